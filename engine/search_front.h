@@ -1,0 +1,37 @@
+// The operations the engine needs of whoever shows a search: the main window in the
+// program, a headless recorder in tests and the CLI. The engine calls nothing else.
+#pragma once
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+struct CFileEntry;
+
+class CSearchFront {
+public:
+    virtual ~CSearchFront() = default;
+
+    // Status lines 1 and 2; each call then pumps pending messages, so any handler of
+    // the front may run inside it (and may set the abort flag).
+    virtual void SetStatus1(const CString& text) = 0;
+    virtual void SetStatus2(const CString& text) = 0;
+
+    // bIdle FALSE: "Search" reads "Abort" and "Clear" is disabled; TRUE: back again.
+    virtual void SetSearchControls(BOOL bIdle) = 0;
+
+    // The search-paths list: its row count (read again after every path) and row i.
+    virtual int GetSearchPathCount() = 0;
+    virtual CString GetSearchPath(int nIndex) = 0;
+
+    // The result list. Rows are only ever appended at the current end.
+    virtual void DeleteAllResultRows() = 0;
+    virtual void AutoSelectResults() = 0;
+    virtual void AppendHeaderRow() = 0;                  // "", image 0, tag 0
+    virtual void AppendFileRow(const CString& path) = 0;  // path, image 1, tag 1
+
+    // A modal message box (the 4 GiB notice); returns the button pressed.
+    virtual int MessageBox(const CString& text, UINT nType) = 0;
+
+    // The owner's two roots: the size index and the visited-directory list.
+    virtual CFileEntry*& SizeRoot() = 0;
+    virtual CFileEntry*& VisitedHead() = 0;
+};

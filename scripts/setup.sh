@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), then configures and builds.
+#   scripts/setup.sh test     debug build with sanitizers, in build/test
+#   scripts/setup.sh release  optimised build, in build/release
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-test}"
+
+packages=(
+  cmake g++ make pkg-config python3
+  libgtest-dev
+  qt6-base-dev qt6-qpa-plugins libglib2.0-dev
+  xvfb xauth fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs="$(nproc)"
+case "$kind" in
+  test)
+    cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTWINFIND_SANITIZE=ON -DTWINFIND_TESTS=ON
+    cmake --build build/test -j "$jobs"
+    ;;
+  release)
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF
+    cmake --build build/release -j "$jobs"
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [test|release]" >&2
+    exit 2
+    ;;
+esac
