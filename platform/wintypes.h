@@ -70,3 +70,24 @@ public:
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
 };
+
+// Opaque handles. A window handle is the address of its CWnd; the others belong to the
+// window layer (icons, bitmaps, menus, cursors) or the shell layer (keys, drops, memory).
+struct HWND__;
+using HWND = HWND__*;
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HKEY__;
+using HKEY = HKEY__*;
+struct HDROP__;
+using HDROP = HDROP__*;
+struct HDC__;
+using HDC = HDC__*;
+using HGLOBAL = HANDLE;
+using COLORREF = DWORD;
+inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }

@@ -1,0 +1,24 @@
+// Modal message boxes. Every box shows the exclamation icon and is captioned with the
+// application title. Tests answer boxes through the hook instead of showing them.
+#pragma once
+#include <functional>
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a modal box (MB_OK or MB_YESNO) and returns IDOK, IDYES or IDNO. A Yes/No box
+// has no Cancel: Esc and the close box do nothing there.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK);
+
+// The seam: while a hook is set, boxes are not shown; the hook gets text, type and
+// caption and its answer is returned. Pass an empty function to show boxes again.
+using MessageBoxHook = std::function<int(const CString& text, UINT nType, const CString& caption)>;
+void SetMessageBoxHook(MessageBoxHook hook);
