@@ -1,0 +1,10 @@
+// The message pump of a long operation on the UI thread: dispatch every pending
+// window-system event and return when none is left. No dialog-key processing is done.
+// Cheap when nothing is pending: the window system is polled at a bounded rate (every
+// few milliseconds), while messages the program itself posted are always delivered.
+#pragma once
+
+void PumpWaitingMessages();
+
+// For tests: poll the window system on every call, not at the bounded rate.
+void SetPumpPollEveryCall(bool bEveryCall);

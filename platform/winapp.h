@@ -1,0 +1,36 @@
+// The application object and process start-up.
+//
+// The program defines one static CWinApp-derived object; its main() calls
+// AfxWinMain(argc, argv), which starts the window system, calls InitInstance() and, when
+// that returns FALSE, ends. The application title (every message box's caption) is the
+// executable's file name without its extension.
+#pragma once
+#include "platform/cstring.h"
+#include "platform/wnd.h"
+
+class CWinApp {
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    virtual ~CWinApp();
+
+    virtual BOOL InitInstance();
+
+    HICON LoadIcon(UINT nIDResource) const;
+
+    CWnd* m_pMainWnd = nullptr;  // cleared by the layer when that window is destroyed
+    CString m_strTitle;          // the application title, set by AfxWinMain
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+// Starts the window system (Qt) with argv, sets the title from argv[0], runs the app.
+int AfxWinMain(int argc, char** argv);
+
+// For tests: set the title without AfxWinMain (the window system must already run).
+void AfxSetAppTitle(LPCTSTR lpszTitle);
+const CString& AfxGetAppTitle();
+
+// The three-dimensional look and the common controls need nothing on this platform.
+void Enable3dControlsStatic();
+void InitCommonControls();
