@@ -1,0 +1,20 @@
+// The search-paths list: folders dropped from the file manager become rows, in drop order.
+// Rows cannot be dragged out; label edits always revert.
+#pragma once
+#include "platform/listctrl.h"
+
+class CPathListCtrl : public CListCtrl {
+public:
+    CPathListCtrl() = default;
+
+    // One handler for the reflected LVN_BEGINDRAG here and the parent's NM_RCLICK:
+    // stores 0 as the result and does nothing else.
+    static void NoOpNotify(NMHDR* pNMHDR, LRESULT* pResult);
+
+protected:
+    void OnDropFiles(HDROP hDropInfo);
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+
+    DECLARE_MESSAGE_MAP()
+};
