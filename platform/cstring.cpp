@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 CString::Data* CString::Allocate(std::size_t capacity) {
     void* raw = std::malloc(sizeof(Data) + capacity + 1);
