@@ -1,0 +1,16 @@
+// The identity of a file or folder on this machine: the device it lives on and its
+// inode. Two paths with one identity name the same object (a hard link, a symbolic
+// link, a bind mount, "dir" and "dir/"), whatever their texts say.
+#pragma once
+#include <cstdint>
+
+struct CFileId {
+    std::uint64_t nDevice = 0;
+    std::uint64_t nInode = 0;
+    bool bKnown = false;  // false when the object could not be examined
+
+    // Unknown identities never match, not even each other.
+    bool SameAs(const CFileId& other) const noexcept {
+        return bKnown && other.bKnown && nDevice == other.nDevice && nInode == other.nInode;
+    }
+};
