@@ -1,0 +1,54 @@
+// CFileEntry: the heap record for one found file (a size-index node or an entry of a
+// same-size chain) or one visited folder (an entry of the visited-directory list).
+// An entry owns every entry its three links reach; deleting it releases them all.
+#pragma once
+#include <cstdint>
+
+#include "platform/cstring.h"
+#include "platform/fileid.h"
+#include "platform/wintypes.h"
+
+// A file size as the listing reports it, in two 32-bit halves. The size index orders
+// sizes by the halves compared as signed numbers, so a low half of 2^31 or more orders
+// below every low half under 2^31; that only shapes the tree, never decides a group.
+struct CFileSize {
+    LONG nLow = 0;
+    LONG nHigh = 0;
+
+    static CFileSize FromHalves(DWORD dwHigh, DWORD dwLow) {
+        return {static_cast<LONG>(dwLow), static_cast<LONG>(dwHigh)};
+    }
+    std::uint64_t Bytes() const {
+        return (std::uint64_t(static_cast<DWORD>(nHigh)) << 32) | static_cast<DWORD>(nLow);
+    }
+    bool operator==(const CFileSize& o) const { return nLow == o.nLow && nHigh == o.nHigh; }
+    bool OrdersAbove(const CFileSize& o) const {
+        return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow);
+    }
+};
+
+struct CFileEntry {
+    CFileEntry() = default;
+    CFileEntry(const CFileEntry&) = delete;
+    CFileEntry& operator=(const CFileEntry&) = delete;
+    // Releases the entries reached through the links without recursion, so chains and
+    // degenerate trees of any length are safe.
+    ~CFileEntry();
+
+    CString m_strName;               // file: the name as listed; folder: empty
+    CString m_strDirectory;          // file: the folder it was found in; folder: its path
+    LONG m_nSizeLow = 0;             // file only
+    LONG m_nSizeHigh = 0;            // file only
+    CFileEntry* m_pNext = nullptr;   // same-size chain, or the visited-directory list
+    CFileEntry* m_pSmaller = nullptr;
+    CFileEntry* m_pLarger = nullptr;
+    CFileId m_id;                    // the file's or folder's identity, when known
+
+    CFileSize GetSize() const { return {m_nSizeLow, m_nSizeHigh}; }
+    // Directory, one separator, name.
+    CString GetFullPath() const;
+};
+
+// Deletes the entry at rRoot with all it owns and empties rRoot. This is how the owner
+// of the two roots releases them.
+void ReleaseEntries(CFileEntry*& rRoot);

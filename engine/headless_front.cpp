@@ -1,0 +1,27 @@
+// The headless front: records what the engine shows; see headless_front.h.
+#include "engine/headless_front.h"
+
+#include "engine/file_entry.h"
+#include "platform/msgbox.h"
+
+CHeadlessFront::~CHeadlessFront() {
+    ReleaseEntries(m_pSizeRoot);
+    ReleaseEntries(m_pVisited);
+}
+
+void CHeadlessFront::RecordStatus(int nLine, const CString& text) {
+    (nLine == 1 ? m_strStatus1 : m_strStatus2) = text;
+    if (m_bKeepStatusHistory) m_statusHistory.push_back({nLine, text});
+    if (m_statusHook) m_statusHook(nLine, text);
+}
+
+void CHeadlessFront::SetStatus1(const CString& text) { RecordStatus(1, text); }
+
+void CHeadlessFront::SetStatus2(const CString& text) { RecordStatus(2, text); }
+
+void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }
+
+int CHeadlessFront::MessageBox(const CString& text, UINT nType) {
+    m_messages.push_back({text, nType});
+    return m_messageHook ? m_messageHook(text, nType) : IDOK;
+}

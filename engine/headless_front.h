@@ -1,0 +1,83 @@
+// A search front without a window, for tests and the command line: it owns the two
+// roots, holds the search paths, and records the rows, status texts, control states
+// and message boxes the engine produces. Nothing is pumped.
+//
+// Notifications: SetStatus1 and SetStatus2 call the status hook (after recording the
+// text), so a hook may set the abort flag or add a search path at a chosen update;
+// MessageBox calls the message hook, if any.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/search_front.h"
+#include "platform/cstring.h"
+
+class CHeadlessFront : public CSearchFront {
+public:
+    struct CRow {
+        CString strText;
+        int nImage = 0;
+        int nTag = 0;
+    };
+    struct CStatus {
+        int nLine = 0;  // 1 or 2
+        CString strText;
+    };
+    struct CMessage {
+        CString strText;
+        UINT nType = 0;
+    };
+    using StatusHook = std::function<void(int nLine, const CString& text)>;
+    using MessageHook = std::function<int(const CString& text, UINT nType)>;
+
+    CHeadlessFront() = default;
+    CHeadlessFront(const CHeadlessFront&) = delete;
+    CHeadlessFront& operator=(const CHeadlessFront&) = delete;
+    ~CHeadlessFront() override;  // releases both roots
+
+    void AddSearchPath(const CString& path) { m_searchPaths.push_back(path); }
+    // History of every status text; off for long runs, the current texts are kept anyway.
+    void SetKeepStatusHistory(bool bKeep) { m_bKeepStatusHistory = bKeep; }
+    void SetStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
+    // Answers message boxes; without one, every box is answered IDOK.
+    void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+
+    void SetStatus1(const CString& text) override;
+    void SetStatus2(const CString& text) override;
+    void SetSearchControls(BOOL bIdle) override;
+    int GetSearchPathCount() override { return static_cast<int>(m_searchPaths.size()); }
+    CString GetSearchPath(int nIndex) override { return m_searchPaths.at(static_cast<size_t>(nIndex)); }
+    void DeleteAllResultRows() override { m_rows.clear(); }
+    void AutoSelectResults() override { ++m_nAutoSelectCount; }
+    void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0}); }
+    void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
+    int MessageBox(const CString& text, UINT nType) override;
+    CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
+    CFileEntry*& VisitedHead() override { return m_pVisited; }
+
+    const std::vector<CRow>& GetRows() const { return m_rows; }
+    const std::vector<CStatus>& GetStatusHistory() const { return m_statusHistory; }
+    const std::vector<CMessage>& GetMessages() const { return m_messages; }
+    // Every SetSearchControls argument, in order.
+    const std::vector<BOOL>& GetControlStates() const { return m_controlStates; }
+    const CString& GetStatus1() const { return m_strStatus1; }
+    const CString& GetStatus2() const { return m_strStatus2; }
+    int GetAutoSelectCount() const { return m_nAutoSelectCount; }
+
+private:
+    void RecordStatus(int nLine, const CString& text);
+
+    std::vector<CString> m_searchPaths;
+    std::vector<CRow> m_rows;
+    std::vector<CStatus> m_statusHistory;
+    std::vector<CMessage> m_messages;
+    std::vector<BOOL> m_controlStates;
+    CString m_strStatus1;
+    CString m_strStatus2;
+    int m_nAutoSelectCount = 0;
+    bool m_bKeepStatusHistory = true;
+    StatusHook m_statusHook;
+    MessageHook m_messageHook;
+    CFileEntry* m_pSizeRoot = nullptr;
+    CFileEntry* m_pVisited = nullptr;
+};

@@ -1,0 +1,42 @@
+// The search run. In: the front's search paths, read in list order, the count read
+// again after every path. Out: the result rows, the four counters and the final status.
+// Dropped: the size index (consumed by the grouping) and the previous run's data.
+#include "engine/search_run.h"
+
+#include "engine/file_entry.h"
+#include "engine/search_state.h"
+
+void CSearchRun::OnSearch() {
+    if (g_bSearching) {
+        // "Abort": this click came through the pump of the run in progress.
+        g_bAbort = 1;
+        return;
+    }
+    g_nFilesFound = 0;
+    g_nSameSizeSets = 0;
+    g_nDuplicateSets = 0;
+    g_nDuplicateFiles = 0;
+    g_bAbort = 0;
+    g_bSearching = 1;
+
+    ReleaseEntries(m_front.SizeRoot());
+    ReleaseEntries(m_front.VisitedHead());
+
+    m_front.SetSearchControls(FALSE);
+    m_front.DeleteAllResultRows();
+
+    // A path added while a path is being scanned is scanned in this run.
+    for (int i = 0; i < m_front.GetSearchPathCount(); ++i) {
+        ScanDirectory(m_front.GetSearchPath(i), "*.*");
+    }
+
+    // Detached first: the grouping releases the tree while it pumps messages.
+    CFileEntry* pSizeRoot = m_front.SizeRoot();
+    m_front.SizeRoot() = nullptr;
+    EmitGroups(pSizeRoot);
+
+    m_front.SetStatus1(g_bAbort ? "Search Aborted... " : "Search Complete... ");
+    m_front.SetSearchControls(TRUE);
+    g_bSearching = 0;
+    m_front.AutoSelectResults();
+}

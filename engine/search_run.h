@@ -1,0 +1,36 @@
+// One search run over the front's search paths: scan them into the size index, group
+// identical files onto the result list, report the outcome. The state of the run is
+// the process-wide search state and the two roots the front owns.
+//
+// Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
+// and SetStatus2, which pump messages, so any handler of the front may run inside them;
+// ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
+#pragma once
+#include "engine/search_front.h"
+#include "platform/cstring.h"
+#include "platform/fileid.h"
+
+struct CFileEntry;
+
+class CSearchRun {
+public:
+    explicit CSearchRun(CSearchFront& front) : m_front(front) {}
+
+    // The "Search" command: aborts a run in progress, else runs a whole search.
+    void OnSearch();
+
+    // Puts a file entry (sizes set, links empty) into the size index, which owns it.
+    void InsertBySize(CFileEntry* pEntry);
+    // Scans one folder and its subfolders into the size index, once per run.
+    void ScanDirectory(CString path, CString pattern);
+    // pA is the reference, pB the candidate; true when the files are identical.
+    bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
+    // Appends the groups of the subtree at pNode to the result list and releases it.
+    void EmitGroups(CFileEntry* pNode);
+
+private:
+    void EmitChainGroups(CFileEntry* pNode);
+    bool IsVisited(const CString& path, const CFileId& id) const;
+
+    CSearchFront& m_front;
+};
