@@ -1,0 +1,175 @@
+// The size index: tree shape, chain order, the same-size sets counter, and release of
+// chains, lists and degenerate trees without recursion.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/file_entry.h"
+#include "engine/headless_front.h"
+#include "engine/search_run.h"
+#include "engine/search_state.h"
+#include "tests/engine_tree.h"
+
+namespace {
+
+constexpr std::uint64_t GiB = 1ull << 30;
+
+CFileEntry* NewFile(const std::string& name, std::uint64_t nBytes) {
+    auto* p = new CFileEntry;
+    p->m_strName = name.c_str();
+    p->m_strDirectory = "dir";
+    CFileSize size = CFileSize::FromHalves(static_cast<DWORD>(nBytes >> 32), static_cast<DWORD>(nBytes));
+    p->m_nSizeLow = size.nLow;
+    p->m_nSizeHigh = size.nHigh;
+    return p;
+}
+
+// Pre-order: name, then "=" and the chain's names, then "(smaller,larger)" when any.
+std::string Shape(const CFileEntry* p) {
+    if (!p) return "";
+    std::string s(p->m_strName.GetString());
+    for (const CFileEntry* c = p->m_pNext; c; c = c->m_pNext) s += std::string("=") + c->m_strName.GetString();
+    if (p->m_pSmaller || p->m_pLarger) s += "(" + Shape(p->m_pSmaller) + "," + Shape(p->m_pLarger) + ")";
+    return s;
+}
+
+struct CInsert {
+    const char* name;
+    std::uint64_t nBytes;
+};
+
+struct ShapeRow {
+    std::string name;
+    std::vector<CInsert> inserts;
+    std::string shape;
+    int nSameSizeSets;
+};
+
+class InsertBySizeTest : public ::testing::TestWithParam<ShapeRow> {
+protected:
+    void SetUp() override { g_nSameSizeSets = 0; }
+    CHeadlessFront m_front;
+};
+
+TEST_P(InsertBySizeTest, BuildsTheTreeAndCountsSizes) {
+    CSearchRun run(m_front);
+    for (const CInsert& insert : GetParam().inserts) run.InsertBySize(NewFile(insert.name, insert.nBytes));
+    EXPECT_EQ(Shape(m_front.SizeRoot()), GetParam().shape);
+    EXPECT_EQ(g_nSameSizeSets, GetParam().nSameSizeSets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeIndex, InsertBySizeTest,
+    ::testing::Values(
+        ShapeRow{"FirstEntryBecomesRoot", {{"A", 7}}, "A", 0},
+        ShapeRow{"ChainHoldsNewestFirst", {{"A", 100}, {"B", 100}, {"C", 100}}, "A=C=B", 1},
+        ShapeRow{"FourOfOneSize", {{"A", 9}, {"B", 9}, {"C", 9}, {"D", 9}}, "A=D=C=B", 1},
+        ShapeRow{"SmallerLeftLargerRight", {{"a100", 100}, {"b50", 50}, {"c200", 200}}, "a100(b50,c200)", 0},
+        ShapeRow{"SetsCountSizesNotFiles",
+                 {{"a", 100}, {"b", 50}, {"c", 100}, {"d", 50}, {"e", 100}, {"f", 200}},
+                 "a=e=c(b=d,f)", 2},
+        ShapeRow{"EmptyFilesShareANode", {{"x", 0}, {"y", 0}}, "x=y", 1},
+        // Low halves compare signed: 3 GiB has a negative low half and orders below 100.
+        ShapeRow{"ThreeGiBOrdersBelowSmallSizes",
+                 {{"n100", 100}, {"g3", 3 * GiB}, {"n200", 200}}, "n100(g3,n200)", 0},
+        ShapeRow{"TwoGiBOrdersBelowTwoGiBLessOne",
+                 {{"big", (2 * GiB) - 1}, {"two", 2 * GiB}}, "big(two,)", 0},
+        // High halves decide first: 5 GiB (high 1) orders above every size under 4 GiB.
+        ShapeRow{"FiveGiBOrdersAboveThreeGiB",
+                 {{"n100", 100}, {"g5", 5 * GiB}, {"g3", 3 * GiB}}, "n100(g3,g5)", 0},
+        ShapeRow{"EqualLowHalvesDifferentHighHalves",
+                 {{"g1", GiB}, {"g5", 5 * GiB}, {"g1b", GiB}}, "g1=g1b(,g5)", 1},
+        ShapeRow{"RisingSizesMakeAList", {{"a", 1}, {"b", 2}, {"c", 3}}, "a(,b(,c))", 0}),
+    RowName<ShapeRow>);
+
+// Structures as long as a real disk can make them: each must go without the stack
+// growing with its length.
+enum class EDeep { kRisingTree, kFallingTree, kChain, kVisitedList };
+
+struct DeepRow {
+    std::string name;
+    EDeep kind;
+    bool bThroughGrouping;
+};
+
+class DeepStructureTest : public ::testing::TestWithParam<DeepRow> {
+protected:
+    void SetUp() override { g_bAbort = 0; }
+    static constexpr int kCount = 100000;
+    CHeadlessFront m_front;
+};
+
+TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
+    CSearchRun run(m_front);
+    const DeepRow& row = GetParam();
+    CFileEntry*& rRoot = row.kind == EDeep::kVisitedList ? m_front.VisitedHead() : m_front.SizeRoot();
+    if (row.kind == EDeep::kChain) {
+        for (int i = 0; i < kCount; ++i) run.InsertBySize(NewFile("same", 4));
+    } else if (row.kind == EDeep::kVisitedList) {
+        for (int i = 0; i < kCount; ++i) {
+            auto* p = new CFileEntry;
+            p->m_strDirectory = "dir";
+            p->m_pNext = rRoot;
+            rRoot = p;
+        }
+    } else {
+        // Linked by hand: inserting sizes in rising order would build the same list,
+        // in quadratic time.
+        CFileEntry* pLast = nullptr;
+        for (int i = 0; i < kCount; ++i) {
+            const bool bRising = row.kind == EDeep::kRisingTree;
+            CFileEntry* p = NewFile("f", static_cast<std::uint64_t>(bRising ? i : kCount - i));
+            if (!pLast) {
+                rRoot = p;
+            } else {
+                (bRising ? pLast->m_pLarger : pLast->m_pSmaller) = p;
+            }
+            pLast = p;
+        }
+    }
+    ASSERT_NE(rRoot, nullptr);
+
+    if (row.bThroughGrouping) {
+        g_bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
+        CFileEntry* p = rRoot;
+        rRoot = nullptr;
+        run.EmitGroups(p);
+        EXPECT_TRUE(m_front.GetRows().empty());
+    } else {
+        ReleaseEntries(rRoot);
+    }
+    // Every entry is gone: the leak check at exit fails the test otherwise.
+    EXPECT_EQ(rRoot, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeIndex, DeepStructureTest,
+    ::testing::Values(DeepRow{"RisingTreeReleased", EDeep::kRisingTree, false},
+                      DeepRow{"FallingTreeReleased", EDeep::kFallingTree, false},
+                      DeepRow{"RisingTreeGrouped", EDeep::kRisingTree, true},
+                      DeepRow{"FallingTreeGrouped", EDeep::kFallingTree, true},
+                      DeepRow{"ChainReleased", EDeep::kChain, false},
+                      DeepRow{"ChainReleasedByAbortedGrouping", EDeep::kChain, true},
+                      DeepRow{"VisitedListReleased", EDeep::kVisitedList, false}),
+    RowName<DeepRow>);
+
+TEST(FileEntry, FullPathJoinsWithOneSeparator) {
+    CFileEntry entry;
+    entry.m_strDirectory = "a/b/";
+    entry.m_strName = "c";
+    EXPECT_STREQ(entry.GetFullPath(), "a/b//c");
+    entry.m_strDirectory = "a";
+    EXPECT_STREQ(entry.GetFullPath(), "a/c");
+}
+
+TEST(FileEntry, SizeHalvesMakeTheWholeSize) {
+    CFileSize size = CFileSize::FromHalves(1, 0x40000000u);
+    EXPECT_EQ(size.Bytes(), 5 * GiB);
+    EXPECT_EQ(size.nHigh, 1);
+    EXPECT_LT(CFileSize::FromHalves(0, 0xC0000000u).nLow, 0);
+    EXPECT_EQ(CFileSize::FromHalves(0, 0xC0000000u).Bytes(), 3 * GiB);
+}
+
+}  // namespace
