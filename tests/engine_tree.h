@@ -79,8 +79,18 @@ private:
 
 inline bool RunningAsRoot() { return geteuid() == 0; }
 
-// Row names for parameterised tables: the row's own name field.
+// Table rows carry a name: it names the test, and it is all that is printed of a row
+// (the rows of the test files live in their unnamed namespaces, as these do).
+namespace {
+
 template <class Row>
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
     return info.param.name;
 }
+
+template <class Row>
+auto operator<<(std::ostream& os, const Row& row) -> decltype(row.name, os) {
+    return os << row.name;
+}
+
+}  // namespace
