@@ -72,14 +72,13 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
 
     // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
     const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
+    const char* pNamePattern = pSep ? pSep + 1 : pattern;
+    const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
     std::string strFolder;
-    const char* pNamePattern = pattern;
-    if (pSep) {
-        strFolder.assign(pattern, static_cast<std::size_t>(pSep - pattern));
-        if (strFolder.empty()) strFolder = PATH_SEPARATOR_STR;
-        pNamePattern = pSep + 1;
+    if (nFolderLen) {
+        strFolder.assign(pattern, nFolderLen);
     } else {
-        strFolder = ".";
+        strFolder.assign(1, pSep ? PATH_SEPARATOR : '.');
     }
 
     DIR* pDir = opendir(strFolder.c_str());
