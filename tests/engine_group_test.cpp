@@ -4,6 +4,7 @@
 // files are found is the order of the paths, whatever the listing order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/engine_fixture.h"
@@ -12,14 +13,14 @@ namespace {
 
 enum class EKind { kFile, kHardLink, kSymlink };
 
-struct FileSpec {
+struct FileToMake {
     std::string path;     // "folder/name"
     std::string content;  // file: its bytes; link: the path it points at
     EKind kind = EKind::kFile;
 };
 
-FileSpec HardLink(const std::string& path, const std::string& target) { return {path, target, EKind::kHardLink}; }
-FileSpec Symlink(const std::string& path, const std::string& target) { return {path, target, EKind::kSymlink}; }
+FileToMake HardLink(const std::string& path, const std::string& target) { return {path, target, EKind::kHardLink}; }
+FileToMake Symlink(const std::string& path, const std::string& target) { return {path, target, EKind::kSymlink}; }
 
 std::string Bytes(size_t n, char fill, char last) {
     std::string s(n, fill);
@@ -29,7 +30,7 @@ std::string Bytes(size_t n, char fill, char last) {
 
 struct GroupRow {
     std::string name;
-    std::vector<FileSpec> files;
+    std::vector<FileToMake> files;
     Groups groups;
     Strings compared;
 };
@@ -37,9 +38,9 @@ struct GroupRow {
 class GroupTest : public EngineTest, public ::testing::WithParamInterface<GroupRow> {
 protected:
     // Makes the files and searches their folders, in the order of first mention.
-    void MakeAndSearch(const std::vector<FileSpec>& files) {
+    void MakeAndSearch(const std::vector<FileToMake>& files) {
         Strings folders;
-        for (const FileSpec& f : files) {
+        for (const FileToMake& f : files) {
             if (f.kind == EKind::kFile) m_tree.MakeFile(f.path, f.content);
             if (f.kind == EKind::kHardLink) m_tree.MakeHardLink(f.content, f.path);
             if (f.kind == EKind::kSymlink) m_tree.MakeSymlink(f.content, f.path);
