@@ -1,8 +1,10 @@
 // The size index: tree shape, chain order, the same-size sets counter, and release of
 // chains, lists and degenerate trees without recursion.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"RisingSizesMakeAList", {{"a", 1}, {"b", 2}, {"c", 3}}, "a(,b(,c))", 0}),
     RowName<ShapeRow>);
 
+// Runs work on a thread with a 256 KiB stack: recursion that grows with the length of
+// a structure of kCount entries overflows it, so the work must not recurse that way.
+void RunOnSmallStack(std::function<void()> work) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto trampoline = [](void* p) -> void* {
+        (*static_cast<std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 // Structures as long as a real disk can make them: each must go without the stack
 // growing with its length.
 enum class EDeep { kRisingTree, kFallingTree, kChain, kVisitedList };
@@ -131,15 +149,17 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
     }
     ASSERT_NE(rRoot, nullptr);
 
-    if (row.bThroughGrouping) {
-        g_bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
-        CFileEntry* p = rRoot;
-        rRoot = nullptr;
-        run.EmitGroups(p);
-        EXPECT_TRUE(m_front.GetRows().empty());
-    } else {
-        ReleaseEntries(rRoot);
-    }
+    RunOnSmallStack([&] {
+        if (row.bThroughGrouping) {
+            g_bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
+            CFileEntry* p = rRoot;
+            rRoot = nullptr;
+            run.EmitGroups(p);
+        } else {
+            ReleaseEntries(rRoot);
+        }
+    });
+    EXPECT_TRUE(m_front.GetRows().empty());
     // Every entry is gone: the leak check at exit fails the test otherwise.
     EXPECT_EQ(rRoot, nullptr);
 }
