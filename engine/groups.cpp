@@ -1,8 +1,6 @@
-// Duplicate groups. In: the size index (a tree of same-size chains). Out: one header
-// row and the file rows of every group of identical files, appended in post-order of
-// the tree (smaller subtree, larger subtree, the node's own chain). Dropped: every
-// entry of the index, each released once its node is done; after an abort, all of it
-// without rows.
+// Duplicate groups. In: the size index. Out: a header row and the file rows of each
+// group of identical files, in post-order (smaller subtree, larger, the node's chain).
+// Dropped: every entry of the index as its node is done; after an abort, without rows.
 //
 // Within a chain every entry in turn is the reference and is compared with each later
 // entry not yet grouped; a match is listed and leaves the chain at once, so it is never

@@ -1,8 +1,6 @@
-// Directory scanner. In: a folder path and the pattern "*.*". Out: a visited-folder
-// entry for every folder entered, a size-index entry for every non-hidden file below
-// it, and the "Scanning" status lines. Dropped: hidden files, "." and "..", folders
-// already visited in this run (same path text or same identity), and whatever the
-// listing leaves out (FIFOs, devices, sockets, dangling links).
+// Directory scanner. In: a folder path and the pattern "*.*". Out: a visited entry per
+// folder entered, a size-index entry per non-hidden file, the "Scanning" status lines.
+// Dropped: hidden files, "." and "..", folders already visited (by text or identity).
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
