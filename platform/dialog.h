@@ -15,6 +15,8 @@
 #pragma once
 #include "platform/wnd.h"
 
+class QEventLoop;
+
 class CDataExchange {
 public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_pDlgWnd(pDlgWnd), m_bSaveAndValidate(bSaveAndValidate) {}
@@ -31,6 +33,9 @@ public:
     ~CDialog() override;
 
     virtual INT_PTR DoModal();
+    // A modeless dialog from the template (tests, tools): WM_INITDIALOG, then shown
+    // only if the template has WS_VISIBLE. DestroyWindow ends it.
+    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
     virtual BOOL OnInitDialog();
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -43,8 +48,21 @@ protected:
     virtual void OnOK();      // IDOK and Enter: EndDialog(IDOK)
     virtual void OnCancel();  // IDCANCEL, Esc and SC_CLOSE: EndDialog(IDCANCEL)
 
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+
+private:
+    // Builds the window, places it and sends WM_INITDIALOG; returns its answer
+    // (TRUE: give the first tab stop the focus), or -1 when there is no template.
+    int CreateAndInit(CWnd* pOwner, bool bModal);
+    CWnd* ResolveOwner() const;
+    void FocusFirstTabStop();
+
+    QEventLoop* m_pModalLoop = nullptr;
+    INT_PTR m_nModalResult = -1;
+    bool m_bEndRequested = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -119,11 +119,17 @@ struct NMLVDISPINFO {
 };
 
 class CImageList;
+struct CListData;
+class CListViewWidget;
 
 class CListCtrl : public CWnd {
 public:
     CListCtrl();
     ~CListCtrl() override;
+
+    // A list window of its own (outside a dialog template): a child of pParentWnd at
+    // rect (client coordinates), or a top-level window when pParentWnd is null.
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwExStyle = 0);
 
     int GetItemCount() const;
     int InsertItem(const LVITEM* pItem);
@@ -156,6 +162,29 @@ public:
     CImageList* GetImageList(int nImageListType) const;
     // The client rectangle of row nItem (for tests and hit-testing).
     BOOL GetItemRect(int nItem, RECT* lpRect, UINT nCode = 0) const;
+    // Opens the label editor on nItem (LVS_EDITLABELS), as F2 does.
+    BOOL EditLabel(int nItem);
+
+protected:
+    // The list view's ordinary behaviour: LVM_ messages, mouse, keys.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CListData* Data() const;
+    CListViewWidget* View() const;
+    // Sets the whole state of one item and raises LVN_ITEMCHANGED if it changed.
+    void ChangeState(int nItem, UINT nNewState);
+    void NotifyItemChanged(int nItem, UINT uChanged, UINT uOldState, UINT uNewState);
+    void SelectOnly(int nItem);
+    void SelectRange(int nFrom, int nTo, bool bClearOthers);
+    void SetFocusItem(int nItem);
+    void OnButtonDown(WPARAM wParam, LPARAM lParam, bool bDouble);
+    void OnButtonUp();
+    void OnMouseMove(WPARAM wParam, LPARAM lParam);
+    void OnRightDown(WPARAM wParam, LPARAM lParam);
+    void OnRightUp(LPARAM lParam);
+    void OnKeyDown(UINT nVirtKey);
+    void SendSimpleNotify(UINT nCode, int nItem, POINT pt);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -34,3 +34,7 @@ const CString& AfxGetAppTitle();
 // The three-dimensional look and the common controls need nothing on this platform.
 void Enable3dControlsStatic();
 void InitCommonControls();
+
+// Whether drag and drop can work: TRUE once the window system runs with a platform
+// that carries drags.
+BOOL AfxOleInit();

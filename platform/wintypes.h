@@ -71,7 +71,8 @@ public:
     }
 };
 
-// Opaque handles. A window handle is the address of its CWnd; the others belong to the
+// Opaque handles. A window handle names the window's record in the window layer, which
+// outlives subclassing (CWnd::FromHandle gives the object attached now); the others belong to the
 // window layer (icons, bitmaps, menus, cursors) or the shell layer (keys, drops, memory).
 struct HWND__;
 using HWND = HWND__*;

@@ -127,12 +127,17 @@ protected:
 
 private:
     friend class CWndGlue;
+    // A notification this control raised, handled by its own map's MapNotifyReflect
+    // entry if it has one; then the parent never sees it.
+    BOOL ReflectNotify(NMHDR* pHdr, LRESULT* pResult);
     CWndGlue* m_pGlue = nullptr;
 };
 
 // System metrics: SM_CXVSCROLL is the style's scroll-bar extent; SM_CXICON/SM_CYICON 32.
 int GetSystemMetrics(int nIndex);
 COLORREF GetSysColor(int nIndex);
+// VK_SHIFT, VK_CONTROL, VK_MENU: negative while held, as the input being handled saw it.
+short GetKeyState(int nVirtKey);
 
 class CMenu {
 public:
