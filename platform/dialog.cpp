@@ -101,6 +101,7 @@ INT_PTR CDialog::DoModal() {
     if (nInit >= 0 && !m_bEndRequested && GetSafeHwnd()) {
         QWidget* w = GetWidget();
         if (w->isHidden()) w->show();
+        w->activateWindow();
         if (nInit) FocusFirstTabStop();
         QEventLoop loop;
         m_pModalLoop = &loop;

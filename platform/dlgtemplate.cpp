@@ -51,7 +51,8 @@ RECT DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int c
     RECT r;
     r.left = x * base.cx / 4;
     r.top = y * base.cy / 8;
-    r.right = r.left + cx * base.cx / 4;
-    r.bottom = r.top + cy * base.cy / 8;
+    // Edges map one by one, so controls that touch in dialog units touch in pixels.
+    r.right = (x + cx) * base.cx / 4;
+    r.bottom = (y + cy) * base.cy / 8;
     return r;
 }

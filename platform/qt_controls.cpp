@@ -26,7 +26,7 @@ CButtonWidget::CButtonWidget(QWidget* pParent)
 
 void CButtonWidget::keyPressEvent(QKeyEvent* e) {
     const bool bEnter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (bEnter && e->modifiers() == Qt::NoModifier && !InMessagePump()) {
+    if (bEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !InMessagePump()) {
         e->accept();
         click();
         return;

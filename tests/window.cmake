@@ -1,0 +1,12 @@
+# The window layer on Qt's offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(window_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_fixture.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_recorder.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_dialog_test.cpp
+)
+target_link_libraries(window_tests PRIVATE platform_ui GTest::gtest Qt6::Test)
+gtest_discover_tests(window_tests
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  DISCOVERY_TIMEOUT 60)
