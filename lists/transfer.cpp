@@ -1,0 +1,119 @@
+// Selected files handed to the shell. In: the selected file rows of the result list.
+// Out: a double-NUL-terminated path list (65,535 bytes at most), its CF_HDROP block for a
+// drag, or a delete into the trash; then the rows whose files were taken are removed.
+// Dropped: header rows, rows whose tag is not exactly 1, and paths past the list's end.
+#include "lists/transfer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/msgbox.h"
+#include "platform/oledrag.h"
+#include "platform/shellapi.h"
+
+namespace {
+
+// Offset of the first NUL byte that another NUL byte follows: the paths' length.
+size_t PathBytes(const char* pList) {
+    size_t n = 0;
+    while (pList[n] != '\0' || pList[n + 1] != '\0') ++n;
+    return n;
+}
+
+std::vector<CString> ListPaths(const char* pList) {
+    std::vector<CString> paths;
+    for (const char* p = pList; *p != '\0'; p += std::strlen(p) + 1) paths.emplace_back(p);
+    return paths;
+}
+
+}  // namespace
+
+char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
+    char* pList = new char[SELECTED_FILE_LIST_SIZE]();
+    if (pIncluded) pIncluded->clear();
+    int w = 0;
+    for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
+        if (GetItemData(r) != 1) continue;
+        const CString strPath = GetItemText(r, 0);
+        const int nLength = strPath.GetLength();
+        // The path, its NUL byte and the final NUL byte must all fit.
+        if (w + nLength + 2 > SELECTED_FILE_LIST_SIZE) break;
+        std::memcpy(pList + w, strPath.GetString(), size_t(nLength));
+        pList[w + nLength] = '\0';
+        w += nLength + 1;
+        if (pIncluded) pIncluded->push_back(r);
+    }
+    pList[w] = '\0';
+    if (w == 0) pList[1] = '\0';
+    return pList;
+}
+
+HGLOBAL MakeDropFilesBlock(const char* pList) {
+    const size_t n = PathBytes(pList);
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, n + 22);
+    if (!hBlock) return nullptr;
+    DROPFILES* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hBlock));
+    pDropFiles->pFiles = sizeof(DROPFILES);
+    pDropFiles->fWide = FALSE;
+    char* pPaths = reinterpret_cast<char*>(pDropFiles) + sizeof(DROPFILES);
+    std::memcpy(pPaths, pList, n);
+    pPaths[n] = '\0';
+    pPaths[n + 1] = '\0';
+    GlobalUnlock(hBlock);
+    return hBlock;
+}
+
+void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+    COleDataSource dataSource;
+    char* pList = BuildSelectedFileList();
+    HGLOBAL hBlock = MakeDropFilesBlock(pList);
+    // What a move takes is what the list held; rows past its end stay.
+    const std::vector<CString> listedPaths = ListPaths(pList);
+    FreeSelectedFileList(pList);
+    // Without its block the data source would offer nothing: no drag then.
+    if (hBlock) {
+        dataSource.CacheGlobalData(CF_HDROP, hBlock);
+        const DROPEFFECT dropEffect =
+            dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        if (dropEffect == DROPEFFECT_MOVE) RemoveSelectedTaken(listedPaths);
+    }
+    *pResult = 0;
+}
+
+void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
+    const int nSelected = int(list.GetSelectedCount());
+    if (nSelected == 0) {
+        AfxMessageBox("There are NO files selected!", MB_OK);
+        return;
+    }
+    char szQuestion[128] = "Are you SURE you want to delete the selected file";
+    if (nSelected != 1)
+        std::snprintf(szQuestion, sizeof szQuestion,
+                      "There are %i files selected\n\nAre you SURE you want to delete them all?", nSelected);
+    if (AfxMessageBox(szQuestion, MB_YESNO) != IDYES) return;
+
+    char* pList = list.BuildSelectedFileList();
+    pMainWnd->EnableWindow(FALSE);
+
+    SHFILEOPSTRUCT op{};
+    op.hwnd = pMainWnd->GetSafeHwnd();
+    op.wFunc = FO_DELETE;
+    op.pFrom = pList;
+    op.pTo = nullptr;
+    op.fFlags = WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
+                                     : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+    op.fAnyOperationsAborted = FALSE;
+    op.hNameMappings = nullptr;
+    op.lpszProgressTitle = nullptr;
+    SHFileOperation(&op);
+
+    // Only rows of files the trash took go; a file left in place keeps its row, selected.
+    std::vector<CString> takenPaths;
+    for (const SHTrashResult& result : SHGetLastTrashResults()) {
+        if (result.outcome == TrashOutcome::Trashed) takenPaths.push_back(result.path);
+    }
+    list.RemoveSelectedTaken(takenPaths);
+
+    pMainWnd->EnableWindow(TRUE);
+    FreeSelectedFileList(pList);
+}
