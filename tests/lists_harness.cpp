@@ -1,0 +1,202 @@
+#include "tests/lists_harness.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QPointingDevice>
+
+#include <sstream>
+
+namespace liststest {
+
+void RegisterHostTemplate() {
+    if (FindDialogTemplate(IDD_LISTS_HOST)) return;
+    DialogTemplate t{IDD_LISTS_HOST,
+                     "Lists",
+                     0,
+                     0,
+                     260,
+                     220,
+                     "MS Sans Serif",
+                     8,
+                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                     0,
+                     {
+                         {DialogControlKind::ListView, IDC_PATHS, "", 7, 7, 246, 50, PATH_LIST_STYLE,
+                          PATH_LIST_EXSTYLE},
+                         {DialogControlKind::ListView, IDC_RESULTS, "", 7, 64, 246, 150, RESULT_LIST_STYLE,
+                          RESULT_LIST_EXSTYLE},
+                     }};
+    RegisterDialogTemplate(t);
+}
+
+BEGIN_MESSAGE_MAP(CRecordingResultList, CResultListCtrl)
+    MapNotifyReflect(LVN_ITEMCHANGED, &CRecordingResultList::OnItemChangedRecorded),
+END_MESSAGE_MAP()
+
+void CRecordingResultList::OnItemChangedRecorded(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* p = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    m_changes.push_back({p->iItem, p->uOldState, p->uNewState});
+    OnItemChanged(pNMHDR, pResult);
+}
+
+int CRecordingResultList::HighlightsDropped() const {
+    int n = 0;
+    for (const ItemChange& c : m_changes) {
+        const bool bWasHighlighted = (c.uOld & LVIS_DROPHILITED) != 0;
+        const bool bIsHighlighted = (c.uNew & LVIS_DROPHILITED) != 0;
+        // The rule's own step: the selection was gone already, the highlight goes now.
+        if (bWasHighlighted && !bIsHighlighted && !(c.uOld & LVIS_SELECTED) && !(c.uNew & LVIS_SELECTED)) ++n;
+    }
+    return n;
+}
+
+BEGIN_MESSAGE_MAP(CListsHostDlg, CDialog)
+    MapNotify(NM_RCLICK, IDC_PATHS, &CListsHostDlg::OnPathRightClick),
+    MapNotify(LVN_BEGINDRAG, IDC_PATHS, &CListsHostDlg::OnAnyNotify),
+    MapNotify(LVN_BEGINDRAG, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
+    MapNotify(LVN_ITEMCHANGED, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
+END_MESSAGE_MAP()
+
+BOOL CListsHostDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_paths.SubclassDlgItem(IDC_PATHS, this);
+    m_results.SubclassDlgItem(IDC_RESULTS, this);
+    for (CListCtrl* pList : {static_cast<CListCtrl*>(&m_paths), static_cast<CListCtrl*>(&m_results)}) {
+        LVCOLUMN col;
+        col.mask = LVCF_WIDTH;
+        col.cx = 400;
+        pList->InsertColumn(0, &col);
+    }
+    return TRUE;
+}
+
+void CListsHostDlg::OnPathRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    ++m_nRightClicks;
+    *pResult = -1;
+    CPathListCtrl::NoOpNotify(pNMHDR, pResult);
+    m_lastRightClickResult = *pResult;
+}
+
+void CListsHostDlg::OnAnyNotify(NMHDR* pNMHDR, LRESULT* pResult) {
+    m_parentNotifications.push_back(pNMHDR->code);
+    *pResult = 0;
+}
+
+std::vector<std::string> Words(const std::string& spec) {
+    std::vector<std::string> words;
+    std::istringstream in(spec);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+void FillResults(CResultListCtrl& list, const std::string& spec) {
+    for (const std::string& w : Words(spec)) {
+        if (w == "H")
+            list.AppendRow("", 0, 0);
+        else
+            list.AppendRow(w.c_str(), 1, 1);
+    }
+}
+
+std::string ResultRows(const CListCtrl& list) {
+    std::string out;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        if (i) out += ' ';
+        out += list.GetItemData(i) == 0 ? std::string("H") : std::string(list.GetItemText(i, 0).GetString());
+    }
+    return out;
+}
+
+std::string MarkStates(const CListCtrl& list) {
+    std::string out;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        switch (list.GetItemState(i, LVIS_MARKED)) {
+        case LVIS_MARKED: out += 'M'; break;
+        case LVIS_SELECTED: out += 'S'; break;
+        case LVIS_DROPHILITED: out += 'D'; break;
+        default: out += '.'; break;
+        }
+    }
+    return out;
+}
+
+void SetMarkStates(CListCtrl& list, const std::string& states) {
+    for (int i = 0; i < int(states.size()) && i < list.GetItemCount(); ++i) {
+        UINT n = 0;
+        if (states[size_t(i)] == 'M') n = LVIS_MARKED;
+        if (states[size_t(i)] == 'S') n = LVIS_SELECTED;
+        if (states[size_t(i)] == 'D') n = LVIS_DROPHILITED;
+        list.SetItemState(i, n, LVIS_MARKED);
+    }
+}
+
+QWidget* Viewport(const CListCtrl& list) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(list.GetWidget());
+    return area ? area->viewport() : list.GetWidget();
+}
+
+QPoint RowPoint(const CListCtrl& list, int nRow, bool bOnImage) {
+    RECT r;
+    EXPECT_TRUE(list.GetItemRect(nRow, &r));
+    const int y = (r.top + r.bottom) / 2;
+    // The image sits at the row's left; the label follows it.
+    return QPoint(bOnImage ? r.left + 4 : r.left + 40, y);
+}
+
+QPoint BelowLastRow(const CListCtrl& list) {
+    const int n = list.GetItemCount();
+    RECT r;
+    if (n == 0 || !list.GetItemRect(n - 1, &r)) return QPoint(20, 5);
+    return QPoint(20, r.bottom + (r.bottom - r.top) / 2);
+}
+
+namespace {
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods) {
+    QMouseEvent e(type, QPointF(pt), QPointF(w->mapToGlobal(pt)), button, buttons, mods,
+                  QPointingDevice::primaryPointingDevice());
+    QApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+void Click(CListCtrl& list, QPoint pt, Qt::KeyboardModifiers mods) {
+    QWidget* w = Viewport(list);
+    SendMouse(w, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton, mods);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, mods);
+}
+
+void DoubleClick(CListCtrl& list, QPoint pt) {
+    QWidget* w = Viewport(list);
+    SendMouse(w, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonDblClick, pt, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void RightClick(CListCtrl& list, QPoint pt) {
+    QWidget* w = Viewport(list);
+    SendMouse(w, QEvent::MouseButtonPress, pt, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void PressAndDrag(CListCtrl& list, QPoint pt) {
+    QWidget* w = Viewport(list);
+    const QPoint far = pt + QPoint(0, 3 * QApplication::startDragDistance() + 3);
+    SendMouse(w, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseMove, pt + QPoint(0, 1), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void ListsHostTest::SetUp() {
+    RegisterHostTemplate();
+    ASSERT_TRUE(m_dlg.Create(IDD_LISTS_HOST));
+    ASSERT_NE(m_dlg.m_paths.GetSafeHwnd(), nullptr);
+    ASSERT_NE(m_dlg.m_results.GetSafeHwnd(), nullptr);
+}
+
+void ListsHostTest::TearDown() {
+    if (m_dlg.GetSafeHwnd()) m_dlg.DestroyWindow();
+}
+
+}  // namespace liststest

@@ -1,0 +1,286 @@
+// The result list: marks, Auto Select, clicks on header and file rows, double clicks.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/shellapi.h"
+#include "tests/lists_harness.h"
+
+using namespace liststest;
+
+namespace {
+
+// ---- Auto Select --------------------------------------------------------------------
+
+struct AutoSelectRow {
+    std::string name;
+    std::string rows;    // "H" header, other words file rows
+    std::string before;  // states set first ('.', 'M', 'S', 'D' per row)
+    std::string after;   // states after Auto Select
+};
+void PrintTo(const AutoSelectRow& row, std::ostream* os) { *os << row.name; }
+
+class AutoSelectTest : public ListsHostTest, public ::testing::WithParamInterface<AutoSelectRow> {};
+
+TEST_P(AutoSelectTest, MarksAllButTheFirstFileOfEachGroup) {
+    const AutoSelectRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    FillResults(list, row.rows);
+    SetMarkStates(list, row.before);
+    list.m_changes.clear();
+
+    list.AutoSelect();
+
+    EXPECT_EQ(MarkStates(list), row.after);
+    EXPECT_EQ(ResultRows(list), row.rows);
+    // One notification per row whose two bits changed, none for rows left as they were.
+    int nChanged = 0;
+    std::string expectedBefore = row.before;
+    expectedBefore.resize(row.after.size(), '.');
+    for (size_t i = 0; i < row.after.size(); ++i) nChanged += expectedBefore[i] != row.after[i];
+    EXPECT_EQ(int(list.m_changes.size()), nChanged);
+    EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AutoSelectTest,
+    ::testing::Values(
+        AutoSelectRow{"EmptyList", "", "", ""},
+        AutoSelectRow{"TwoGroups", "H A B C H D E", "", "..MM..M"},
+        AutoSelectRow{"GroupCutToOneFile", "H A H D E", "", "....M"},
+        AutoSelectRow{"EmptiedGroupLast", "H A B H", "", "..M."},
+        // Each header opens its own group, so D stays unmarked as its group's first.
+        AutoSelectRow{"EmptiedGroupBeforeAGroup", "H H D E", "", "...M"},
+        AutoSelectRow{"TwoEmptiedGroupsInARow", "H A B H H H D E", "", "..M....M"},
+        AutoSelectRow{"FilesWhoseHeaderWasRemoved", "A B H C D", "", "MM..M"},
+        AutoSelectRow{"EarlierStatesOverwritten", "H A B C", "MSDS", "..MM"},
+        AutoSelectRow{"RunTwiceChangesNothing", "H A B C H D E", "..MM..M", "..MM..M"}),
+    [](const ::testing::TestParamInfo<AutoSelectRow>& info) { return info.param.name; });
+
+// ---- clicks -------------------------------------------------------------------------
+
+enum class Act { AutoSelect, Click, ClickImage, CtrlClick, ShiftClick, ClickBelow, DoubleClick, RemoveMarked };
+
+struct Step {
+    Act act;
+    int nRow = -1;
+};
+
+struct ClickRow {
+    std::string name;
+    std::string rows;
+    std::vector<Step> steps;
+    std::string after;            // states afterwards
+    int nHighlightsDropped;       // highlights the item-changed rule took off deselected rows
+    std::string rowsAfter;        // empty: as before
+};
+void PrintTo(const ClickRow& row, std::ostream* os) { *os << row.name; }
+
+class ClickTest : public ListsHostTest, public ::testing::WithParamInterface<ClickRow> {};
+
+void RunSteps(CRecordingResultList& list, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        switch (s.act) {
+        case Act::AutoSelect: list.AutoSelect(); break;
+        case Act::Click: Click(list, RowPoint(list, s.nRow)); break;
+        case Act::ClickImage: Click(list, RowPoint(list, s.nRow, true)); break;
+        case Act::CtrlClick: Click(list, RowPoint(list, s.nRow), Qt::ControlModifier); break;
+        case Act::ShiftClick: Click(list, RowPoint(list, s.nRow), Qt::ShiftModifier); break;
+        case Act::ClickBelow: Click(list, BelowLastRow(list)); break;
+        case Act::DoubleClick: DoubleClick(list, RowPoint(list, s.nRow)); break;
+        case Act::RemoveMarked: list.RemoveMarked(); break;
+        }
+    }
+}
+
+TEST_P(ClickTest, LeavesEachRowsTwoBits) {
+    const ClickRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    FillResults(list, row.rows);
+    list.m_changes.clear();
+
+    RunSteps(list, row.steps);
+
+    EXPECT_EQ(MarkStates(list), row.after);
+    EXPECT_EQ(list.HighlightsDropped(), row.nHighlightsDropped);
+    EXPECT_EQ(ResultRows(list), row.rowsAfter.empty() ? row.rows : row.rowsAfter);
+    // Both notifications stay with the list.
+    EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
+}
+
+const std::string kTwoGroups = "H A B C H D E";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClickTest,
+    ::testing::Values(
+        ClickRow{"HeaderImageMarksItsGroupOnly", kTwoGroups, {{Act::AutoSelect}, {Act::ClickImage, 0}}, "..MM...", 0,
+                 ""},
+        ClickRow{"HeaderLabelMarksItsGroupOnly", kTwoGroups, {{Act::AutoSelect}, {Act::Click, 4}}, "......M", 0, ""},
+        ClickRow{"HeaderWithOneFileLeft", "H A H D E", {{Act::AutoSelect}, {Act::Click, 0}}, ".....", 0, ""},
+        ClickRow{"HeaderOfAnEmptiedGroup", "H H D E", {{Act::AutoSelect}, {Act::Click, 0}}, "....", 0, ""},
+        ClickRow{"HeaderAfterAnEmptiedGroup", "H H D E", {{Act::Click, 1}}, "...M", 0, ""},
+        ClickRow{"PlainClickOnUnmarkedFile", kTwoGroups, {{Act::AutoSelect}, {Act::Click, 1}}, ".S.....", 3, ""},
+        ClickRow{"PlainClickOnMarkedFile", kTwoGroups, {{Act::AutoSelect}, {Act::Click, 2}}, "..M....", 2, ""},
+        ClickRow{"CtrlClickOnMarkedFile", kTwoGroups, {{Act::AutoSelect}, {Act::CtrlClick, 2}}, "...M..M", 1, ""},
+        ClickRow{"CtrlClickOnUnmarkedFile", kTwoGroups, {{Act::AutoSelect}, {Act::CtrlClick, 1}}, ".SMM..M", 0, ""},
+        ClickRow{"ShiftClickAcrossHeader",
+                 kTwoGroups,
+                 {{Act::AutoSelect}, {Act::Click, 2}, {Act::ShiftClick, 5}},
+                 "..MSSS.",
+                 2,
+                 ""},
+        ClickRow{"ShiftRangeRemovedWithItsHeader",
+                 kTwoGroups,
+                 {{Act::AutoSelect}, {Act::Click, 2}, {Act::ShiftClick, 5}, {Act::RemoveMarked}},
+                 "...",
+                 2,
+                 "H A E"},
+        ClickRow{"CtrlSelectedRowRemovedLikeMarked",
+                 kTwoGroups,
+                 {{Act::AutoSelect}, {Act::CtrlClick, 1}, {Act::RemoveMarked}},
+                 "...",
+                 0,
+                 "H H D"},
+        ClickRow{"ClickBelowLastRow", kTwoGroups, {{Act::AutoSelect}, {Act::ClickBelow}}, ".......", 3, ""}),
+    [](const ::testing::TestParamInfo<ClickRow>& info) { return info.param.name; });
+
+// ---- double clicks ------------------------------------------------------------------
+
+struct OpenRow {
+    std::string name;
+    std::string rows;  // "H" header, other words files made in the test's folder
+    int nRow;
+    std::vector<std::string> opened;
+};
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
+
+class DoubleClickTest : public ListsHostTest, public ::testing::WithParamInterface<OpenRow> {
+protected:
+    struct Call {
+        std::string verb, file;
+        int nShow;
+    };
+    std::vector<Call> m_calls;
+    QTemporaryDir m_dir;
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        SetShellExecuteHook([this](const CString& verb, const CString& file, int nShow) {
+            m_calls.push_back({verb.GetString(), file.GetString(), nShow});
+            return INT_PTR(42);
+        });
+    }
+    void TearDown() override {
+        SetShellExecuteHook({});
+        ListsHostTest::TearDown();
+    }
+    std::string PathOf(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+};
+
+TEST_P(DoubleClickTest, OpensOnlyFileRows) {
+    const OpenRow& row = GetParam();
+    for (const std::string& w : Words(row.rows)) {
+        if (w == "H") {
+            m_dlg.m_results.AppendRow("", 0, 0);
+            continue;
+        }
+        const std::string path = PathOf(w);
+        // The name's bytes exactly, whatever their encoding.
+        std::ofstream(path) << "x";
+        m_dlg.m_results.AppendRow(path.c_str(), 1, 1);
+    }
+
+    DoubleClick(m_dlg.m_results, RowPoint(m_dlg.m_results, row.nRow));
+
+    ASSERT_EQ(m_calls.size(), row.opened.size());
+    for (size_t i = 0; i < m_calls.size(); ++i) {
+        EXPECT_EQ(m_calls[i].verb, "open");
+        EXPECT_EQ(m_calls[i].file, PathOf(row.opened[i]));
+        EXPECT_EQ(m_calls[i].nShow, SW_SHOWNORMAL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DoubleClickTest,
+    ::testing::Values(OpenRow{"FileRow", "H a.txt b.txt", 2, {"b.txt"}},
+                      OpenRow{"FileRowWithNonUtf8Byte", "H a\xff.txt", 1, {"a\xff.txt"}},
+                      OpenRow{"HeaderRow", "H a.txt b.txt", 0, {}}),
+    [](const ::testing::TestParamInfo<OpenRow>& info) { return info.param.name; });
+
+// ---- rows as the search appends them ------------------------------------------------
+
+TEST_F(ListsHostTest, AppendRowAddsAtTheEndWithTextImageAndTag) {
+    CRecordingResultList& list = m_dlg.m_results;
+    list.AppendRow("", 0, 0);
+    list.AppendRow("/d/x", 1, 1);
+    SetMarkStates(list, "MM");
+    list.m_changes.clear();
+    list.AppendRow("/e/x", 1, 1);
+
+    ASSERT_EQ(list.GetItemCount(), 3);
+    const struct {
+        const char* text;
+        int nImage;
+        LPARAM lParam;
+    } expected[] = {{"", 0, 0}, {"/d/x", 1, 1}, {"/e/x", 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = i;
+        ASSERT_TRUE(list.GetItem(&item));
+        EXPECT_EQ(list.GetItemText(i, 0), expected[i].text) << i;
+        EXPECT_EQ(item.iImage, expected[i].nImage) << i;
+        EXPECT_EQ(item.lParam, expected[i].lParam) << i;
+    }
+    // The new row comes unselected; the tag is set by a call of its own.
+    EXPECT_EQ(MarkStates(list), "MM.");
+    ASSERT_EQ(list.m_changes.size(), 1u);
+    EXPECT_EQ(list.m_changes[0].nItem, 2);
+    EXPECT_EQ(list.m_changes[0].uNew, 0u);
+}
+
+// ---- the message map ------------------------------------------------------------------
+
+struct MapEntry {
+    CMessageEntry::Kind kind;
+    UINT nMessage;
+};
+
+std::vector<MapEntry> Entries(const CMessageMap* pMap) {
+    std::vector<MapEntry> out;
+    for (const CMessageEntry& e : pMap->GetEntries()) out.push_back({e.kind, e.nMessage});
+    return out;
+}
+
+TEST(ListsMessageMaps, ResultListInOrder) {
+    const std::vector<MapEntry> entries = Entries(CResultListCtrl::GetThisMessageMap());
+    const MapEntry expected[] = {{CMessageEntry::Kind::NotifyReflect, LVN_BEGINDRAG},
+                                 {CMessageEntry::Kind::NotifyReflect, LVN_ITEMCHANGED},
+                                 {CMessageEntry::Kind::Message, WM_LBUTTONDOWN},
+                                 {CMessageEntry::Kind::Message, WM_LBUTTONDBLCLK}};
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(entries[i].nMessage, expected[i].nMessage) << i;
+    }
+    EXPECT_EQ(CResultListCtrl::GetThisMessageMap()->GetBase(), CListCtrl::GetThisMessageMap());
+}
+
+TEST(ListsMessageMaps, PathListInOrder) {
+    const std::vector<MapEntry> entries = Entries(CPathListCtrl::GetThisMessageMap());
+    const MapEntry expected[] = {{CMessageEntry::Kind::Message, WM_DROPFILES},
+                                 {CMessageEntry::Kind::NotifyReflect, LVN_BEGINDRAG},
+                                 {CMessageEntry::Kind::Message, WM_LBUTTONDOWN}};
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(entries[i].nMessage, expected[i].nMessage) << i;
+    }
+    EXPECT_EQ(CPathListCtrl::GetThisMessageMap()->GetBase(), CListCtrl::GetThisMessageMap());
+}
+
+}  // namespace

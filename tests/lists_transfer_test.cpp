@@ -1,0 +1,381 @@
+// Selected files handed to the shell: the path list and its drop-files block, the drag
+// out of the result list, and the delete into a temporary trash.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lists/transfer.h"
+#include "platform/msgbox.h"
+#include "platform/oledrag.h"
+#include "platform/qtconv.h"
+#include "platform/shellapi.h"
+#include "tests/lists_harness.h"
+
+using namespace liststest;
+
+namespace {
+
+// Rows by text: "H" a header row, "2:text" a row tagged 2, anything else a file row.
+void FillTagged(CResultListCtrl& list, const std::vector<std::string>& rows) {
+    for (const std::string& r : rows) {
+        if (r == "H")
+            list.AppendRow("", 0, 0);
+        else if (r.rfind("2:", 0) == 0)
+            list.AppendRow(r.substr(2).c_str(), 1, 2);
+        else
+            list.AppendRow(r.c_str(), 1, 1);
+    }
+}
+
+// The bytes of a selected-file list, through its final NUL byte.
+std::string ListBytes(const char* pList) {
+    size_t n = 0;
+    while (pList[n] != '\0' || pList[n + 1] != '\0') ++n;
+    return std::string(pList, n + 2);
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+// ---- the selected-file list and its drop-files block -----------------------------------
+
+struct ListRow {
+    std::string name;
+    std::vector<std::string> rows;
+    std::string selection;  // 'S' selected, '.' not
+    std::string list;       // expected bytes, final NUL included
+    std::vector<int> included;
+};
+void PrintTo(const ListRow& row, std::ostream* os) { *os << row.name; }
+
+class SelectedFileListTest : public ListsHostTest, public ::testing::WithParamInterface<ListRow> {};
+
+TEST_P(SelectedFileListTest, ListAndBlockBytes) {
+    const ListRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    FillTagged(list, row.rows);
+    SetMarkStates(list, row.selection);
+
+    std::vector<int> included;
+    char* pList = list.BuildSelectedFileList(&included);
+    ASSERT_NE(pList, nullptr);
+    const std::string bytes = ListBytes(pList);
+    EXPECT_EQ(bytes.size(), row.list.size());
+    EXPECT_TRUE(bytes == row.list);
+    EXPECT_LE(bytes.size(), size_t(SELECTED_FILE_LIST_SIZE));
+    EXPECT_EQ(included, row.included);
+
+    HGLOBAL hBlock = MakeDropFilesBlock(pList);
+    FreeSelectedFileList(pList);
+    ASSERT_NE(hBlock, nullptr);
+    ASSERT_EQ(GlobalSize(hBlock), row.list.size() + 20);
+    const auto* pHeader = static_cast<const DROPFILES*>(GlobalLock(hBlock));
+    ASSERT_NE(pHeader, nullptr);
+    EXPECT_EQ(pHeader->pFiles, 20u);
+    EXPECT_EQ(pHeader->pt.x, 0);
+    EXPECT_EQ(pHeader->pt.y, 0);
+    EXPECT_EQ(pHeader->fNC, 0);
+    EXPECT_EQ(pHeader->fWide, 0);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(pHeader) + 20, row.list.size()) == row.list);
+    GlobalUnlock(hBlock);
+    EXPECT_EQ(GlobalFree(hBlock), nullptr);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SelectedFileListTest,
+    ::testing::Values(
+        ListRow{"TwoPaths", {"H", "C:\\a\\x.txt", "C:\\b\\x.txt"}, ".SS", "C:\\a\\x.txt\0C:\\b\\x.txt\0\0"s, {1, 2}},
+        ListRow{"NoSelection", {"H", "/a/x", "/b/x"}, "...", "\0\0"s, {}},
+        ListRow{"HeaderSelectedGivesNoPath", {"H", "/a/x", "/b/x"}, "S.S", "/b/x\0\0"s, {2}},
+        ListRow{"OnlyTagOneCounts", {"H", "2:/a/x", "/b/x"}, ".SS", "/b/x\0\0"s, {2}},
+        ListRow{"MarkedAndClickedAlike", {"/a/x", "/b/x", "/c/x"}, "M.S", "/a/x\0/c/x\0\0"s, {0, 2}},
+        ListRow{"ExactlyFull", {Repeat('a', 32766), Repeat('b', 32766)}, "SS",
+                Repeat('a', 32766) + '\0' + Repeat('b', 32766) + '\0' + '\0', {0, 1}},
+        // One byte more: the second path ends the list, and so does every row after it.
+        ListRow{"OneByteOver", {Repeat('a', 32766), Repeat('b', 32767), "/c/x"}, "SSS",
+                Repeat('a', 32766) + '\0' + '\0', {0}}),
+    [](const ::testing::TestParamInfo<ListRow>& info) { return info.param.name; });
+
+// ---- drag-out ------------------------------------------------------------------------
+
+struct DragRow {
+    std::string name;
+    std::vector<std::string> rows;
+    std::string states;     // set before the press
+    bool bAutoSelect;       // Auto Select before the press instead
+    int nPressRow;
+    DROPEFFECT effect;      // what the drop target answers
+    bool bFailBlock;        // the drop-files block cannot be allocated
+    std::vector<std::string> dragged;  // paths the drop target receives; empty: no drag
+    std::vector<std::string> rowsAfter;
+    std::string statesAfter;
+};
+void PrintTo(const DragRow& row, std::ostream* os) { *os << row.name; }
+
+class DragOutTest : public ListsHostTest, public ::testing::WithParamInterface<DragRow> {
+protected:
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        SetDragDropHook([this](const std::vector<CString>& paths, const CString& uriList, DWORD allowed) {
+            ++m_nDrags;
+            for (const CString& p : paths) m_dragged.emplace_back(p.GetString(), size_t(p.GetLength()));
+            m_uriList = uriList.GetString();
+            m_allowed = allowed;
+            return GetParam().effect;
+        });
+    }
+    void TearDown() override {
+        SetDragDropHook({});
+        SetGlobalAllocFailHook({});
+        ListsHostTest::TearDown();
+    }
+    int m_nDrags = 0;
+    std::vector<std::string> m_dragged;
+    std::string m_uriList;
+    DWORD m_allowed = 0;
+};
+
+std::vector<std::string> RowTexts(const CListCtrl& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const CString t = list.GetItemText(i, 0);
+        out.push_back(list.GetItemData(i) == 0 ? "H" : std::string(t.GetString(), size_t(t.GetLength())));
+    }
+    return out;
+}
+
+TEST_P(DragOutTest, HandsOverTheSelectedFiles) {
+    const DragRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    FillTagged(list, row.rows);
+    if (row.bAutoSelect)
+        list.AutoSelect();
+    else
+        SetMarkStates(list, row.states);
+    if (row.bFailBlock) SetGlobalAllocFailHook([](UINT, size_t) { return true; });
+
+    PressAndDrag(list, RowPoint(list, row.nPressRow));
+
+    EXPECT_EQ(m_nDrags, row.dragged.empty() ? 0 : 1);
+    EXPECT_EQ(m_dragged, row.dragged);
+    if (m_nDrags) {
+        EXPECT_EQ(m_allowed, DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+        EXPECT_NE(m_uriList.find("file:///"), std::string::npos);
+    }
+    EXPECT_EQ(RowTexts(list), row.rowsAfter);
+    EXPECT_EQ(MarkStates(list), row.statesAfter);
+    EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
+}
+
+const std::vector<std::string> kGroups = {"H", "/g/a", "/g/b", "/g/c", "H", "/g/d", "/g/e"};
+const std::string kBig1 = "/" + Repeat('p', 32765);
+const std::string kBig2 = "/" + Repeat('q', 32766);
+
+DragRow Effect(const std::string& name, DROPEFFECT effect) {
+    return DragRow{name, kGroups, "S.MM..M", false, 2, effect, false, {"/g/b", "/g/c", "/g/e"}, kGroups, "S.MM..M"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DragOutTest,
+    ::testing::Values(
+        DragRow{"MoveRemovesSelectedHeadersAndMovedFiles", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, false,
+                {"/g/b", "/g/c", "/g/e"}, {"/g/a", "H", "/g/d"}, "..."},
+        Effect("CopyKeepsRows", DROPEFFECT_COPY), Effect("LinkKeepsRows", DROPEFFECT_LINK),
+        Effect("NoneKeepsRows", DROPEFFECT_NONE),
+        Effect("CopyOrMoveKeepsRows", DROPEFFECT_COPY | DROPEFFECT_MOVE),
+        DragRow{"AfterAutoSelectEverySelectedFileGoes", kGroups, "", true, 3, DROPEFFECT_COPY, false,
+                {"/g/b", "/g/c", "/g/e"}, kGroups, "..MM..M"},
+        DragRow{"ClickSelectedRowsGoWithMarkedOnes", kGroups, ".SM...S", false, 2, DROPEFFECT_COPY, false,
+                {"/g/a", "/g/b", "/g/e"}, kGroups, ".SM...S"},
+        DragRow{"MoveKeepsRowsThatDidNotFit", {"H", kBig1, kBig2, "/g/z"}, "SMMM", false, 1, DROPEFFECT_MOVE, false,
+                {kBig1}, {kBig2, "/g/z"}, "MM"},
+        DragRow{"PressOnHeaderStartsNoDrag", kGroups, "", true, 4, DROPEFFECT_MOVE, false, {}, kGroups, "......M"},
+        DragRow{"BlockCannotBeAllocated", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, true, {}, kGroups,
+                "S.MM..M"}),
+    [](const ::testing::TestParamInfo<DragRow>& info) { return info.param.name; });
+
+// ---- delete into the trash -----------------------------------------------------------
+
+struct Box {
+    std::string text;
+    UINT nType;
+};
+
+const char* const kOne = "Are you SURE you want to delete the selected file";
+std::string Many(int n) {
+    return "There are " + std::to_string(n) + " files selected\n\nAre you SURE you want to delete them all?";
+}
+
+struct DeleteRow {
+    std::string name;
+    std::vector<std::string> rows;  // "H", a file name in the test folder, or "gone-..." for a missing file
+    std::string selection;
+    std::vector<Box> questions;     // boxes of the command itself, in order
+    int nAnswer;                    // answer to a Yes/No box
+    std::optional<UINT> nCancelAfter;  // press Cancel on the progress window after this many paths
+    bool bProgressWindow;           // the shell showed its progress window
+    bool bFailureReport;            // the shell reported files it could not trash
+    std::vector<std::string> rowsAfter;
+    std::string statesAfter;
+    std::set<std::string> trashed;  // file names now in the trash, gone from the folder
+};
+void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.name; }
+
+class DeleteFilesTest : public ListsHostTest, public ::testing::WithParamInterface<DeleteRow> {
+protected:
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
+        SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
+            m_boxes.push_back({text.GetString(), nType});
+            m_enabledAtBox.push_back(m_dlg.IsWindowEnabled() != FALSE);
+            return nType == MB_YESNO ? GetParam().nAnswer : IDOK;
+        });
+        SetTrashProgressHook([this](UINT nDone, UINT) {
+            m_enabledInShell.push_back(m_dlg.IsWindowEnabled() != FALSE);
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
+                if (p && p->isVisible()) m_bSawProgress = true;
+            }
+            if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressCancel();
+        });
+    }
+    void TearDown() override {
+        SetTrashProgressHook({});
+        SetMessageBoxHook({});
+        ListsHostTest::TearDown();
+    }
+    static void PressCancel();
+    std::string PathOf(const std::string& name) const { return m_files.path().toStdString() + "/" + name; }
+    // In the trash of the process's data folder (main sets it): a .trashinfo that names
+    // the file's old place, and the trashed file beside it.
+    bool InTrash(const std::string& name) const {
+        const QString trash = QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")) + "/Trash";
+        const QByteArray line = "Path=" + QUrl::toPercentEncoding(QByteArray::fromStdString(PathOf(name)), "/");
+        for (const QFileInfo& info : QDir(trash + "/info").entryInfoList({"*.trashinfo"}, QDir::Files)) {
+            QFile f(info.filePath());
+            if (!f.open(QIODevice::ReadOnly) || !f.readAll().split('\n').contains(line)) continue;
+            return QFileInfo::exists(trash + "/files/" + info.completeBaseName());
+        }
+        return false;
+    }
+
+    QTemporaryDir m_files;
+    std::vector<Box> m_boxes;
+    std::vector<bool> m_enabledAtBox;
+    std::vector<bool> m_enabledInShell;
+    bool m_bSawProgress = false;
+};
+
+void DeleteFilesTest::PressCancel() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
+        if (!p) continue;
+        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) b->click();
+    }
+}
+
+TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
+    const DeleteRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    std::vector<std::string> names;
+    for (const std::string& r : row.rows) {
+        if (r == "H") {
+            list.AppendRow("", 0, 0);
+            continue;
+        }
+        if (r.rfind("gone-", 0) != 0) {
+            QFile f(QString::fromStdString(PathOf(r)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("same content");
+        }
+        list.AppendRow(PathOf(r).c_str(), 1, 1);
+        names.push_back(r);
+    }
+    SetMarkStates(list, row.selection);
+
+    DeleteSelectedFiles(&m_dlg, list);
+
+    // The command's own boxes come first, with their exact texts and types.
+    ASSERT_GE(m_boxes.size(), row.questions.size());
+    for (size_t i = 0; i < row.questions.size(); ++i) {
+        EXPECT_EQ(m_boxes[i].text, row.questions[i].text) << i;
+        EXPECT_EQ(m_boxes[i].nType, row.questions[i].nType) << i;
+    }
+    EXPECT_EQ(m_boxes.size(), row.questions.size() + (row.bFailureReport ? 1 : 0));
+    // The window is disabled while the shell works, and enabled again afterwards.
+    for (size_t i = row.questions.size(); i < m_boxes.size(); ++i) EXPECT_FALSE(m_enabledAtBox[i]);
+    for (bool bEnabled : m_enabledInShell) EXPECT_FALSE(bEnabled);
+    EXPECT_TRUE(m_dlg.IsWindowEnabled());
+    EXPECT_EQ(m_bSawProgress, row.bProgressWindow);
+
+    std::vector<std::string> rowsAfter;
+    for (const std::string& r : row.rowsAfter) rowsAfter.push_back(r == "H" ? r : PathOf(r));
+    EXPECT_EQ(RowTexts(list), rowsAfter);
+    EXPECT_EQ(MarkStates(list), row.statesAfter);
+    for (const std::string& name : names) {
+        if (name.rfind("gone-", 0) == 0) continue;
+        const bool bTrashed = row.trashed.count(name) != 0;
+        EXPECT_EQ(!QFileInfo::exists(QString::fromStdString(PathOf(name))), bTrashed) << name;
+        EXPECT_EQ(InTrash(name), bTrashed) << name;
+    }
+}
+
+std::vector<std::string> Files(int n) {
+    std::vector<std::string> v{"H"};
+    for (int i = 0; i < n; ++i) v.push_back("f" + std::to_string(i));
+    return v;
+}
+std::set<std::string> Names(int nFrom, int nTo) {
+    std::set<std::string> s;
+    for (int i = nFrom; i < nTo; ++i) s.insert("f" + std::to_string(i));
+    return s;
+}
+std::vector<std::string> Rows(int nFrom, int nTo) {
+    std::vector<std::string> v;
+    for (int i = nFrom; i < nTo; ++i) v.push_back("f" + std::to_string(i));
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeleteFilesTest,
+    ::testing::Values(
+        DeleteRow{"NothingSelected", {"H", "a", "b"}, "...", {{"There are NO files selected!", MB_OK}}, IDYES,
+                  std::nullopt, false, false, {"H", "a", "b"}, "...", {}},
+        DeleteRow{"OneFile", {"H", "a", "b"}, "..M", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
+                  {"H", "a"}, "..", {"b"}},
+        DeleteRow{"HeaderCountedButGivesNoPath", {"H", "a", "b"}, "SSM", {{Many(3), MB_YESNO}}, IDYES, std::nullopt,
+                  false, false, {}, "", {"a", "b"}},
+        DeleteRow{"OnlyAHeader", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
+                  {"a", "b"}, "..", {}},
+        DeleteRow{"NoChangesNothing", {"H", "a", "b"}, ".MM", {{Many(2), MB_YESNO}}, IDNO, std::nullopt, false, false,
+                  {"H", "a", "b"}, ".MM", {}},
+        DeleteRow{"TenRowsQuietly", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
+                  std::nullopt, false, false, {"H"}, ".", Names(0, 10)},
+        DeleteRow{"ElevenRowsWithProgress", Files(11), "S" + std::string(10, 'M'), {{Many(11), MB_YESNO}}, IDYES,
+                  std::nullopt, true, false, {"f10"}, ".", Names(0, 10)},
+        DeleteRow{"TenRowsCannotBeCancelled", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
+                  4u, false, false, {"H"}, ".", Names(0, 10)},
+        // Cancelled after four: the rows of the files left in place stay, still selected.
+        DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
+                  false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
+                  Names(0, 4)},
+        DeleteRow{"FileTheTrashCannotTakeKeepsItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
+                  std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}}),
+    [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
+
+}  // namespace
