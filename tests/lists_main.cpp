@@ -11,6 +11,8 @@
 #include "platform/winapp.h"
 
 int main(int argc, char** argv) {
+    // Test discovery runs this without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dataHome;
     if (!dataHome.isValid()) return 2;
