@@ -1,0 +1,11 @@
+// The program: the one application object and the process entry. The command line is
+// ignored.
+#include "app/mainapp.h"
+#include "res/twinfind_res.h"
+
+static CMainApp theApp;
+
+int main(int argc, char** argv) {
+    RegisterTwinfindResources();
+    return AfxWinMain(argc, argv);
+}
