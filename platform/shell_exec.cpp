@@ -39,7 +39,12 @@ bool IsWebAddress(const char* psz, std::size_t nScheme) {
     const bool bWeb = (nScheme == 4 && g_ascii_strncasecmp(psz, "http", 4) == 0) ||
                       (nScheme == 5 && g_ascii_strncasecmp(psz, "https", 5) == 0);
     if (!bWeb) return false;
-    // Strict parse: no blanks or control bytes, and a host to go to.
+    // Only the characters RFC 3986 allows; GLib's parser lets blanks and controls through.
+    for (const char* p = psz; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) return false;
+    }
+    // And a host to go to.
     GUri* pUri = g_uri_parse(psz, G_URI_FLAGS_NONE, nullptr);
     if (!pUri) return false;
     const char* pszHost = g_uri_get_host(pUri);

@@ -102,6 +102,11 @@ void RemoveTree(const std::string& path) {
 
 }  // namespace shelltest
 
+// GLib is built without frame pointers, so the fast unwinder loses a leak's stack inside
+// it, and with it the lsan.supp match for GLib's own leaks (GLib 2.74's g_file_trash leaks
+// its .trashinfo text when the final rename fails). Options in ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const char* pszTmp = std::getenv("TMPDIR");

@@ -1,0 +1,497 @@
+// The trash: every path into the home trash with a matching .trashinfo, every failure
+// left in place and reported once, Cancel, the question, refused operations. Runs on the
+// run-wide XDG_DATA_HOME (see shell_fixture.h), rebuilt for each test.
+#include <fcntl.h>
+#include <glib.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/msgbox.h"
+#include "platform/shellapi.h"
+#include "tests/shell_fixture.h"
+
+namespace {
+
+using shelltest::Cs;
+using shelltest::Str;
+
+constexpr WORD kQuietTrash = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
+
+struct Box {
+    std::string text;
+    UINT type;
+};
+
+QWidget* ProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TrashProgress") && w->isVisible()) return w;
+    return nullptr;
+}
+
+class TrashTest : public ShellTempDirTest {
+protected:
+    void SetUp() override {
+        ShellTempDirTest::SetUp();
+        shelltest::RemoveTree(shelltest::BoxDir());
+        shelltest::MakeDirs(shelltest::DataHome());
+        // A current folder of our own: nothing may appear in it (no "./files" fallback).
+        m_oldCwd = g_get_current_dir();
+        m_cwd = Path("cwd");
+        shelltest::MakeDirs(m_cwd);
+        ASSERT_EQ(chdir(m_cwd.c_str()), 0);
+        SetMessageBoxHook([this](const CString& text, UINT type, const CString&) {
+            m_boxes.push_back({Str(text), type});
+            return (type & 0xF) == MB_YESNO ? m_answer : IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        SetTrashProgressHook({});
+        if (chdir(m_oldCwd) != 0) ADD_FAILURE() << "cannot return to " << m_oldCwd;
+        g_free(m_oldCwd);
+        for (const std::string& d : m_extraDirs) shelltest::RemoveTree(d);
+        shelltest::RemoveTree(shelltest::BoxDir());
+        shelltest::MakeDirs(shelltest::DataHome());
+        ShellTempDirTest::TearDown();
+    }
+
+    // A file whose content names it, so a moved file can be recognised.
+    std::string MakeFile(const std::string& rel) {
+        const std::string p = Path(rel);
+        shelltest::MakeDirs(p.substr(0, p.rfind('/')));
+        shelltest::WriteFile(p, "content of " + rel);
+        return p;
+    }
+
+    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash) {
+        std::string list;
+        for (const std::string& p : paths) list += p + '\0';
+        list += '\0';
+        m_op = SHFILEOPSTRUCT{};
+        m_op.wFunc = FO_DELETE;
+        m_op.pFrom = list.c_str();
+        m_op.fFlags = flags;
+        m_op.fAnyOperationsAborted = 7;  // the call must set it either way
+        return SHFileOperation(&m_op);
+    }
+
+    // Original path -> name in Trash/files, from the .trashinfo files; every info file
+    // must have its file and every file its info file.
+    std::map<std::string, std::string> TrashedOriginals() {
+        const std::string trash = shelltest::DataHome() + "/Trash";
+        std::map<std::string, std::string> found;
+        const std::vector<std::string> files = shelltest::ListDir(trash + "/files");
+        const std::vector<std::string> infos = shelltest::ListDir(trash + "/info");
+        EXPECT_EQ(files.size(), infos.size());
+        for (const std::string& info : infos) {
+            const std::string suffix = ".trashinfo";
+            EXPECT_GT(info.size(), suffix.size());
+            if (info.size() <= suffix.size()) continue;
+            const std::string name = info.substr(0, info.size() - suffix.size());
+            EXPECT_TRUE(shelltest::Exists(trash + "/files/" + name)) << name;
+            const std::string text = shelltest::ReadFile(trash + "/info/" + info);
+            EXPECT_EQ(text.rfind("[Trash Info]\n", 0), 0u) << text;
+            EXPECT_NE(text.find("\nDeletionDate="), std::string::npos) << text;
+            const std::size_t at = text.find("\nPath=");
+            EXPECT_NE(at, std::string::npos) << text;
+            if (at == std::string::npos) continue;
+            const std::string escaped = text.substr(at + 6, text.find('\n', at + 6) - at - 6);
+            char* original = g_uri_unescape_string(escaped.c_str(), nullptr);
+            EXPECT_NE(original, nullptr) << escaped;
+            if (original) found[original] = name;
+            g_free(original);
+        }
+        return found;
+    }
+
+    std::string m_cwd;
+    char* m_oldCwd = nullptr;
+    std::vector<std::string> m_extraDirs;
+    std::vector<Box> m_boxes;
+    int m_answer = IDYES;
+    SHFILEOPSTRUCT m_op{};
+};
+
+// ---- Success ----------------------------------------------------------------------------
+
+struct TrashRow {
+    std::string name;
+    std::vector<std::string> files;  // created
+    std::vector<std::string> trash;  // handed over
+};
+
+class TrashSuccessTest : public TrashTest, public ::testing::WithParamInterface<TrashRow> {};
+
+TEST_P(TrashSuccessTest, EveryPathGoesToTheHomeTrashWithItsInfo) {
+    const TrashRow& row = GetParam();
+    for (const std::string& f : row.files) MakeFile(f);
+    std::vector<std::string> paths;
+    for (const std::string& t : row.trash) paths.push_back(Path(t));
+
+    EXPECT_EQ(Trash(paths), 0);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(SHGetLastTrashFailures().empty());
+    ASSERT_EQ(SHGetLastTrashResults().size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(Str(SHGetLastTrashResults()[i].path), paths[i]);
+        EXPECT_EQ(SHGetLastTrashResults()[i].outcome, TrashOutcome::Trashed);
+    }
+
+    const std::map<std::string, std::string> trashed = TrashedOriginals();
+    EXPECT_EQ(trashed.size(), paths.size());
+    for (const std::string& p : paths) {
+        EXPECT_FALSE(shelltest::Exists(p)) << p;
+        ASSERT_TRUE(trashed.count(p)) << p;
+    }
+    for (const std::string& f : row.files) {
+        // The file itself, or the folder it was in, lies in the trash with its content.
+        for (const std::string& t : row.trash) {
+            if (f.rfind(t, 0) != 0) continue;
+            const std::string inTrash =
+                shelltest::DataHome() + "/Trash/files/" + trashed.at(Path(t)) + f.substr(t.size());
+            EXPECT_EQ(shelltest::ReadFile(inTrash), "content of " + f);
+        }
+    }
+    EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TrashSuccessTest,
+    ::testing::Values(TrashRow{"OneFile", {"x.txt"}, {"x.txt"}},
+                      TrashRow{"Space", {"my file.txt"}, {"my file.txt"}},
+                      TrashRow{"Percent", {"100%.txt"}, {"100%.txt"}},
+                      TrashRow{"NonUtf8", {"caf\xe9.txt"}, {"caf\xe9.txt"}},
+                      TrashRow{"Newline", {"two\nlines"}, {"two\nlines"}},
+                      TrashRow{"Folder", {"dir/inner.txt"}, {"dir"}},
+                      TrashRow{"SameNameTwice", {"a/x.txt", "b/x.txt"}, {"a/x.txt", "b/x.txt"}}),
+    shelltest::RowName());
+
+TEST_F(TrashTest, MissingDataHomeIsMadeAndUsed) {
+    shelltest::RemoveTree(shelltest::BoxDir());
+    const std::string p = MakeFile("x.txt");
+    EXPECT_EQ(Trash({p}), 0);
+    EXPECT_FALSE(shelltest::Exists(p));
+    EXPECT_EQ(TrashedOriginals().count(p), 1u);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
+}
+
+TEST_F(TrashTest, EmptyListDoesNothing) {
+    EXPECT_EQ(Trash({}), 0);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
+    EXPECT_TRUE(SHGetLastTrashResults().empty());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// ---- Failures ---------------------------------------------------------------------------
+
+class TrashFailureTest;
+
+struct FailRow {
+    std::string name;
+    // Makes the case and sets the path to trash; may skip the test.
+    std::function<void(TrashFailureTest&, std::string& path)> make;
+    int expectReturn;
+    std::string reasonPart;
+};
+
+class TrashFailureTest : public TrashTest, public ::testing::WithParamInterface<FailRow> {
+public:
+    using TrashTest::m_extraDirs;
+    using TrashTest::MakeFile;
+    using TrashTest::Path;
+};
+
+TEST_P(TrashFailureTest, FileStaysAndTheReportNamesIt) {
+    const FailRow& row = GetParam();
+    std::string p;
+    row.make(*this, p);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const bool bExisted = shelltest::Exists(p);
+    const std::string before = bExisted ? shelltest::ReadFile(p) : std::string();
+
+    EXPECT_EQ(Trash({p}), row.expectReturn);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
+    EXPECT_EQ(shelltest::Exists(p), bExisted);
+    if (bExisted) {
+        EXPECT_EQ(shelltest::ReadFile(p), before);
+    }
+
+    ASSERT_EQ(SHGetLastTrashResults().size(), 1u);
+    EXPECT_EQ(SHGetLastTrashResults()[0].outcome, TrashOutcome::Failed);
+    EXPECT_NE(Str(SHGetLastTrashResults()[0].reason).find(row.reasonPart), std::string::npos)
+        << Str(SHGetLastTrashResults()[0].reason);
+    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(p)});
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].type, MB_OK);
+    EXPECT_NE(m_boxes[0].text.find(p), std::string::npos) << m_boxes[0].text;
+    EXPECT_NE(m_boxes[0].text.find(row.reasonPart), std::string::npos) << m_boxes[0].text;
+
+    EXPECT_TRUE(shelltest::ListDir(shelltest::DataHome() + "/Trash/files").empty());
+    EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
+}
+
+bool SetImmutable(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool bOk = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    close(fd);
+    return bOk;
+}
+
+const FailRow kFailures[] = {
+    {"AlreadyGone", [](TrashFailureTest& t, std::string& p) { p = t.Path("gone.txt"); }, ERROR_FILE_NOT_FOUND,
+     "No such file or directory"},
+    {"NoPermission",
+     [](TrashFailureTest& t, std::string& p) {
+         if (geteuid() == 0) GTEST_SKIP() << "root is not held back by folder permissions; ImmutableFile covers root";
+         p = t.MakeFile("locked/x.txt");
+         chmod(t.Path("locked").c_str(), 0500);
+     },
+     ERROR_ACCESS_DENIED, "Permission denied"},
+    {"ImmutableFile",
+     [](TrashFailureTest& t, std::string& p) {
+         p = t.MakeFile("fixed.txt");
+         if (!SetImmutable(p)) GTEST_SKIP() << "this file system or user cannot set the immutable flag";
+     },
+     ERROR_ACCESS_DENIED, "Operation not permitted"},
+    {"DataHomeUnderAFile",
+     [](TrashFailureTest& t, std::string& p) {
+         shelltest::RemoveTree(shelltest::BoxDir());
+         shelltest::WriteFile(shelltest::BoxDir(), "");
+         p = t.MakeFile("x.txt");
+     },
+     ERROR_NOT_SUPPORTED, "Not a directory"},
+    {"DataHomeUnwritable",
+     [](TrashFailureTest& t, std::string& p) {
+         if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; DataHomeUnderAFile covers root";
+         chmod(shelltest::DataHome().c_str(), 0500);
+         p = t.MakeFile("x.txt");
+     },
+     ERROR_ACCESS_DENIED, "Permission denied"},
+    {"TrashIsAFile",
+     [](TrashFailureTest& t, std::string& p) {
+         shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");
+         p = t.MakeFile("x.txt");
+     },
+     ERROR_NOT_SUPPORTED, "Not a directory"},
+    {"TrashInfoIsAFile",
+     [](TrashFailureTest& t, std::string& p) {
+         shelltest::MakeDirs(shelltest::DataHome() + "/Trash/files");
+         shelltest::WriteFile(shelltest::DataHome() + "/Trash/info", "");
+         p = t.MakeFile("x.txt");
+     },
+     ERROR_NOT_SUPPORTED, "Not a directory"},
+    {"SystemMountWithoutTrash",
+     [](TrashFailureTest& t, std::string& p) {
+         struct stat shm, here;
+         if (stat("/dev/shm", &shm) != 0 || stat(t.Path("").c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+             GTEST_SKIP() << "/dev/shm is no file system of its own here";
+         const std::string dir = shelltest::MakeTempDir("/dev/shm");
+         t.m_extraDirs.push_back(dir);
+         p = dir + "/x.txt";
+         shelltest::WriteFile(p, "on tmpfs");
+     },
+     ERROR_NOT_SUPPORTED, "system internal mounts"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrashFailureTest, ::testing::ValuesIn(kFailures), shelltest::RowName());
+
+TEST_F(TrashTest, MixedListTrashesTheRestAndReportsOnlyTheFailure) {
+    const std::string a = MakeFile("a.txt");
+    const std::string gone = Path("gone.txt");
+    const std::string b = MakeFile("b.txt");
+    EXPECT_EQ(Trash({a, gone, b}), ERROR_FILE_NOT_FOUND);
+
+    const std::vector<SHTrashResult>& results = SHGetLastTrashResults();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].outcome, TrashOutcome::Trashed);
+    EXPECT_EQ(results[1].outcome, TrashOutcome::Failed);
+    EXPECT_EQ(results[2].outcome, TrashOutcome::Trashed);
+    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(gone)});
+    const std::map<std::string, std::string> trashed = TrashedOriginals();
+    EXPECT_EQ(trashed.size(), 2u);
+    EXPECT_EQ(trashed.count(a) + trashed.count(b), 2u);
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find(gone), std::string::npos);
+    EXPECT_EQ(m_boxes[0].text.find(a), std::string::npos);
+    EXPECT_EQ(m_boxes[0].text.find(b), std::string::npos);
+}
+
+TEST_F(TrashTest, LongReportNamesTwentyAndCountsTheRest) {
+    std::vector<std::string> gone;
+    for (int i = 0; i < 25; ++i) gone.push_back(Path("gone" + std::to_string(100 + i)));
+    EXPECT_EQ(Trash(gone), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHGetLastTrashFailures().size(), 25u);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(m_boxes[0].text.find(gone[i]) != std::string::npos, i < 20) << i;
+    EXPECT_NE(m_boxes[0].text.find("and 5 more"), std::string::npos) << m_boxes[0].text;
+}
+
+TEST_F(TrashTest, NoErrorUiFlagKeepsTheReportQuiet) {
+    const std::string gone = Path("gone.txt");
+    EXPECT_EQ(Trash({gone}, kQuietTrash | FOF_NOERRORUI), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(gone)});
+}
+
+// ---- Progress window and Cancel ---------------------------------------------------------
+
+struct ProgressRow {
+    std::string name;
+    WORD flags;
+    bool windowShown;
+};
+
+class TrashProgressTest : public TrashTest, public ::testing::WithParamInterface<ProgressRow> {};
+
+TEST_P(TrashProgressTest, WindowShowsOnlyWithoutSilent) {
+    const ProgressRow& row = GetParam();
+    const std::vector<std::string> paths{MakeFile("a"), MakeFile("b"), MakeFile("c")};
+    std::vector<std::pair<UINT, UINT>> calls;
+    SetTrashProgressHook([&](UINT nDone, UINT nTotal) {
+        calls.emplace_back(nDone, nTotal);
+        QWidget* w = ProgressWindow();
+        EXPECT_EQ(w != nullptr, row.windowShown);
+        if (!w) return;
+        const auto* bar = w->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 3);
+        EXPECT_EQ(bar->value(), int(nDone));
+        const auto* cancel = w->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        EXPECT_TRUE(cancel->isEnabled());
+    });
+    EXPECT_EQ(Trash(paths, row.flags), 0);
+    EXPECT_EQ(calls, (std::vector<std::pair<UINT, UINT>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(ProgressWindow(), nullptr);  // gone once the call returns
+    EXPECT_EQ(TrashedOriginals().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, TrashProgressTest,
+                         ::testing::Values(ProgressRow{"Silent", kQuietTrash, false},
+                                           ProgressRow{"WithProgress", FOF_ALLOWUNDO | FOF_NOCONFIRMATION, true}),
+                         shelltest::RowName());
+
+struct CancelRow {
+    std::string name;
+    int nFiles;
+    UINT cancelAfter;
+};
+
+class TrashCancelTest : public TrashTest, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(TrashCancelTest, CancelStopsBeforeTheNextFile) {
+    const CancelRow& row = GetParam();
+    std::vector<std::string> paths;
+    for (int i = 0; i < row.nFiles; ++i) paths.push_back(MakeFile("f" + std::to_string(i)));
+    SetTrashProgressHook([&](UINT nDone, UINT) {
+        if (nDone != row.cancelAfter) return;
+        QWidget* w = ProgressWindow();
+        ASSERT_NE(w, nullptr);
+        auto* cancel = w->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    const bool bAborted = int(row.cancelAfter) < row.nFiles;
+    EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), bAborted ? ERROR_CANCELLED : 0);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, bAborted ? TRUE : FALSE);
+
+    const std::vector<SHTrashResult>& results = SHGetLastTrashResults();
+    ASSERT_EQ(results.size(), paths.size());
+    std::vector<CString> left;
+    for (int i = 0; i < row.nFiles; ++i) {
+        const bool bTaken = UINT(i) < row.cancelAfter;
+        EXPECT_EQ(results[i].outcome, bTaken ? TrashOutcome::Trashed : TrashOutcome::NotTried) << i;
+        EXPECT_EQ(shelltest::Exists(paths[i]), !bTaken) << i;
+        if (!bTaken) left.push_back(Cs(paths[i]));
+    }
+    EXPECT_EQ(SHGetLastTrashFailures(), left);
+    EXPECT_EQ(TrashedOriginals().size(), row.cancelAfter);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TrashCancelTest,
+                         ::testing::Values(CancelRow{"AfterFirstOfThree", 3, 1}, CancelRow{"AfterSecondOfFour", 4, 2},
+                                           CancelRow{"AfterLastOfTwo", 2, 2}),
+                         shelltest::RowName());
+
+// ---- The question -----------------------------------------------------------------------
+
+struct ConfirmRow {
+    std::string name;
+    int answer;
+    bool trashed;
+};
+
+class TrashConfirmTest : public TrashTest, public ::testing::WithParamInterface<ConfirmRow> {};
+
+TEST_P(TrashConfirmTest, WithoutNoConfirmationTheUserIsAsked) {
+    const ConfirmRow& row = GetParam();
+    m_answer = row.answer;
+    const std::string p = MakeFile("asked.txt");
+    EXPECT_EQ(Trash({p}, FOF_ALLOWUNDO | FOF_SILENT), row.trashed ? 0 : ERROR_CANCELLED);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, row.trashed ? FALSE : TRUE);
+    EXPECT_EQ(shelltest::Exists(p), !row.trashed);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].type, MB_YESNO);
+    EXPECT_NE(m_boxes[0].text.find("asked.txt"), std::string::npos) << m_boxes[0].text;
+    EXPECT_EQ(SHGetLastTrashResults()[0].outcome, row.trashed ? TrashOutcome::Trashed : TrashOutcome::NotTried);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TrashConfirmTest,
+                         ::testing::Values(ConfirmRow{"Yes", IDYES, true}, ConfirmRow{"No", IDNO, false}),
+                         shelltest::RowName());
+
+// ---- Refused operations -----------------------------------------------------------------
+
+struct RefusedRow {
+    std::string name;
+    UINT func;
+    WORD flags;
+    bool nullList;
+};
+
+class TrashRefusedTest : public TrashTest, public ::testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(TrashRefusedTest, NothingIsTouched) {
+    const RefusedRow& row = GetParam();
+    const std::string p = MakeFile("kept.txt");
+    const std::string list = p + std::string(2, '\0');
+    SHFILEOPSTRUCT op{};
+    op.wFunc = row.func;
+    op.pFrom = row.nullList ? nullptr : list.c_str();
+    op.pTo = "/elsewhere";
+    op.fFlags = row.flags;
+    EXPECT_EQ(SHFileOperation(&op), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(shelltest::ReadFile(p), "content of kept.txt");
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(shelltest::ListDir(shelltest::DataHome()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TrashRefusedTest,
+                         ::testing::Values(RefusedRow{"DeleteForGood", FO_DELETE, FOF_NOCONFIRMATION | FOF_SILENT, false},
+                                           RefusedRow{"Move", FO_MOVE, kQuietTrash, false},
+                                           RefusedRow{"Copy", FO_COPY, kQuietTrash, false},
+                                           RefusedRow{"Rename", FO_RENAME, kQuietTrash, false},
+                                           RefusedRow{"NullList", FO_DELETE, kQuietTrash, true}),
+                         shelltest::RowName());
+
+TEST(TrashNullTest, NullOperationIsRefused) { EXPECT_EQ(SHFileOperation(nullptr), ERROR_INVALID_PARAMETER); }
+
+}  // namespace
