@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
