@@ -1,5 +1,4 @@
 # Tests of the two lists and the selected-file transfer, on the offscreen platform.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(lists_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_harness.cpp
@@ -7,5 +6,5 @@ add_executable(lists_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_resultlist_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_transfer_test.cpp
 )
-target_link_libraries(lists_tests PRIVATE lists GTest::gtest Qt6::Test)
+target_link_libraries(lists_tests PRIVATE lists GTest::gtest)
 gtest_discover_tests(lists_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

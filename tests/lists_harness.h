@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPoint>
-#include <QTest>
 #include <QWidget>
 
 #include <string>

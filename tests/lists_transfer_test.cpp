@@ -2,6 +2,11 @@
 // out of the result list, and the delete into a temporary trash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -220,9 +225,24 @@ std::string Many(int n) {
     return "There are " + std::to_string(n) + " files selected\n\nAre you SURE you want to delete them all?";
 }
 
+// A file even root cannot move: what the trash must leave in place.
+bool SetImmutable(const std::string& path, bool bOn) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool bOk = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (bOk) {
+        flags = bOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        bOk = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return bOk;
+}
+
 struct DeleteRow {
     std::string name;
-    std::vector<std::string> rows;  // "H", a file name in the test folder, or "gone-..." for a missing file
+    // "H", a file made in the test's folder, "gone-..." a missing one, "fixed-..." an immutable one
+    std::vector<std::string> rows;
     std::string selection;
     std::vector<Box> questions;     // boxes of the command itself, in order
     int nAnswer;                    // answer to a Yes/No box
@@ -255,12 +275,20 @@ protected:
         });
     }
     void TearDown() override {
+        for (const std::string& path : m_immutable) SetImmutable(path, false);
         SetTrashProgressHook({});
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
     }
     static void PressCancel();
-    std::string PathOf(const std::string& name) const { return m_files.path().toStdString() + "/" + name; }
+    // "deep-..." files lie 15 folders down, with paths of 3,950 bytes: 16 of them fill
+    // the selected-file list, a 17th does not fit.
+    std::string PathOf(const std::string& name) const {
+        std::string path = m_files.path().toStdString();
+        if (name.rfind("deep-", 0) != 0) return path + "/" + name;
+        for (int i = 0; i < 15; ++i) path += "/" + std::string(250, 'd');
+        return path + "/" + name + std::string(3950 - path.size() - 1 - name.size(), 'x');
+    }
     // In the trash of the process's data folder (main sets it): a .trashinfo that names
     // the file's old place, and the trashed file beside it.
     bool InTrash(const std::string& name) const {
@@ -275,6 +303,7 @@ protected:
     }
 
     QTemporaryDir m_files;
+    std::vector<std::string> m_immutable;
     std::vector<Box> m_boxes;
     std::vector<bool> m_enabledAtBox;
     std::vector<bool> m_enabledInShell;
@@ -299,9 +328,14 @@ TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
             continue;
         }
         if (r.rfind("gone-", 0) != 0) {
+            ASSERT_TRUE(QFileInfo(QString::fromStdString(PathOf(r))).dir().mkpath("."));
             QFile f(QString::fromStdString(PathOf(r)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("same content");
+        }
+        if (r.rfind("fixed-", 0) == 0) {
+            if (!SetImmutable(PathOf(r), true)) GTEST_SKIP() << "this file system cannot make a file immutable";
+            m_immutable.push_back(PathOf(r));
         }
         list.AppendRow(PathOf(r).c_str(), 1, 1);
         names.push_back(r);
@@ -345,6 +379,16 @@ std::set<std::string> Names(int nFrom, int nTo) {
     for (int i = nFrom; i < nTo; ++i) s.insert("f" + std::to_string(i));
     return s;
 }
+std::vector<std::string> Deep(int n) {
+    std::vector<std::string> v{"H"};
+    for (int i = 0; i < n; ++i) v.push_back("deep-" + std::to_string(100 + i));
+    return v;
+}
+std::set<std::string> DeepNames(int nFrom, int nTo) {
+    std::set<std::string> s;
+    for (int i = nFrom; i < nTo; ++i) s.insert("deep-" + std::to_string(100 + i));
+    return s;
+}
 std::vector<std::string> Rows(int nFrom, int nTo) {
     std::vector<std::string> v;
     for (int i = nFrom; i < nTo; ++i) v.push_back("f" + std::to_string(i));
@@ -374,6 +418,12 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
                   false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
                   Names(0, 4)},
+        DeleteRow{"FilesLeftInPlaceKeepTheirRows", {"H", "a", "fixed-b", "gone-c", "d"}, ".MMMS",
+                  {{Many(4), MB_YESNO}}, IDYES, std::nullopt, false, true, {"H", "fixed-b", "gone-c"}, ".MM",
+                  {"a", "d"}},
+        // The 17th path never reached the trash: its file and its row stay.
+        DeleteRow{"RowThatDidNotFitTheListStays", Deep(17), "." + std::string(17, 'M'), {{Many(17), MB_YESNO}},
+                  IDYES, std::nullopt, true, false, {"H", "deep-116"}, ".M", DeepNames(0, 16)},
         DeleteRow{"FileTheTrashCannotTakeKeepsItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
                   std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}}),
     [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
