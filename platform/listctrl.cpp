@@ -51,7 +51,7 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     g->Attach(this);
     const bool bEdge = (dwStyle & WS_BORDER) || (dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
     view->setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
-    view->setAcceptDrops((dwExStyle & WS_EX_ACCEPTFILES) != 0);
+    view->SetAcceptFiles((dwExStyle & WS_EX_ACCEPTFILES) != 0);
     view->setFocusPolicy((dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     view->setGeometry(qtconv::toQRect(rect));
     view->setVisible((dwStyle & WS_VISIBLE) != 0);

@@ -316,7 +316,7 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
             auto* l = new CListViewWidget(top);
             const bool bEdge = (c.style & WS_BORDER) || (c.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
             l->setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
-            l->setAcceptDrops((c.exStyle & WS_EX_ACCEPTFILES) != 0);
+            l->SetAcceptFiles((c.exStyle & WS_EX_ACCEPTFILES) != 0);
             w = l;
             g = l->Glue();
             pTemp = std::make_unique<CListCtrl>();

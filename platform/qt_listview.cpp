@@ -20,6 +20,7 @@
 #include "platform/listctrl.h"
 #include "platform/listdata.h"
 #include "platform/qt_gdi.h"
+#include "platform/shelldrop.h"
 #include "platform/qtconv.h"
 
 namespace {
@@ -280,11 +281,49 @@ void CListViewWidget::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void CListViewWidget::dragEnterEvent(QDragEnterEvent* e) { e->ignore(); }
+void CListViewWidget::SetAcceptFiles(bool bAccept) {
+    // Drags arrive at the viewport; the scroll area itself drops them.
+    setAcceptDrops(bAccept);
+    viewport()->setAcceptDrops(bAccept);
+}
 
-void CListViewWidget::dragMoveEvent(QDragMoveEvent* e) { e->ignore(); }
+bool CListViewWidget::AcceptsFileDrag(const QMimeData* pData) const {
+    return (m_pGlue->m_dwExStyle & WS_EX_ACCEPTFILES) && MimeDataHasLocalFiles(pData);
+}
 
-void CListViewWidget::dropEvent(QDropEvent* e) { e->ignore(); }
+void CListViewWidget::dragEnterEvent(QDragEnterEvent* e) {
+    if (!AcceptsFileDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void CListViewWidget::dragMoveEvent(QDragMoveEvent* e) {
+    if (!AcceptsFileDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void CListViewWidget::dropEvent(QDropEvent* e) {
+    if (!AcceptsFileDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    HDROP hDrop = HDropFromMimeData(e->mimeData());
+    if (!hDrop) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    // The handler owns the drop from here and frees it with DragFinish.
+    m_pGlue->Dispatch(WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0);
+}
 
 void CListViewWidget::ScheduleEdit(int nItem) {
     m_nScheduledEdit = nItem;

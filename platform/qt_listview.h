@@ -14,6 +14,7 @@
 #include "platform/qt_wndglue.h"
 
 #include <QLineEdit>
+#include <QMimeData>
 
 class CListViewWidget : public QAbstractScrollArea {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     QRect LabelRect(int nItem) const;  // the text part of the row
     void EnsureVisible(int nItem);
     void ItemsChanged();      // count or column changed: scroll ranges and repaint
+    // WS_EX_ACCEPTFILES: the only windows that take dropped files.
+    void SetAcceptFiles(bool bAccept);
     void RepaintRows(int nFirst, int nLast);
 
     // Label editor over row nItem; the result is reported through FinishEdit.
@@ -56,6 +59,7 @@ protected:
     bool eventFilter(QObject* pObject, QEvent* e) override;  // editor keys and focus
 
 private:
+    bool AcceptsFileDrag(const QMimeData* pData) const;
     void FinishEdit(bool bKeep);
     LRESULT MouseMessage(UINT message, QMouseEvent* e);
 

@@ -1,6 +1,7 @@
 // Window records, the message context and notification routing.
 #include "platform/qt_wndglue.h"
 
+#include "platform/listctrl.h"
 #include "platform/listdata.h"
 
 #include <unordered_set>
@@ -70,7 +71,20 @@ void CWndGlue::Attach(CWnd* pWnd) {
 
 void CWndGlue::Detach(CWnd* pWnd) {
     if (m_pWnd != pWnd || !pWnd) return;
-    Attach(m_pTemporary && m_pTemporary.get() != pWnd ? m_pTemporary.get() : nullptr);
+    if (m_pTemporary.get() == pWnd) {
+        Attach(nullptr);
+        return;
+    }
+    // The window lives on with an object of the layer's own, as a dialog's controls start.
+    if (!m_pTemporary) {
+        switch (m_kind) {
+        case WndKind::ListView: m_pTemporary = std::make_unique<CListCtrl>(); break;
+        case WndKind::PushButton:
+        case WndKind::CheckBox: m_pTemporary = std::make_unique<CButton>(); break;
+        default: m_pTemporary = std::make_unique<CWnd>(); break;
+        }
+    }
+    Attach(m_pTemporary.get());
 }
 
 LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,

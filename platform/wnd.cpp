@@ -21,6 +21,7 @@
 #include "platform/qt_listview.h"
 #include "platform/qt_wndglue.h"
 #include "platform/qtconv.h"
+#include "platform/shellapi.h"
 #include "platform/winapp.h"
 
 const CWnd CWnd::wndTop;
@@ -176,6 +177,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     case WM_CLOSE:
         DestroyWindow();
+        return 0;
+    case WM_DROPFILES:
+        // Nobody took the drop: free it, as its owner would have.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_GETMINMAXINFO:
     case WM_PAINT:
