@@ -98,12 +98,25 @@ void FillResults(CResultListCtrl& list, const std::string& spec) {
     }
 }
 
+std::vector<std::string> Texts(const CListCtrl& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const CString text = list.GetItemText(i, 0);
+        out.emplace_back(text.GetString(), size_t(text.GetLength()));
+    }
+    return out;
+}
+
+std::vector<std::string> ResultRowList(const CListCtrl& list) {
+    std::vector<std::string> out = Texts(list);
+    for (int i = 0; i < int(out.size()); ++i)
+        if (list.GetItemData(i) == 0) out[size_t(i)] = "H";
+    return out;
+}
+
 std::string ResultRows(const CListCtrl& list) {
     std::string out;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        if (i) out += ' ';
-        out += list.GetItemData(i) == 0 ? std::string("H") : std::string(list.GetItemText(i, 0).GetString());
-    }
+    for (const std::string& row : ResultRowList(list)) out += (out.empty() ? "" : " ") + row;
     return out;
 }
 

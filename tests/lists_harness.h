@@ -70,7 +70,9 @@ protected:
 // Row descriptions: "H" is a header row; any other word is a file row with that text.
 std::vector<std::string> Words(const std::string& spec);
 void FillResults(CResultListCtrl& list, const std::string& spec);
-// Row texts, headers as "H", separated by spaces.
+// Row texts exactly; with headers (tag 0) as "H"; and that joined by spaces.
+std::vector<std::string> Texts(const CListCtrl& list);
+std::vector<std::string> ResultRowList(const CListCtrl& list);
 std::string ResultRows(const CListCtrl& list);
 
 // Row states as one letter per row: '.' neither bit, 'M' marked (SELECTED and

@@ -21,15 +21,6 @@ using namespace liststest;
 
 namespace {
 
-std::vector<std::string> PathRows(const CListCtrl& list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        const CString text = list.GetItemText(i, 0);
-        rows.emplace_back(text.GetString(), size_t(text.GetLength()));
-    }
-    return rows;
-}
-
 void AddExistingRows(CPathListCtrl& list, const std::vector<std::string>& rows) {
     for (const std::string& r : rows) list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), r.c_str(), 0, 0, 0, 0);
 }
@@ -67,7 +58,7 @@ TEST_P(DropFilesTest, AppendsEveryDroppedPathInOrder) {
     // The list finished the handle: the shell layer no longer knows it.
     EXPECT_EQ(DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0), 0u);
 
-    EXPECT_EQ(PathRows(list), row.after);
+    EXPECT_EQ(Texts(list), row.after);
     for (int i = 0; i < list.GetItemCount(); ++i) {
         LVITEM item;
         item.mask = LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
@@ -144,7 +135,7 @@ TEST_P(WindowDropTest, OnlyThePathListTakesFiles) {
 
     EXPECT_EQ(DragAndDrop(pTop, pt, {"/home/u/a", "/home/u/b c"}), row.bTaken);
 
-    EXPECT_EQ(PathRows(m_dlg.m_paths), row.pathRows);
+    EXPECT_EQ(Texts(m_dlg.m_paths), row.pathRows);
     EXPECT_EQ(m_dlg.m_results.GetItemCount(), 0);
 }
 
@@ -180,7 +171,7 @@ TEST_F(PathListInertTest, RowDragStartsNothing) {
     EXPECT_EQ(m_nDrags, 0);
     // The list kept the notification: the parent never saw it.
     EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
-    EXPECT_EQ(PathRows(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
+    EXPECT_EQ(Texts(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
 }
 
 TEST_F(PathListInertTest, RightClickDoesNothing) {
@@ -189,7 +180,7 @@ TEST_F(PathListInertTest, RightClickDoesNothing) {
     EXPECT_EQ(m_dlg.m_nRightClicks, 1);
     EXPECT_EQ(m_dlg.m_lastRightClickResult, 0);
     EXPECT_EQ(m_nDrags, 0);
-    EXPECT_EQ(PathRows(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
+    EXPECT_EQ(Texts(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
 }
 
 TEST_F(PathListInertTest, EditedLabelReverts) {
@@ -203,7 +194,7 @@ TEST_F(PathListInertTest, EditedLabelReverts) {
     QApplication::sendEvent(pEditor, &enter);
     QApplication::processEvents();
 
-    EXPECT_EQ(PathRows(list), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
 }
 
 TEST_F(PathListInertTest, SeveralRowsSelectedChangeNothingElse) {
@@ -212,7 +203,7 @@ TEST_F(PathListInertTest, SeveralRowsSelectedChangeNothingElse) {
     Click(list, RowPoint(list, 1), Qt::ControlModifier);
 
     EXPECT_EQ(list.GetSelectedCount(), 2u);
-    EXPECT_EQ(PathRows(list), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
     EXPECT_EQ(m_nDrags, 0);
 }
 

@@ -243,44 +243,37 @@ TEST_F(ListsHostTest, AppendRowAddsAtTheEndWithTextImageAndTag) {
     EXPECT_EQ(list.m_changes[0].uNew, 0u);
 }
 
-// ---- the message map ------------------------------------------------------------------
+// ---- the message maps, in order ------------------------------------------------------
 
-struct MapEntry {
-    CMessageEntry::Kind kind;
-    UINT nMessage;
+struct MapRow {
+    std::string name;
+    const CMessageMap* pMap;
+    std::vector<std::pair<CMessageEntry::Kind, UINT>> entries;
 };
+void PrintTo(const MapRow& row, std::ostream* os) { *os << row.name; }
 
-std::vector<MapEntry> Entries(const CMessageMap* pMap) {
-    std::vector<MapEntry> out;
-    for (const CMessageEntry& e : pMap->GetEntries()) out.push_back({e.kind, e.nMessage});
-    return out;
+class MessageMapTest : public ::testing::TestWithParam<MapRow> {};
+
+TEST_P(MessageMapTest, EntriesInOrderOverTheListControl) {
+    const MapRow& row = GetParam();
+    std::vector<std::pair<CMessageEntry::Kind, UINT>> entries;
+    for (const CMessageEntry& e : row.pMap->GetEntries()) entries.emplace_back(e.kind, e.nMessage);
+    EXPECT_EQ(entries, row.entries);
+    EXPECT_EQ(row.pMap->GetBase(), CListCtrl::GetThisMessageMap());
 }
 
-TEST(ListsMessageMaps, ResultListInOrder) {
-    const std::vector<MapEntry> entries = Entries(CResultListCtrl::GetThisMessageMap());
-    const MapEntry expected[] = {{CMessageEntry::Kind::NotifyReflect, LVN_BEGINDRAG},
-                                 {CMessageEntry::Kind::NotifyReflect, LVN_ITEMCHANGED},
-                                 {CMessageEntry::Kind::Message, WM_LBUTTONDOWN},
-                                 {CMessageEntry::Kind::Message, WM_LBUTTONDBLCLK}};
-    ASSERT_EQ(entries.size(), std::size(expected));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
-        EXPECT_EQ(entries[i].nMessage, expected[i].nMessage) << i;
-    }
-    EXPECT_EQ(CResultListCtrl::GetThisMessageMap()->GetBase(), CListCtrl::GetThisMessageMap());
-}
-
-TEST(ListsMessageMaps, PathListInOrder) {
-    const std::vector<MapEntry> entries = Entries(CPathListCtrl::GetThisMessageMap());
-    const MapEntry expected[] = {{CMessageEntry::Kind::Message, WM_DROPFILES},
-                                 {CMessageEntry::Kind::NotifyReflect, LVN_BEGINDRAG},
-                                 {CMessageEntry::Kind::Message, WM_LBUTTONDOWN}};
-    ASSERT_EQ(entries.size(), std::size(expected));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
-        EXPECT_EQ(entries[i].nMessage, expected[i].nMessage) << i;
-    }
-    EXPECT_EQ(CPathListCtrl::GetThisMessageMap()->GetBase(), CListCtrl::GetThisMessageMap());
-}
+using K = CMessageEntry::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MessageMapTest,
+    ::testing::Values(MapRow{"ResultList",
+                             CResultListCtrl::GetThisMessageMap(),
+                             {{K::NotifyReflect, LVN_BEGINDRAG},
+                              {K::NotifyReflect, LVN_ITEMCHANGED},
+                              {K::Message, WM_LBUTTONDOWN},
+                              {K::Message, WM_LBUTTONDBLCLK}}},
+                      MapRow{"PathList",
+                             CPathListCtrl::GetThisMessageMap(),
+                             {{K::Message, WM_DROPFILES}, {K::NotifyReflect, LVN_BEGINDRAG}, {K::Message, WM_LBUTTONDOWN}}}),
+    [](const ::testing::TestParamInfo<MapRow>& info) { return info.param.name; });
 
 }  // namespace

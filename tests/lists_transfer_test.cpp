@@ -154,15 +154,6 @@ protected:
     DWORD m_allowed = 0;
 };
 
-std::vector<std::string> RowTexts(const CListCtrl& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        const CString t = list.GetItemText(i, 0);
-        out.push_back(list.GetItemData(i) == 0 ? "H" : std::string(t.GetString(), size_t(t.GetLength())));
-    }
-    return out;
-}
-
 TEST_P(DragOutTest, HandsOverTheSelectedFiles) {
     const DragRow& row = GetParam();
     CRecordingResultList& list = m_dlg.m_results;
@@ -181,7 +172,7 @@ TEST_P(DragOutTest, HandsOverTheSelectedFiles) {
         EXPECT_EQ(m_allowed, DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
         EXPECT_NE(m_uriList.find("file:///"), std::string::npos);
     }
-    EXPECT_EQ(RowTexts(list), row.rowsAfter);
+    EXPECT_EQ(ResultRowList(list), row.rowsAfter);
     EXPECT_EQ(MarkStates(list), row.statesAfter);
     EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
 }
@@ -359,7 +350,7 @@ TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
 
     std::vector<std::string> rowsAfter;
     for (const std::string& r : row.rowsAfter) rowsAfter.push_back(r == "H" ? r : PathOf(r));
-    EXPECT_EQ(RowTexts(list), rowsAfter);
+    EXPECT_EQ(ResultRowList(list), rowsAfter);
     EXPECT_EQ(MarkStates(list), row.statesAfter);
     for (const std::string& name : names) {
         if (name.rfind("gone-", 0) == 0) continue;
