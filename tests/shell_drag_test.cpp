@@ -212,4 +212,16 @@ TEST_F(DragTest, DataSourceFreesItsBlocks) {
 
 TEST(OleInitTest, DragAndDropWorksWithAnApplication) { EXPECT_EQ(AfxOleInit(), TRUE); }
 
+// ---- Without the seam -------------------------------------------------------------------
+
+// The offscreen platform's drag ends at once with no target, so the real drag loop runs
+// and must come back with no effect; drops on real targets are checked under Xvfb.
+TEST(RealDragTest, EndsWithNoEffectWhenNoTargetTakesIt) {
+    HGLOBAL h = DropFilesBlock({"/d/a b"});
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, h);
+    EXPECT_EQ(source.DoDragDrop(), DROPEFFECT_NONE);
+    EXPECT_EQ(GlobalSize(h), 22u + 6);  // still held by the source until it goes
+}
+
 }  // namespace
