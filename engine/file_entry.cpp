@@ -32,6 +32,7 @@ CFileEntry::~CFileEntry() {
         pEntry->m_pSmaller = pEntry->m_pLarger = nullptr;
         delete pEntry;  // has no links left, so this does not recurse
     }
+    delete m_pMemo;
 }
 
 CString CFileEntry::GetFullPath() const {

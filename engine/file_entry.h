@@ -3,9 +3,11 @@
 // An entry owns every entry its three links reach; deleting it releases them all.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/cstring.h"
 #include "platform/fileid.h"
+#include "platform/fileread.h"
 #include "platform/wintypes.h"
 
 // A file size as the listing reports it, in two 32-bit halves. The size index orders
@@ -27,6 +29,25 @@ struct CFileSize {
     }
 };
 
+// What this run has read of one file: a digest of every block read so far, from the
+// first on, and the stamp the file had then. Digests only ever prove that two blocks
+// differ; equal digests prove nothing, so the files are then read again.
+struct CContentMemo {
+    CFileStamp stamp;
+    std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1
+    std::uint32_t nCheckedAt = 0;   // the run's update count when the stamp last held
+    std::uint64_t nFirstDigest = 0;
+    std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
+
+    std::uint64_t Digest(std::uint32_t nBlock) const {
+        return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1];
+    }
+    void Forget() {
+        nBlocks = 0;
+        laterDigests.clear();
+    }
+};
+
 struct CFileEntry {
     CFileEntry() = default;
     CFileEntry(const CFileEntry&) = delete;
@@ -43,6 +64,7 @@ struct CFileEntry {
     CFileEntry* m_pSmaller = nullptr;
     CFileEntry* m_pLarger = nullptr;
     CFileId m_id;                    // the file's or folder's identity, when known
+    CContentMemo* m_pMemo = nullptr; // file: made when it is first read; owned
 
     CFileSize GetSize() const { return {m_nSizeLow, m_nSizeHigh}; }
     // Directory, one separator, name.

@@ -48,7 +48,10 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
         CFileEntry* pPrev = pRef;
         CFileEntry* pCand = pRef->m_pNext;
         while (pCand) {
-            if (!CompareFiles(pRef, pCand)) {
+            // A pair that earlier reads prove different is passed over without its
+            // "Comparing" update; every pair whose files are opened still shows one.
+            const bool bKnownDifferent = !g_bAbort && KnownToDiffer(pRef, pCand);
+            if (bKnownDifferent || !CompareFiles(pRef, pCand)) {
                 pPrev = pCand;
                 pCand = pCand->m_pNext;
                 continue;
@@ -66,6 +69,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
             counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_nFilesFound,
                           g_nDuplicateSets, g_nDuplicateFiles);
             m_front.SetStatus2(counts);
+            AfterStatusUpdate();
 
             pPrev->m_pNext = pCand->m_pNext;
             pCand->m_pNext = nullptr;

@@ -52,6 +52,8 @@ public:
     void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0}); }
     void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
     int MessageBox(const CString& text, UINT nType) override;
+    // Only the status hook runs anything inside an update.
+    BOOL StatusUpdatesRunHandlers() override { return m_statusHook ? TRUE : FALSE; }
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 

@@ -31,6 +31,12 @@ public:
     // A modal message box (the 4 GiB notice); returns the button pressed.
     virtual int MessageBox(const CString& text, UINT nType) = 0;
 
+    // Whether a status update can run code that may change files (a window's handlers,
+    // a test's hook). When it cannot, what a run has read of a file stays known until
+    // the file is opened again; when it can, that knowledge is checked against the
+    // file's size and modification time after every update before it is used.
+    virtual BOOL StatusUpdatesRunHandlers() { return TRUE; }
+
     // The owner's two roots: the size index and the visited-directory list.
     virtual CFileEntry*& SizeRoot() = 0;
     virtual CFileEntry*& VisitedHead() = 0;

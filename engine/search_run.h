@@ -1,12 +1,19 @@
 // One search run over the front's search paths: scan them into the size index, group
 // identical files onto the result list, report the outcome. The state of the run is
-// the process-wide search state and the two roots the front owns.
+// the process-wide search state and the two roots the front owns; what the run keeps
+// beside them (the sizes in key order, the visited folders by path and identity) only
+// speeds up the work and is learnt anew whenever a root was changed by someone else.
 //
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
 // and SetStatus2, which pump messages, so any handler of the front may run inside them;
 // ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
 #pragma once
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+
 #include "engine/search_front.h"
+#include "engine/size_order.h"
 #include "platform/cstring.h"
 #include "platform/fileid.h"
 
@@ -15,6 +22,8 @@ struct CFileEntry;
 class CSearchRun {
 public:
     explicit CSearchRun(CSearchFront& front) : m_front(front) {}
+    CSearchRun(const CSearchRun&) = delete;
+    CSearchRun& operator=(const CSearchRun&) = delete;
 
     // The "Search" command: aborts a run in progress, else runs a whole search.
     void OnSearch();
@@ -29,8 +38,39 @@ public:
     void EmitGroups(CFileEntry* pNode);
 
 private:
+    struct CIdHash {
+        std::size_t operator()(const CFileId& id) const noexcept {
+            return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
+        }
+    };
+    struct CIdEqual {
+        bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
+    };
+
+    void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
-    bool IsVisited(const CString& path, const CFileId& id) const;
+    bool IsVisited(const CString& path, const CFileId& id);
+    void AddVisited(CFileEntry* pVisited);
+    void SyncVisited();
+    void SyncSizeOrder();
+    // True when what was read of both files before proves that they differ.
+    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB);
+    // The entry's memo when its digests may be used now, else nullptr.
+    CContentMemo* UsableMemo(CFileEntry* pEntry);
+    // Counts a status update, after which a handler may have changed files.
+    void AfterStatusUpdate();
 
     CSearchFront& m_front;
+
+    CSizeOrder m_sizeOrder;
+    CFileEntry* m_pOrderedRoot = nullptr;  // the root m_sizeOrder describes
+
+    std::unordered_set<std::string_view> m_visitedPaths;  // views of the entries' paths
+    std::unordered_set<CFileId, CIdHash, CIdEqual> m_visitedIds;
+    CFileEntry* m_pVisitedSeen = nullptr;  // the list head the two sets describe
+    bool m_bVisitedKnown = false;
+
+    // Status updates after which a handler of the front could have run; a memo checked
+    // at an older count is checked against its file's stamp again before use.
+    std::uint32_t m_nUpdates = 0;
 };

@@ -1,0 +1,54 @@
+// Reading a file from front to back, for the content comparison, and the stamp of a
+// file (its size and times), by which a reader tells whether what it learnt from an
+// earlier read still holds. No call here raises a notification or shows anything.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/wintypes.h"
+
+// The change time comes along because a program may set the modification time back
+// after writing; nobody can set the change time.
+struct CFileStamp {
+    std::uint64_t nSize = 0;
+    std::int64_t nModifiedNs = 0;  // modification time, nanoseconds since 1970
+    std::int64_t nChangedNs = 0;   // status change time, likewise
+    bool bKnown = false;           // false when the file could not be examined
+
+    // Unknown stamps never match, not even each other.
+    bool SameAs(const CFileStamp& other) const noexcept {
+        return bKnown && other.bKnown && nSize == other.nSize && nModifiedNs == other.nModifiedNs &&
+               nChangedNs == other.nChangedNs;
+    }
+};
+
+// One file open for reading, closed by Close or the destructor. Opening never blocks,
+// even on a FIFO that took a listed file's place. Large files are read ahead.
+class CReadFile {
+public:
+    CReadFile() = default;
+    CReadFile(const CReadFile&) = delete;
+    CReadFile& operator=(const CReadFile&) = delete;
+    ~CReadFile() { Close(); }
+
+    // FALSE when the file cannot be opened for reading.
+    BOOL Open(const char* path);
+    BOOL IsOpen() const noexcept { return m_nFd >= 0; }
+    // Fills pBuffer with up to nBytes; fewer only at the end of the file or after an
+    // error, which ends the reading like an end of file and sets HadError.
+    std::size_t Read(void* pBuffer, std::size_t nBytes);
+    bool HadError() const noexcept { return m_bError; }
+    // The stamp the file had when it was opened.
+    const CFileStamp& GetStamp() const noexcept { return m_stamp; }
+    void Close();
+
+private:
+    int m_nFd = -1;
+    bool m_bError = false;
+    std::uint64_t m_nOffset = 0;
+    CFileStamp m_stamp;
+};
+
+// The stamp of the file path names, following symbolic links; FALSE (and an unknown
+// stamp) when it cannot be examined.
+BOOL GetFileStamp(const char* path, CFileStamp* pStamp);
