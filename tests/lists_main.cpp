@@ -10,6 +10,11 @@
 
 #include "platform/winapp.h"
 
+// GIO leaks two strings when its rename into the trash fails (g_local_file_trash). Stacks
+// unwound by frame pointers stop inside GLib, which is built without them, so the
+// suppression of GIO's leaks only matches with the slower full unwinding.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 int main(int argc, char** argv) {
     // Test discovery runs this without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
