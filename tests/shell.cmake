@@ -8,6 +8,7 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_trash_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_exec_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_registry_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell_windowdrop_test.cpp
 )
 target_link_libraries(shell_tests PRIVATE platform_ui GTest::gtest)
 gtest_discover_tests(shell_tests
