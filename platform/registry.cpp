@@ -11,11 +11,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/cstring.h"
+#include "platform/shell_handles.h"
 
 struct HKEY__ {
     std::vector<CString> path;  // components under HKEY_CURRENT_USER
@@ -23,14 +22,9 @@ struct HKEY__ {
 
 namespace {
 
-struct OpenKeys {
-    std::mutex lock;
-    std::unordered_set<HKEY> live;
-};
-
-OpenKeys& Keys() {
-    static OpenKeys k;
-    return k;
+CLiveHandles<HKEY>& Keys() {
+    static CLiveHandles<HKEY> keys;
+    return keys;
 }
 
 bool IsPredefined(HKEY h) {
@@ -111,16 +105,8 @@ bool SplitKey(const char* psz, std::vector<CString>& parts) {
 
 HKEY NewKey(std::vector<CString> path) {
     HKEY h = new HKEY__{std::move(path)};
-    OpenKeys& k = Keys();
-    std::lock_guard<std::mutex> g(k.lock);
-    k.live.insert(h);
+    Keys().Add(h);
     return h;
-}
-
-bool IsOpen(HKEY h) {
-    OpenKeys& k = Keys();
-    std::lock_guard<std::mutex> g(k.lock);
-    return k.live.count(h) != 0;
 }
 
 }  // namespace
@@ -129,7 +115,7 @@ LONG RegOpenKey(HKEY hKey, LPCSTR lpSubKey, HKEY* phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     const bool bPredefined = IsPredefined(hKey);
-    if (!bPredefined && !IsOpen(hKey)) return ERROR_INVALID_HANDLE;
+    if (!bPredefined && !Keys().Contains(hKey)) return ERROR_INVALID_HANDLE;
 
     if (!lpSubKey || !*lpSubKey) {
         *phkResult = bPredefined ? hKey : NewKey(hKey->path);
@@ -151,11 +137,7 @@ LONG RegOpenKey(HKEY hKey, LPCSTR lpSubKey, HKEY* phkResult) {
 
 LONG RegCloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) return ERROR_SUCCESS;
-    OpenKeys& k = Keys();
-    {
-        std::lock_guard<std::mutex> g(k.lock);
-        if (!hKey || !k.live.erase(hKey)) return ERROR_INVALID_HANDLE;
-    }
+    if (!Keys().Remove(hKey)) return ERROR_INVALID_HANDLE;
     delete hKey;
     return ERROR_SUCCESS;
 }

@@ -1,8 +1,7 @@
 // HDROP: the paths of one drop, owned by the layer until DragFinish.
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 
+#include "platform/shell_handles.h"
 #include "platform/shellapi.h"
 #include "platform/shelldrop.h"
 
@@ -12,36 +11,22 @@ struct HDROP__ {
 
 namespace {
 
-// Live handles, so a stale or doubled DragFinish is refused instead of freeing twice.
-struct LiveDrops {
-    std::mutex lock;
-    std::unordered_set<HDROP> live;
-};
-
-LiveDrops& Drops() {
-    static LiveDrops d;
-    return d;
-}
-
-const HDROP__* Find(HDROP h) {
-    LiveDrops& d = Drops();
-    std::lock_guard<std::mutex> g(d.lock);
-    return h && d.live.count(h) ? h : nullptr;
+CLiveHandles<HDROP>& Drops() {
+    static CLiveHandles<HDROP> drops;
+    return drops;
 }
 
 }  // namespace
 
 HDROP HDropFromPaths(const std::vector<CString>& paths) {
     HDROP h = new HDROP__{paths};
-    LiveDrops& d = Drops();
-    std::lock_guard<std::mutex> g(d.lock);
-    d.live.insert(h);
+    Drops().Add(h);
     return h;
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
-    const HDROP__* p = Find(hDrop);
-    if (!p) return 0;
+    if (!Drops().Contains(hDrop)) return 0;
+    const HDROP__* p = hDrop;
     if (iFile == 0xFFFFFFFFu) return UINT(p->paths.size());
     if (iFile >= p->paths.size()) return 0;
     const CString& path = p->paths[iFile];
@@ -55,10 +40,5 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
 }
 
 void DragFinish(HDROP hDrop) {
-    LiveDrops& d = Drops();
-    {
-        std::lock_guard<std::mutex> g(d.lock);
-        if (!hDrop || !d.live.erase(hDrop)) return;
-    }
-    delete hDrop;
+    if (Drops().Remove(hDrop)) delete hDrop;
 }
