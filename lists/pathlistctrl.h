@@ -1,5 +1,6 @@
 // The search-paths list: folders dropped from the file manager become rows, in drop order.
-// Rows cannot be dragged out; label edits always revert.
+// Rows cannot be dragged out; label edits always revert. Notifications raised: none
+// (dropped rows are inserted without a state).
 #pragma once
 #include "platform/listctrl.h"
 

@@ -1,9 +1,12 @@
 // The result list: header rows (tag 0, image 0, no text) open groups of file rows (tag 1,
-// image 1, the full path). Marking sets LVIS_SELECTED and LVIS_DROPHILITED together
+// image 1, the full path); a header row directly followed by another opens an empty group,
+// so the next group's first file still stays unmarked. Marking sets LVIS_SELECTED and LVIS_DROPHILITED together
 // (mask 0x0A); deselection by the list view drops the highlight too.
 //
 // Notifications raised: every marking operation raises LVN_ITEMCHANGED per changed row
-// (handled here, not passed to the parent).
+// (handled here, not passed to the parent); AppendRow raises one when it sets a non-zero
+// tag. RemoveMarked and RemoveSelectedTaken raise none. The drag-out (LVN_BEGINDRAG)
+// runs the platform's drag loop, which dispatches pending messages.
 #pragma once
 #include <vector>
 

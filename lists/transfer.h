@@ -8,5 +8,7 @@
 HGLOBAL MakeDropFilesBlock(const char* pList);
 
 // The main window's "Delete Files" command: confirm, trash the selected files with the
-// window disabled, then drop the rows of what went to the trash.
+// window disabled, then drop the rows of what went to the trash. Shows modal message
+// boxes; with more than 10 selected rows the shell's progress window dispatches pending
+// messages between files.
 void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list);
