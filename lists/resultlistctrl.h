@@ -1,7 +1,8 @@
 // The result list: header rows (tag 0, image 0, no text) open groups of file rows (tag 1,
-// image 1, the full path); a header row directly followed by another opens an empty group,
-// so the next group's first file still stays unmarked. Marking sets LVIS_SELECTED and LVIS_DROPHILITED together
-// (mask 0x0A); deselection by the list view drops the highlight too.
+// image 1, the full path); a header row directly followed by another opens an empty
+// group, so the next group's first file still stays unmarked. Marking sets LVIS_SELECTED
+// and LVIS_DROPHILITED together (mask 0x0A); deselection by the list view drops the
+// highlight too.
 //
 // Notifications raised: every marking operation raises LVN_ITEMCHANGED per changed row
 // (handled here, not passed to the parent); AppendRow raises one when it sets a non-zero
