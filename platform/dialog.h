@@ -13,6 +13,7 @@
 // WM_SYSCOMMAND SC_CLOSE from the close box and Alt+F4, WM_DESTROY when it ends,
 // then PostNcDestroy().
 #pragma once
+#include "platform/msgbox.h"  // IDOK, IDCANCEL
 #include "platform/wnd.h"
 
 class QEventLoop;

@@ -15,3 +15,9 @@ target_link_libraries(window_tests PRIVATE platform_ui GTest::gtest Qt6::Test)
 gtest_discover_tests(window_tests
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
   DISCOVERY_TIMEOUT 60)
+
+# Not tests: the pump's cost (bench/) and a demo dialog for a screenshot under Xvfb.
+add_executable(pump_bench ${CMAKE_SOURCE_DIR}/bench/pump_bench.cpp)
+target_link_libraries(pump_bench PRIVATE platform_ui)
+add_executable(window_demo ${CMAKE_CURRENT_SOURCE_DIR}/window_demo.cpp)
+target_link_libraries(window_demo PRIVATE platform_ui)

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Shows the window layer's demo dialog on a virtual X server and saves a screenshot.
+#   scripts/demo_screenshot.sh [OUTPUT.png]     (default: build/demo/window_demo.png)
+# Installs what is missing (Xvfb, a window manager for the frame, ImageMagick's import).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out="${1:-build/demo/window_demo.png}"
+mkdir -p "$(dirname "$out")"
+
+packages=(xvfb xauth openbox imagemagick x11-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=ON >/dev/null
+cmake --build build/demo -j 2 --target window_demo
+
+# A free display number.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp &
+xvfb=$!
+wm=
+demo=
+cleanup() {
+  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+QT_QPA_PLATFORM=xcb build/demo/tests/window_demo --quit-after 6000 &
+demo=$!
+sleep 3
+import -window root "$out"
+wait "$demo" || true
+demo=
+echo "screenshot: $out"
