@@ -82,15 +82,15 @@ void CListsHostDlg::OnAnyNotify(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
 }
 
-std::vector<std::string> Words(const std::string& spec) {
+std::vector<std::string> Words(const std::string& rows) {
     std::vector<std::string> words;
-    std::istringstream in(spec);
+    std::istringstream in(rows);
     for (std::string w; in >> w;) words.push_back(w);
     return words;
 }
 
-void FillResults(CResultListCtrl& list, const std::string& spec) {
-    for (const std::string& w : Words(spec)) {
+void FillResults(CResultListCtrl& list, const std::string& rows) {
+    for (const std::string& w : Words(rows)) {
         if (w == "H")
             list.AppendRow("", 0, 0);
         else

@@ -68,8 +68,8 @@ protected:
 };
 
 // Row descriptions: "H" is a header row; any other word is a file row with that text.
-std::vector<std::string> Words(const std::string& spec);
-void FillResults(CResultListCtrl& list, const std::string& spec);
+std::vector<std::string> Words(const std::string& rows);
+void FillResults(CResultListCtrl& list, const std::string& rows);
 // Row texts exactly; with headers (tag 0) as "H"; and that joined by spaces.
 std::vector<std::string> Texts(const CListCtrl& list);
 std::vector<std::string> ResultRowList(const CListCtrl& list);
