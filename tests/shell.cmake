@@ -11,7 +11,9 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_windowdrop_test.cpp
 )
 target_link_libraries(shell_tests PRIVATE platform_ui GTest::gtest)
+# Rows are named; the parameters' bytes would only make the test names unstable.
 gtest_discover_tests(shell_tests
+  NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_TIMEOUT 60
 )
