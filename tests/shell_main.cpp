@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -109,9 +110,7 @@ extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const char* pszTmp = std::getenv("TMPDIR");
-    const std::string tmp = pszTmp && *pszTmp ? pszTmp : "/tmp";
-    shelltest::g_root = shelltest::MakeTempDir(tmp);
+    shelltest::g_root = shelltest::MakeTempDir(std::filesystem::temp_directory_path().string());
     // The test files, HOME and the home trash lie on one file system, as GIO wants for
     // the home trash.
     shelltest::MakeDirs(shelltest::g_root + "/home");
