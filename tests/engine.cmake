@@ -12,6 +12,7 @@ add_executable(engine_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/engine_group_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/engine_run_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/engine_cli_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/engine_shortcut_test.cpp
 )
 target_link_libraries(engine_tests PRIVATE engine GTest::gtest_main)
 # The command-line tests start the real program.
