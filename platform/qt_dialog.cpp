@@ -77,15 +77,37 @@ void CTopLevelWidget::ApplyMinMaxInfo() {
 
 bool CTopLevelWidget::event(QEvent* e) {
     const bool result = QWidget::event(e);
-    if ((e->type() == QEvent::Move || e->type() == QEvent::Show) && m_bResizable && windowHandle()) {
-        static QMargins applied;
-        const QMargins m = windowHandle()->frameMargins();
-        if (!m.isNull() && m != applied) {
-            applied = m;
-            ApplyMinMaxInfo();
-        }
-    }
+    if (e->type() == QEvent::Move || e->type() == QEvent::Show || e->type() == QEvent::Resize) FrameKnown();
     return result;
+}
+
+void CTopLevelWidget::SetOuterGeometry(const QRect& outer) {
+    m_requestedOuter = outer;
+    m_assumedMargins = FrameMargins();
+    const QMargins& m = m_assumedMargins;
+    const int cw = std::max(0, outer.width() - m.left() - m.right());
+    const int ch = std::max(0, outer.height() - m.top() - m.bottom());
+    if (!m_bResizable) setFixedSize(cw, ch);
+    move(outer.topLeft());
+    resize(cw, ch);
+    SendSizeIfChanged();
+}
+
+void CTopLevelWidget::FrameKnown() {
+    QWindow* h = windowHandle();
+    if (!h || !isVisible()) return;
+    const QMargins m = h->frameMargins();
+    if (m.isNull()) return;
+    g_lastKnownMargins = m;
+    if (m_bResizable && m != m_minSizeMargins) {
+        m_minSizeMargins = m;
+        ApplyMinMaxInfo();
+    }
+    if (m_requestedOuter.isValid() && m != m_assumedMargins && windowState() == Qt::WindowNoState) {
+        // The frame turned out other than assumed: keep the outer geometry asked for.
+        const QRect outer = m_requestedOuter;
+        SetOuterGeometry(outer);
+    }
 }
 
 void CTopLevelWidget::resizeEvent(QResizeEvent* e) {

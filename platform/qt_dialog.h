@@ -28,6 +28,10 @@ public:
     void ApplyMinMaxInfo();
     // Frame margins, or the last ones any window of the program had while none is known.
     QMargins FrameMargins() const;
+    // Places the window frame at outer (screen coordinates, frame included). The frame
+    // is known only once the window is shown: the client size is corrected then, so the
+    // outer size stays the one asked for.
+    void SetOuterGeometry(const QRect& outer);
     bool InPaintEvent() const { return m_bInPaint; }
 
     // The window menu, built from the record's system menu; null while closed.
@@ -40,7 +44,7 @@ public:
     bool m_bResizable = true;
 
 protected:
-    bool event(QEvent* e) override;                   // Tab is no dialog key inside the pump
+    bool event(QEvent* e) override;                   // -> none: learns the frame margins
     void resizeEvent(QResizeEvent* e) override;       // -> WM_SIZE
     void changeEvent(QEvent* e) override;             // -> WM_SIZE (minimised, maximised, restored)
     void paintEvent(QPaintEvent* e) override;         // -> WM_PAINT
@@ -50,7 +54,12 @@ protected:
     void showEvent(QShowEvent* e) override;           // learns the frame margins
 
 private:
+    void FrameKnown();
+
     std::unique_ptr<CWndGlue> m_pGlue;
+    QRect m_requestedOuter;
+    QMargins m_assumedMargins;
+    QMargins m_minSizeMargins{-1, -1, -1, -1};
     QSize m_sentSize{-1, -1};
     UINT m_nSentType = 0xFFFF;
     bool m_bInPaint = false;

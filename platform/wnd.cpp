@@ -301,13 +301,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     QWidget* w = g->m_pWidget;
     if (CTopLevelWidget* t = TopLevelOf(g)) {
         t->ApplyMinMaxInfo();
-        const QMargins m = t->FrameMargins();
-        const int cw = std::max(0, nWidth - m.left() - m.right());
-        const int ch = std::max(0, nHeight - m.top() - m.bottom());
-        if (!t->m_bResizable) w->setFixedSize(cw, ch);
-        w->move(x, y);
-        w->resize(cw, ch);
-        t->SendSizeIfChanged();
+        t->SetOuterGeometry(QRect(x, y, nWidth, nHeight));
     } else {
         w->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
     }
