@@ -104,9 +104,14 @@ void CTopLevelWidget::FrameKnown() {
         ApplyMinMaxInfo();
     }
     if (m_requestedOuter.isValid() && m != m_assumedMargins && windowState() == Qt::WindowNoState) {
-        // The frame turned out other than assumed: keep the outer geometry asked for.
-        const QRect outer = m_requestedOuter;
-        SetOuterGeometry(outer);
+        // The frame turned out other than assumed: keep the outer size asked for, and
+        // the frame where it stands (it may have been centred since).
+        m_assumedMargins = m;
+        const int cw = std::max(0, m_requestedOuter.width() - m.left() - m.right());
+        const int ch = std::max(0, m_requestedOuter.height() - m.top() - m.bottom());
+        if (!m_bResizable) setFixedSize(cw, ch);
+        resize(cw, ch);
+        SendSizeIfChanged();
     }
 }
 

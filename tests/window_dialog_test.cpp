@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <QWindow>
+
+#include "platform/qtconv.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;
@@ -340,6 +343,97 @@ INSTANTIATE_TEST_SUITE_P(F1, HelpKey,
                                            F1Row{"ctrl", Qt::ControlModifier, IDC_GO, 0},
                                            F1Row{"alt", Qt::AltModifier, IDC_GO, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- window geometry: outer sizes and the minimum track size ----
+
+// Refuses sizes below 300 x 250 (window size), as the main window refuses 400 x 400.
+class CMinSizeDialog : public CRecordingDialog {
+public:
+    using CRecordingDialog::CRecordingDialog;
+    int m_nAsked = 0;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* pMMI) {
+        ++m_nAsked;
+        pMMI->ptMinTrackSize.x = 300;
+        pMMI->ptMinTrackSize.y = 250;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMinSizeDialog, CRecordingDialog)
+    MapMessage<WM_GETMINMAXINFO>(&CMinSizeDialog::OnGetMinMaxInfo),
+END_MESSAGE_MAP()
+
+struct OuterRow {
+    const char* name;
+    UINT nTemplate;
+    bool bShowFirst;  // shown before the move, so the frame is known
+};
+
+class OuterGeometry : public DialogTest, public ::testing::WithParamInterface<OuterRow> {};
+
+TEST_P(OuterGeometry, MoveWindowSetsTheFramesRectangle) {
+    const OuterRow& row = GetParam();
+    CRecordingDialog dlg(row.nTemplate);
+    ASSERT_TRUE(dlg.Create(row.nTemplate));
+    if (row.bShowFirst) dlg.ShowWindow(SW_SHOW);
+    dlg.MoveWindow(50, 60, 380, 300);
+    if (!row.bShowFirst) dlg.ShowWindow(SW_SHOW);
+    RECT outer, client;
+    dlg.GetWindowRect(&outer);
+    dlg.GetClientRect(&client);
+    const QMargins m = dlg.GetWidget()->windowHandle()->frameMargins();
+    EXPECT_EQ(qtconv::fromQRect(qtconv::toQRect(outer)), CRect(50, 60, 430, 360));
+    EXPECT_EQ(client.right, 380 - m.left() - m.right());
+    EXPECT_EQ(client.bottom, 300 - m.top() - m.bottom());
+    ASSERT_FALSE(dlg.m_sizes.empty());
+    EXPECT_EQ(dlg.m_sizes.back(), "0 " + std::to_string(client.right) + "x" + std::to_string(client.bottom))
+        << "the last WM_SIZE carries the client size";
+    dlg.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometry, OuterGeometry,
+                         ::testing::Values(OuterRow{"fixed_frame_hidden", IDD_SAMPLE, false},
+                                           OuterRow{"fixed_frame_shown", IDD_SAMPLE, true},
+                                           OuterRow{"sizing_frame_hidden", IDD_SIZABLE, false},
+                                           OuterRow{"sizing_frame_shown", IDD_SIZABLE, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, MinimumTrackSizeIsAWindowSize) {
+    CMinSizeDialog dlg(IDD_SIZABLE);
+    ASSERT_TRUE(dlg.Create(IDD_SIZABLE));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_GT(dlg.m_nAsked, 0);
+    dlg.MoveWindow(10, 10, 100, 100);
+    RECT outer;
+    dlg.GetWindowRect(&outer);
+    EXPECT_EQ(outer.right - outer.left, 300);
+    EXPECT_EQ(outer.bottom - outer.top, 250);
+    const QMargins m = dlg.GetWidget()->windowHandle()->frameMargins();
+    EXPECT_EQ(dlg.GetWidget()->minimumSize(), QSize(300 - m.left() - m.right(), 250 - m.top() - m.bottom()));
+    dlg.MoveWindow(10, 10, 500, 400);
+    dlg.GetWindowRect(&outer);
+    EXPECT_EQ(outer.right - outer.left, 500);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, MinimisingSendsSizeZeroAndRestoringTheSizeAgain) {
+    CRecordingDialog dlg(IDD_SIZABLE);
+    ASSERT_TRUE(dlg.Create(IDD_SIZABLE));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.MoveWindow(10, 10, 420, 410);
+    RECT client;
+    dlg.GetClientRect(&client);
+    dlg.m_sizes.clear();
+    dlg.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(dlg.IsIconic());
+    dlg.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(dlg.IsIconic());
+    const std::string restored = "0 " + std::to_string(client.right) + "x" + std::to_string(client.bottom);
+    EXPECT_EQ(dlg.m_sizes, (std::vector<std::string>{"1 0x0", restored}));
+    dlg.DestroyWindow();
+}
 
 // ---- where a dialog opens ----
 

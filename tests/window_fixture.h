@@ -29,6 +29,7 @@ constexpr UINT IDD_SAMPLE = 9001;
 constexpr UINT IDD_PLAIN = 9002;     // OK only, owned, centred over its owner
 constexpr UINT IDD_FALLBACK = 9003;  // a font this system lacks
 constexpr UINT IDD_DEFBUTTON = 9004; // a default push button that is not IDOK
+constexpr UINT IDD_SIZABLE = 9005;   // a sizing frame, as the main window has
 constexpr UINT IDI_TEST = 9100;
 
 constexpr int IDC_GO = 1101;
@@ -84,6 +85,12 @@ inline void RegisterTestTemplates() {
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, 0,
         {
             {DialogControlKind::PushButton, IDOK, "OK", 20, 20, 40, 14, child | WS_TABSTOP, 0},
+        }});
+    RegisterDialogTemplate(DialogTemplate{
+        IDD_SIZABLE, "Sizable", 0, 0, 150, 100, kKnownFont, 8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, WS_EX_APPWINDOW,
+        {
+            {DialogControlKind::PushButton, IDC_GO, "&Go", 5, 5, 50, 14, child | WS_TABSTOP, 0},
         }});
     RegisterDialogTemplate(DialogTemplate{
         IDD_DEFBUTTON, "Default", 0, 0, 120, 60, kKnownFont, 8, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
