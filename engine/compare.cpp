@@ -106,9 +106,7 @@ CContentMemo* CSearchRun::UsableMemo(CFileEntry* pEntry) {
     return pMemo;
 }
 
-bool CSearchRun::KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
-    // Both memos are looked at before either file's stamp is checked.
-    if (!pA->m_pMemo || !pA->m_pMemo->nBlocks || !pB->m_pMemo || !pB->m_pMemo->nBlocks) return false;
+bool CSearchRun::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
     const CContentMemo* pMemoA = UsableMemo(pA);
     const CContentMemo* pMemoB = pMemoA ? UsableMemo(pB) : nullptr;
     if (!pMemoB) return false;

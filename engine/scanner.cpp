@@ -85,7 +85,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     };
     std::vector<CSubfolder> subfolders;
     WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFile(path + PATH_SEPARATOR + pattern, &fd);
+    HANDLE hFind = FindFirstFileEx(path + PATH_SEPARATOR + pattern, FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) return;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {

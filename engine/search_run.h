@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/file_entry.h"
 #include "engine/search_front.h"
 #include "engine/size_order.h"
 #include "platform/cstring.h"
@@ -53,8 +54,20 @@ private:
     void AddVisited(CFileEntry* pVisited);
     void SyncVisited();
     void SyncSizeOrder();
-    // True when what was read of both files before proves that they differ.
-    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB);
+    // True when what was read of both files before proves that they differ. Asked for
+    // every pair of a chain, so the usual answer (first blocks that differ, both known
+    // since the last update) is given here in line.
+    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
+        const CContentMemo* pMemoA = pA->m_pMemo;
+        const CContentMemo* pMemoB = pB->m_pMemo;
+        if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
+        if (pMemoA->nCheckedAt == m_nUpdates && pMemoB->nCheckedAt == m_nUpdates &&
+            pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
+            return true;
+        }
+        return KnownToDifferAfterCheck(pA, pB);
+    }
+    bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // Counts a status update, after which a handler may have changed files.

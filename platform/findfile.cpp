@@ -18,6 +18,7 @@ struct CFindState {
     DIR* pDir = nullptr;
     std::string strNamePattern;
     bool bMatchAll = false;
+    bool bBasic = false;
 };
 
 bool IsDotOrDotDot(const char* name) {
@@ -32,9 +33,16 @@ void FillIdentity(const struct stat& st, CFileId* pId) {
 
 // False for what the listing leaves out: entries that are neither regular files nor
 // folders (after following a link), dangling links, and entries that cannot be examined.
-bool Describe(int nDirFd, const char* name, WIN32_FIND_DATA* pData) {
+bool Describe(int nDirFd, const char* name, bool bBasic, WIN32_FIND_DATA* pData) {
     std::size_t nLen = std::strlen(name);
     if (nLen >= sizeof pData->cFileName) return false;
+    if (bBasic && IsDotOrDotDot(name)) {
+        pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+        pData->nFileSizeHigh = pData->nFileSizeLow = 0;
+        pData->id = CFileId{};
+        std::memcpy(pData->cFileName, name, nLen + 1);
+        return true;
+    }
     struct stat st;
     if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     DWORD dwAttrs = 0;
@@ -48,7 +56,7 @@ bool Describe(int nDirFd, const char* name, WIN32_FIND_DATA* pData) {
         return false;
     }
     if (name[0] == '.' && !IsDotOrDotDot(name)) dwAttrs |= FILE_ATTRIBUTE_HIDDEN;
-    if (faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
+    if (!bBasic && faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
 
     std::uint64_t nSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     pData->dwFileAttributes = dwAttrs;
@@ -66,6 +74,10 @@ bool Matches(const CFindState& state, const char* name) {
 }  // namespace
 
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
+    return FindFirstFileEx(pattern, FindExInfoStandard, pData);
+}
+
+HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData) {
     if (!pattern || !pData) return INVALID_HANDLE_VALUE;
     std::size_t nLen = std::strlen(pattern);
     if (nLen >= static_cast<std::size_t>(MAX_PATH)) return INVALID_HANDLE_VALUE;
@@ -87,6 +99,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
     pState->pDir = pDir;
     pState->strNamePattern = pNamePattern;
     pState->bMatchAll = std::strcmp(pNamePattern, "*.*") == 0 || std::strcmp(pNamePattern, "*") == 0;
+    pState->bBasic = level == FindExInfoBasic;
 
     HANDLE hFind = static_cast<HANDLE>(pState);
     if (!FindNextFile(hFind, pData)) {
@@ -102,7 +115,7 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
     int nDirFd = dirfd(pState->pDir);
     while (struct dirent* pEnt = readdir(pState->pDir)) {
         if (!Matches(*pState, pEnt->d_name)) continue;
-        if (Describe(nDirFd, pEnt->d_name, pData)) return TRUE;
+        if (Describe(nDirFd, pEnt->d_name, pState->bBasic, pData)) return TRUE;
     }
     return FALSE;
 }

@@ -20,10 +20,17 @@ struct WIN32_FIND_DATA {
     char cFileName[256] = {};
 };
 
+// How much a listing tells of each entry. FindExInfoBasic leaves out what costs the
+// system a question per entry and the scanner never looks at: FILE_ATTRIBUTE_READONLY
+// is never set, and "." and ".." carry the directory attribute with an unknown identity.
+enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
+
 // pattern: a folder path, the separator and a name pattern. "*.*" matches every entry,
 // "." and ".." included; any other pattern is a shell wildcard on the whole name.
 // Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches.
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
+// FindFirstFile with the given level; FindNextFile goes on at the same level.
+HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
 // FALSE at the end of the listing, and when the listing fails part-way.
 BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
 BOOL FindClose(HANDLE hFind);

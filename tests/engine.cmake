@@ -2,6 +2,7 @@
 add_executable(platform_core_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/platform_cstring_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform_findfile_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform_fileread_test.cpp
 )
 target_link_libraries(platform_core_tests PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(platform_core_tests DISCOVERY_TIMEOUT 60)

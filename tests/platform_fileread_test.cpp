@@ -1,0 +1,189 @@
+// Reading files for the comparison: what a reader gets block by block, where it stops,
+// what it does with what cannot be read; file stamps; and the basic listing level,
+// which leaves out only what the scanner never looks at.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fileread.h"
+#include "platform/findfile.h"
+#include "tests/engine_tree.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 65536;
+
+struct ReadRow {
+    std::string name;
+    std::size_t nBytes;                // the file's content: this many bytes
+    std::vector<std::size_t> lengths;  // what each read of kBlock bytes returns, to the first 0
+};
+
+class ReadFileTest : public ::testing::TestWithParam<ReadRow> {
+protected:
+    CTempTree m_tree;
+};
+
+std::string Content(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return s;
+}
+
+TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
+    const ReadRow& row = GetParam();
+    const std::string content = Content(row.nBytes);
+    m_tree.MakeFile("f", content);
+
+    CReadFile file;
+    ASSERT_TRUE(file.Open(m_tree.Path("f").c_str()));
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.GetStamp().bKnown);
+    EXPECT_EQ(file.GetStamp().nSize, row.nBytes);
+
+    std::vector<char> buffer(kBlock);
+    std::vector<std::size_t> lengths;
+    std::string read;
+    for (;;) {
+        std::size_t n = file.Read(buffer.data(), kBlock);
+        lengths.push_back(n);
+        read.append(buffer.data(), n);
+        if (n == 0 || lengths.size() > row.lengths.size()) break;
+    }
+    EXPECT_EQ(lengths, row.lengths);
+    EXPECT_TRUE(read == content);
+    EXPECT_FALSE(file.HadError());
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Read(buffer.data(), kBlock), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileRead, ReadFileTest,
+    ::testing::Values(ReadRow{"Empty", 0, {0}},
+                      ReadRow{"SmallFile", 10, {10, 0}},
+                      ReadRow{"OneBlockExactly", kBlock, {kBlock, 0}},
+                      ReadRow{"OneByteMore", kBlock + 1, {kBlock, 1, 0}},
+                      // Large enough to be read ahead.
+                      ReadRow{"FiveBlocksAndSome", 5 * kBlock + 300, {kBlock, kBlock, kBlock, kBlock, kBlock, 300, 0}}),
+    RowName<ReadRow>);
+
+// What cannot be opened or read: nothing blocks, and a failed read is told apart from
+// an end of file.
+TEST(FileRead, MissingFileDoesNotOpen) {
+    CTempTree tree;
+    CReadFile file;
+    EXPECT_FALSE(file.Open(tree.Path("missing").c_str()));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.GetStamp().bKnown);
+}
+
+TEST(FileRead, FolderOpensButReadFails) {
+    CTempTree tree;
+    tree.MakeDir("d");
+    CReadFile file;
+    ASSERT_TRUE(file.Open(tree.Path("d").c_str()));
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(file.HadError());
+}
+
+TEST(FileRead, FifoInAFilesPlaceDoesNotBlock) {
+    CTempTree tree;
+    tree.MakeFifo("pipe");
+    CReadFile file;
+    ASSERT_TRUE(file.Open(tree.Path("pipe").c_str()));
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+// Stamps tell a file that changed from one that did not.
+TEST(FileRead, StampFollowsTheFile) {
+    CTempTree tree;
+    tree.MakeFile("f", "1234");
+    CFileStamp listed, opened, missing;
+    ASSERT_TRUE(GetFileStamp(tree.Path("f").c_str(), &listed));
+    {
+        CReadFile file;
+        ASSERT_TRUE(file.Open(tree.Path("f").c_str()));
+        opened = file.GetStamp();
+    }
+    EXPECT_TRUE(listed.SameAs(opened));
+    EXPECT_EQ(listed.nSize, 4u);
+
+    // A later write: file times are coarse, so the test moves the time on itself.
+    tree.MakeFile("f", "5678");
+    struct stat st;
+    ASSERT_EQ(stat(tree.Path("f").c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += 10;
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("f").c_str(), times, 0), 0);
+    CFileStamp rewritten;
+    ASSERT_TRUE(GetFileStamp(tree.Path("f").c_str(), &rewritten));
+    EXPECT_FALSE(rewritten.SameAs(listed));
+
+    tree.MakeFile("f", "12345");
+    CFileStamp grown;
+    ASSERT_TRUE(GetFileStamp(tree.Path("f").c_str(), &grown));
+    EXPECT_FALSE(grown.SameAs(rewritten));
+
+    EXPECT_FALSE(GetFileStamp(tree.Path("missing").c_str(), &missing));
+    EXPECT_FALSE(missing.bKnown);
+    EXPECT_FALSE(missing.SameAs(missing));
+}
+
+std::map<std::string, WIN32_FIND_DATA> ListAt(const std::string& pattern, FINDEX_INFO_LEVELS level) {
+    std::map<std::string, WIN32_FIND_DATA> entries;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFileEx(pattern.c_str(), level, &fd);
+    if (h == INVALID_HANDLE_VALUE) return entries;
+    do {
+        entries[fd.cFileName] = fd;
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    return entries;
+}
+
+// The basic level lists the same entries as the standard one, with the same sizes,
+// identities and attributes, but for the read-only attribute and the identities of
+// "." and "..".
+TEST(FindFile, BasicLevelLeavesOutOnlyWhatItSays) {
+    CTempTree tree;
+    tree.MakeFile("d/plain", "12345");
+    tree.MakeFile("d/.hidden", "1");
+    tree.MakeFile("d/ro", "read only");
+    chmod(tree.Path("d/ro").c_str(), 0444);
+    tree.MakeDir("d/sub");
+    tree.MakeSymlink("plain", "d/link");
+    tree.MakeSymlink("sub", "d/folderlink");
+    tree.MakeFifo("d/pipe");
+
+    auto standard = ListAt(tree.Path("d") + "/*.*", FindExInfoStandard);
+    auto basic = ListAt(tree.Path("d") + "/*.*", FindExInfoBasic);
+    std::vector<std::string> namesStandard, namesBasic;
+    for (const auto& [name, fd] : standard) namesStandard.push_back(name);
+    for (const auto& [name, fd] : basic) namesBasic.push_back(name);
+    EXPECT_EQ(namesBasic, namesStandard);
+    EXPECT_EQ(namesBasic, (std::vector<std::string>{".", "..", ".hidden", "folderlink", "link", "plain", "ro", "sub"}));
+
+    for (const auto& [name, fd] : basic) {
+        const WIN32_FIND_DATA& full = standard[name];
+        if (name == "." || name == "..") {
+            EXPECT_EQ(fd.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY) << name;
+            EXPECT_FALSE(fd.id.bKnown) << name;
+            continue;
+        }
+        EXPECT_EQ(fd.dwFileAttributes, full.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) << name;
+        EXPECT_EQ(fd.nFileSizeLow, full.nFileSizeLow) << name;
+        EXPECT_EQ(fd.nFileSizeHigh, full.nFileSizeHigh) << name;
+        EXPECT_TRUE(fd.id.SameAs(full.id)) << name;
+    }
+    if (!RunningAsRoot()) {
+        EXPECT_EQ(standard["ro"].dwFileAttributes, FILE_ATTRIBUTE_READONLY);
+    }
+}
+
+}  // namespace
