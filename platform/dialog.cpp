@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt_dialog.h"
 #include "platform/qt_wndglue.h"
+#include "platform/qtconv.h"
 #include "platform/winapp.h"
 
 namespace {
@@ -63,7 +64,7 @@ int CDialog::CreateAndInit(CWnd* pOwner, bool bModal) {
 
     if (t->style & DS_CENTER) {
         // Centred on the screen's work area, whatever the owner.
-        const QRect work = top->screen() ? top->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QRect work = WorkArea(top);
         const QSize outer = top->size().grownBy(top->FrameMargins());
         top->move(work.x() + (work.width() - outer.width()) / 2, work.y() + (work.height() - outer.height()) / 2);
     } else if (t->x == 0 && t->y == 0) {
@@ -71,7 +72,7 @@ int CDialog::CreateAndInit(CWnd* pOwner, bool bModal) {
     } else {
         const RECT r = DialogUnitsToPixels(*t, t->x, t->y, 0, 0);
         const QPoint origin = pOwnerWidget ? pOwnerWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-        top->move(origin + QPoint(r.left, r.top));
+        top->move(origin + qtconv::toQPoint(POINT{r.left, r.top}));
     }
     top->ApplyMinMaxInfo();
     top->SendSizeIfChanged();

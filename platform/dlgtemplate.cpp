@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 
 #include "platform/qt_dialog.h"
+#include "platform/qtconv.h"
 
 namespace {
 std::map<UINT, DialogTemplate>& Templates() {
@@ -27,7 +28,7 @@ const DialogTemplate* FindDialogTemplate(UINT nID) {
 QFont DialogFont(const DialogTemplate& tmpl) {
     const int nPoints = tmpl.fontPointSize > 0 ? tmpl.fontPointSize : 8;
     if (tmpl.fontName && *tmpl.fontName) {
-        QFont named(QString::fromUtf8(tmpl.fontName), nPoints);
+        QFont named(qtconv::toQString(tmpl.fontName), nPoints);
         if (QFontInfo(named).family().compare(named.family(), Qt::CaseInsensitive) == 0) return named;
     }
     // The template's face is missing here: the system's sans-serif at the same size.

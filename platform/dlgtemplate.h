@@ -1,7 +1,7 @@
 // Dialog templates as data. Positions and sizes are dialog units; the layer converts
 // them with the template font's average character width cx and height cy:
 // x = du * cx / 4, y = du * cy / 8. The named font is used when the system has it,
-// else the system's sans-serif at the same point size.
+// else the system's sans-serif at the same point size. Raises no messages.
 #pragma once
 #include <vector>
 

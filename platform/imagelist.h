@@ -1,4 +1,5 @@
 // Image lists and bitmaps. Images are kept as the image list's own copies.
+// Raises no messages; a list that borrows an image list lets go of it when it is destroyed.
 #pragma once
 #include "platform/wintypes.h"
 

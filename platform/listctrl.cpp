@@ -378,7 +378,9 @@ CImageList* CListCtrl::GetImageList(int nImageListType) const {
 BOOL CListCtrl::GetItemRect(int nItem, RECT* lpRect, UINT nCode) const {
     CListViewWidget* v = View();
     if (!v || !lpRect || nItem < 0 || nItem >= GetItemCount()) return FALSE;
-    *lpRect = qtconv::fromQRect(nCode == 2 /* LVIR_LABEL */ ? v->LabelRect(nItem) : v->RowRect(nItem));
+    QRect r = nCode == LVIR_LABEL ? v->LabelRect(nItem) : v->RowRect(nItem);
+    if (nCode == LVIR_ICON) r.setWidth(v->LabelRect(nItem).left() - r.left());
+    *lpRect = qtconv::fromQRect(r);
     return TRUE;
 }
 

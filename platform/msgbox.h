@@ -1,5 +1,6 @@
 // Modal message boxes. Every box shows the exclamation icon and is captioned with the
 // application title. Tests answer boxes through the hook instead of showing them.
+// A shown box runs a modal loop: other windows' timers and posted messages go on inside it.
 #pragma once
 #include <functional>
 #include "platform/cstring.h"

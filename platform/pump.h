@@ -2,6 +2,7 @@
 // window-system event and return when none is left. No dialog-key processing is done.
 // Cheap when nothing is pending: the window system is polled at a bounded rate (every
 // few milliseconds), while messages the program itself posted are always delivered.
+// Any handler of any window may run inside it (clicks, drops, posted messages).
 #pragma once
 
 void PumpWaitingMessages();

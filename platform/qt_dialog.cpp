@@ -31,6 +31,11 @@ QMargins g_lastKnownMargins;
 QString MenuText(const CString& s) { return qtconv::toQString(s); }
 }  // namespace
 
+QRect WorkArea(const QWidget* pWidget) {
+    QScreen* s = pWidget && pWidget->screen() ? pWidget->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 CTopLevelWidget::CTopLevelWidget(QWidget* pOwner, Qt::WindowFlags flags)
     : QWidget(pOwner, flags), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::TopLevel)) {
     InstallHelpKey();
@@ -60,7 +65,7 @@ void CTopLevelWidget::SendSizeIfChanged() {
 }
 
 void CTopLevelWidget::ApplyMinMaxInfo() {
-    const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect work = WorkArea(this);
     const QRect whole = screen() ? screen()->virtualGeometry() : work;
     MINMAXINFO mmi{};
     mmi.ptMaxSize = POINT{work.width(), work.height()};
@@ -357,7 +362,7 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         g->m_text = c.text ? c.text : "";
         g->AttachTemporary(std::move(pTemp));
         if (c.kind == DialogControlKind::Icon) {
-            w->setGeometry(r.left, r.top, 32, 32);  // an icon control takes the icon's size
+            w->setGeometry(QRect(qtconv::toQPoint(POINT{r.left, r.top}), QSize(32, 32)));  // an icon control takes the icon's size
         } else {
             w->setGeometry(qtconv::toQRect(r));
         }

@@ -75,6 +75,9 @@ bool InMessagePump();
 int SuspendPumpDepth();
 void RestorePumpDepth(int nDepth);
 
+// The work area of the screen the widget is on (or of the primary screen).
+QRect WorkArea(const QWidget* pWidget);
+
 // The template's font, or the system's sans-serif at its size when the face is missing.
 QFont DialogFont(const DialogTemplate& tmpl);
 

@@ -55,11 +55,6 @@ CTopLevelWidget* TopLevelOf(CWndGlue* g) {
     return g && g->m_kind == WndKind::TopLevel ? static_cast<CTopLevelWidget*>(g->m_pWidget) : nullptr;
 }
 
-QRect WorkAreaFor(const QWidget* w) {
-    QScreen* s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 }  // namespace
 
 bool HasCommandHandler(const CWnd* pWnd, UINT nID) {
@@ -301,7 +296,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     QWidget* w = g->m_pWidget;
     if (CTopLevelWidget* t = TopLevelOf(g)) {
         t->ApplyMinMaxInfo();
-        t->SetOuterGeometry(QRect(x, y, nWidth, nHeight));
+        t->SetOuterGeometry(qtconv::toQRect(RECT{x, y, x + nWidth, y + nHeight}));
     } else {
         w->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
     }
@@ -328,12 +323,12 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     if (pOwner && pOwner->isVisible() && !pOwner->isMinimized()) {
         area = pOwner->frameGeometry();
     } else {
-        area = WorkAreaFor(pOwner ? pOwner : w);
+        area = WorkArea(pOwner ? pOwner : w);
     }
     int x = area.x() + (area.width() - outer.width()) / 2;
     int y = area.y() + (area.height() - outer.height()) / 2;
     // Keep the window inside the work area, title bar first.
-    const QRect work = WorkAreaFor(pOwner ? pOwner : w);
+    const QRect work = WorkArea(pOwner ? pOwner : w);
     x = std::max(work.left(), std::min(x, work.left() + work.width() - outer.width()));
     y = std::max(work.top(), std::min(y, work.top() + work.height() - outer.height()));
     w->move(x, y);
@@ -634,6 +629,6 @@ CPaintDC::~CPaintDC() {
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
     if (!m_hDC || !hIcon) return FALSE;
-    m_hDC->pPainter->drawPixmap(QRect(x, y, 32, 32), hIcon->pixmap);
+    m_hDC->pPainter->drawPixmap(qtconv::toQRect(RECT{x, y, x + 32, y + 32}), hIcon->pixmap);
     return TRUE;
 }

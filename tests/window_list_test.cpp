@@ -400,7 +400,7 @@ TEST_P(ListHighlight, RowIsDrawnHighlightedWhenItShould) {
     m_pList->SetItemState(2, row.state, 0xFF);
     const QImage shot = Viewport()->grab().toImage();
     RECT r;
-    m_pList->GetItemRect(2, &r, 2 /* label */);
+    m_pList->GetItemRect(2, &r, LVIR_LABEL);
     const QColor highlight = Viewport()->palette().color(QPalette::Active, QPalette::Highlight);
     const QColor pixel = shot.pixelColor(r.left + 1, (r.top + r.bottom) / 2);
     EXPECT_EQ(pixel == highlight, row.bHighlighted) << pixel.name().toStdString();
@@ -435,7 +435,7 @@ TEST_F(ListFixture, SmallImageStandsLeftOfTheText) {
     const QImage shot = Viewport()->grab().toImage();
     RECT row, label;
     m_pList->GetItemRect(0, &row);
-    m_pList->GetItemRect(0, &label, 2);
+    m_pList->GetItemRect(0, &label, LVIR_LABEL);
     EXPECT_GE(label.left, row.left + 16) << "the text starts after the image";
     const QColor inImage = shot.pixelColor(row.left + 8, row.top + (row.bottom - row.top) / 2);
     EXPECT_EQ(inImage, QColor(255, 0, 0));
