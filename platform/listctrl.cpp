@@ -49,9 +49,7 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     g->m_dwStyle = dwStyle;
     g->m_dwExStyle = dwExStyle;
     g->Attach(this);
-    const bool bEdge = (dwStyle & WS_BORDER) || (dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-    view->setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
-    view->SetAcceptFiles((dwExStyle & WS_EX_ACCEPTFILES) != 0);
+    view->ApplyStyles(dwStyle, dwExStyle);
     view->setFocusPolicy((dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     view->setGeometry(qtconv::toQRect(rect));
     view->setVisible((dwStyle & WS_VISIBLE) != 0);

@@ -265,6 +265,16 @@ protected:
     }
 };
 
+// A control widget of kind Widget, with the layer's own Object attached later.
+template <class Widget, class Object>
+Widget* NewControl(QWidget* pParent, QWidget*& w, CWndGlue*& g, std::unique_ptr<CWnd>& pTemp) {
+    auto* p = new Widget(pParent);
+    w = p;
+    g = p->Glue();
+    pTemp = std::make_unique<Object>();
+    return p;
+}
+
 Qt::WindowFlags FlagsFor(const DialogTemplate& t, bool bOwned) {
     Qt::WindowFlags f = bOwned ? Qt::Dialog : Qt::Window;
     f |= Qt::CustomizeWindowHint;
@@ -308,54 +318,29 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         QWidget* w = nullptr;
         CWndGlue* g = nullptr;
         std::unique_ptr<CWnd> pTemp;
-        Qt::FocusPolicy focus = Qt::NoFocus;
         switch (c.kind) {
         case DialogControlKind::PushButton: {
-            auto* b = new CButtonWidget(top);
+            auto* b = NewControl<CButtonWidget, CButton>(top, w, g, pTemp);
             b->setText(qtconv::toQString(c.text));
             b->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
-            w = b;
-            g = b->Glue();
-            pTemp = std::make_unique<CButton>();
-            focus = Qt::StrongFocus;
             break;
         }
-        case DialogControlKind::AutoCheckBox: {
-            auto* b = new CCheckWidget(top);
-            b->setText(qtconv::toQString(c.text));
-            w = b;
-            g = b->Glue();
-            pTemp = std::make_unique<CButton>();
-            focus = Qt::StrongFocus;
+        case DialogControlKind::AutoCheckBox:
+            NewControl<CCheckWidget, CButton>(top, w, g, pTemp)->setText(qtconv::toQString(c.text));
             break;
-        }
-        case DialogControlKind::Static: {
-            auto* s = new CStaticWidget(top);
-            w = s;
-            g = s->Glue();
-            pTemp = std::make_unique<CWnd>();
+        case DialogControlKind::Static:
+            NewControl<CStaticWidget, CWnd>(top, w, g, pTemp);
             break;
-        }
-        case DialogControlKind::Icon: {
-            auto* i = new CIconWidget(top);
-            i->m_hIcon = LoadIconResource(c.nIconID);
-            w = i;
-            g = i->Glue();
-            pTemp = std::make_unique<CWnd>();
+        case DialogControlKind::Icon:
+            NewControl<CIconWidget, CWnd>(top, w, g, pTemp)->m_hIcon = LoadIconResource(c.nIconID);
             break;
-        }
         case DialogControlKind::ListView: {
-            auto* l = new CListViewWidget(top);
-            const bool bEdge = (c.style & WS_BORDER) || (c.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-            l->setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
-            l->SetAcceptFiles((c.exStyle & WS_EX_ACCEPTFILES) != 0);
-            w = l;
-            g = l->Glue();
-            pTemp = std::make_unique<CListCtrl>();
-            focus = Qt::StrongFocus;
+            NewControl<CListViewWidget, CListCtrl>(top, w, g, pTemp)->ApplyStyles(c.style, c.exStyle);
             break;
         }
         }
+        const bool bFocusable = c.kind == DialogControlKind::PushButton || c.kind == DialogControlKind::AutoCheckBox ||
+                                c.kind == DialogControlKind::ListView;
         g->m_nID = c.nID;
         g->m_dwStyle = c.style;
         g->m_dwExStyle = c.exStyle;
@@ -367,7 +352,7 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
             w->setGeometry(qtconv::toQRect(r));
         }
         // Buttons and lists without WS_TABSTOP still take the focus when clicked.
-        if (focus != Qt::NoFocus) w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        if (bFocusable) w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         else w->setFocusPolicy(Qt::NoFocus);
         w->setEnabled(!(c.style & WS_DISABLED));
         w->setVisible((c.style & WS_VISIBLE) != 0);

@@ -281,8 +281,11 @@ void CListViewWidget::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void CListViewWidget::SetAcceptFiles(bool bAccept) {
+void CListViewWidget::ApplyStyles(DWORD dwStyle, DWORD dwExStyle) {
+    const bool bEdge = (dwStyle & WS_BORDER) || (dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+    setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
     // Drags arrive at the viewport; the scroll area itself drops them.
+    const bool bAccept = (dwExStyle & WS_EX_ACCEPTFILES) != 0;
     setAcceptDrops(bAccept);
     viewport()->setAcceptDrops(bAccept);
 }
@@ -291,23 +294,18 @@ bool CListViewWidget::AcceptsFileDrag(const QMimeData* pData) const {
     return (m_pGlue->m_dwExStyle & WS_EX_ACCEPTFILES) && MimeDataHasLocalFiles(pData);
 }
 
-void CListViewWidget::dragEnterEvent(QDragEnterEvent* e) {
+void CListViewWidget::AnswerFileDrag(QDragMoveEvent* e) {
     if (!AcceptsFileDrag(e->mimeData())) {
-        e->ignore();
+        e->ignore();  // the cursor shows the refusal
         return;
     }
     e->setDropAction(Qt::CopyAction);
     e->accept();
 }
 
-void CListViewWidget::dragMoveEvent(QDragMoveEvent* e) {
-    if (!AcceptsFileDrag(e->mimeData())) {
-        e->ignore();
-        return;
-    }
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
-}
+void CListViewWidget::dragEnterEvent(QDragEnterEvent* e) { AnswerFileDrag(e); }
+
+void CListViewWidget::dragMoveEvent(QDragMoveEvent* e) { AnswerFileDrag(e); }
 
 void CListViewWidget::dropEvent(QDropEvent* e) {
     if (!AcceptsFileDrag(e->mimeData())) {

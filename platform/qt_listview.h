@@ -30,8 +30,9 @@ public:
     QRect LabelRect(int nItem) const;  // the text part of the row
     void EnsureVisible(int nItem);
     void ItemsChanged();      // count or column changed: scroll ranges and repaint
-    // WS_EX_ACCEPTFILES: the only windows that take dropped files.
-    void SetAcceptFiles(bool bAccept);
+    // The border (WS_BORDER, client or static edge) and WS_EX_ACCEPTFILES, which makes
+    // the list one of the only windows that take dropped files.
+    void ApplyStyles(DWORD dwStyle, DWORD dwExStyle);
     void RepaintRows(int nFirst, int nLast);
 
     // Label editor over row nItem; the result is reported through FinishEdit.
@@ -60,6 +61,7 @@ protected:
 
 private:
     bool AcceptsFileDrag(const QMimeData* pData) const;
+    void AnswerFileDrag(QDragMoveEvent* e);
     void FinishEdit(bool bKeep);
     LRESULT MouseMessage(UINT message, QMouseEvent* e);
 
