@@ -40,11 +40,10 @@ void AfxSetAppTitle(LPCTSTR lpszTitle) {
 
 const CString& AfxGetAppTitle() { return Title(); }
 
-// The executable's file name without its extension.
-static CString TitleFromArgv0(const char* argv0) {
-    if (!argv0) return CString();
-    const char* name = std::strrchr(argv0, '/');
-    name = name ? name + 1 : argv0;
+CString AppTitleFromPath(const char* pszPath) {
+    if (!pszPath) return CString();
+    const char* name = std::strrchr(pszPath, '/');
+    name = name ? name + 1 : pszPath;
     const char* dot = std::strrchr(name, '.');
     const int n = dot && dot != name ? int(dot - name) : int(std::strlen(name));
     return CString(name, n);
@@ -52,7 +51,7 @@ static CString TitleFromArgv0(const char* argv0) {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    AfxSetAppTitle(TitleFromArgv0(argc > 0 ? argv[0] : nullptr));
+    AfxSetAppTitle(AppTitleFromPath(argc > 0 ? argv[0] : nullptr));
     if (!g_pApp) return 1;
     if (!g_pApp->InitInstance()) return 0;
     // An application that keeps running after InitInstance has a main window to loop on.

@@ -28,6 +28,9 @@ CWnd* AfxGetMainWnd();
 // Starts the window system (Qt) with argv, sets the title from argv[0], runs the app.
 int AfxWinMain(int argc, char** argv);
 
+// The title for an executable path: its file name without the extension.
+CString AppTitleFromPath(const char* pszPath);
+
 // For tests: set the title without AfxWinMain (the window system must already run).
 void AfxSetAppTitle(LPCTSTR lpszTitle);
 const CString& AfxGetAppTitle();

@@ -38,6 +38,26 @@ INSTANTIATE_TEST_SUITE_P(Seam, MessageBoxSeam,
                                            SeamRow{"no", MB_YESNO, IDNO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TitleRow {
+    const char* name;
+    const char* pszPath;
+    const char* pszTitle;
+};
+
+class AppTitle : public ::testing::TestWithParam<TitleRow> {};
+
+TEST_P(AppTitle, FileNameWithoutItsExtension) {
+    EXPECT_STREQ(AppTitleFromPath(GetParam().pszPath), GetParam().pszTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Title, AppTitle,
+                         ::testing::Values(TitleRow{"installed", "/usr/bin/twinfind", "twinfind"},
+                                           TitleRow{"relative_with_extension", "./build/TWINFIND.EXE", "TWINFIND"},
+                                           TitleRow{"last_dot_only", "/opt/a.b.c", "a.b"},
+                                           TitleRow{"dot_file_keeps_its_name", "/tmp/.hidden", ".hidden"},
+                                           TitleRow{"bare_name", "twinfind", "twinfind"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ShownRow {
     const char* name;
     UINT nType;

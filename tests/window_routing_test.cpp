@@ -278,7 +278,14 @@ TEST_P(StayOnTop, OnAndOffWithoutMovingOrResizing) {
 INSTANTIATE_TEST_SUITE_P(Topmost, StayOnTop, ::testing::Values(TopRow{"shown", true}, TopRow{"hidden", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RoutingTest, WindowMenuOnBackgroundListsItsItemsAndSendsTheChoice) {
+struct MenuRow {
+    const char* name;
+    QContextMenuEvent::Reason reason;
+};
+
+class WindowMenu : public RoutingTest, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(WindowMenu, OpensWithItsItemsAndSendsTheChoice) {
     CRecordingDialog dlg(IDD_SAMPLE);
     ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
     dlg.ShowWindow(SW_SHOW);
@@ -289,15 +296,16 @@ TEST_F(RoutingTest, WindowMenuOnBackgroundListsItsItemsAndSendsTheChoice) {
     EXPECT_EQ(pMenu->GetMenuItemCount(), 2);
     EXPECT_EQ(pMenu->GetMenuItemID(1), 0x0010u);
 
-    // A right click on a control is no background.
-    QWidget* button = dlg.GetDlgItem(IDC_GO)->GetWidget();
-    QContextMenuEvent onButton(QContextMenuEvent::Mouse, button->geometry().center(),
-                               dlg.GetWidget()->mapToGlobal(button->geometry().center()));
-    QApplication::sendEvent(dlg.GetWidget(), &onButton);
-    EXPECT_EQ(dlg.GetWidget()->findChild<QMenu*>(), nullptr);
-
+    if (GetParam().reason == QContextMenuEvent::Mouse) {
+        // A right click on a control is no click on the background.
+        QWidget* button = dlg.GetDlgItem(IDC_GO)->GetWidget();
+        QContextMenuEvent onButton(QContextMenuEvent::Mouse, button->geometry().center(),
+                                   dlg.GetWidget()->mapToGlobal(button->geometry().center()));
+        QApplication::sendEvent(dlg.GetWidget(), &onButton);
+        EXPECT_EQ(dlg.GetWidget()->findChild<QMenu*>(), nullptr);
+    }
     const QPoint background(2, dlg.GetWidget()->height() - 2);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, background, dlg.GetWidget()->mapToGlobal(background));
+    QContextMenuEvent e(GetParam().reason, background, dlg.GetWidget()->mapToGlobal(background));
     QApplication::sendEvent(dlg.GetWidget(), &e);
     auto* menu = dlg.GetWidget()->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
@@ -312,12 +320,16 @@ TEST_F(RoutingTest, WindowMenuOnBackgroundListsItsItemsAndSendsTheChoice) {
     ASSERT_NE(about, nullptr);
     about->trigger();
     menu->close();
-    QTest::qWait(1);
     QCoreApplication::processEvents();
     ASSERT_FALSE(dlg.m_log.empty());
     EXPECT_EQ(dlg.m_log.back(), "syscommand 16");
     dlg.DestroyWindow();
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemMenu, WindowMenu,
+                         ::testing::Values(MenuRow{"right_click_on_background", QContextMenuEvent::Mouse},
+                                           MenuRow{"menu_key", QContextMenuEvent::Keyboard}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutingTest, WindowTextIsStoredAtOnce) {
     CRecordingDialog dlg(IDD_SAMPLE);
