@@ -43,10 +43,13 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-QT_QPA_PLATFORM=xcb build/demo/tests/window_demo --quit-after 6000 &
+QT_QPA_PLATFORM=xcb build/demo/tests/window_demo --quit-after 60000 &
 demo=$!
-sleep 3
+# Wait for the dialog to be mapped, then give it a moment to paint.
+for _ in $(seq 300); do
+  xwininfo -root -tree 2>/dev/null | grep -q '"Window layer demo"' && break
+  sleep 0.1
+done
+sleep 1
 import -window root "$out"
-wait "$demo" || true
-demo=
 echo "screenshot: $out"
