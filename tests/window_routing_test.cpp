@@ -2,6 +2,7 @@
 // handlers that call the base get the ordinary behaviour; plus the calls the main
 // window makes on itself (check box, stay-on-top, window menu, texts).
 #include <QMenu>
+#include <QStyle>
 
 #include "tests/window_fixture.h"
 
@@ -65,6 +66,27 @@ protected:
 
 BEGIN_MESSAGE_MAP(CSwallowingDialog, CRecordingDialog)
     MapMessage<WM_SYSCOMMAND>(&CSwallowingDialog::OnSysCommand),
+END_MESSAGE_MAP()
+
+// Paints its icon itself, as a minimised main window does.
+class CIconPaintDialog : public CRecordingDialog {
+public:
+    using CRecordingDialog::CRecordingDialog;
+    int m_nPaints = 0;
+    BOOL m_bDrawn = FALSE;
+
+protected:
+    void OnPaint() {
+        ++m_nPaints;
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        m_bDrawn = dc.DrawIcon(10, 12, LoadIconResource(IDI_TEST));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CIconPaintDialog, CRecordingDialog)
+    MapMessage<WM_PAINT>(&CIconPaintDialog::OnPaint),
 END_MESSAGE_MAP()
 
 class RoutingTest : public ::testing::Test {
@@ -330,6 +352,31 @@ INSTANTIATE_TEST_SUITE_P(SystemMenu, WindowMenu,
                          ::testing::Values(MenuRow{"right_click_on_background", QContextMenuEvent::Mouse},
                                            MenuRow{"menu_key", QContextMenuEvent::Keyboard}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RoutingTest, PaintMessageDrawsThroughThePaintDeviceContext) {
+    CIconPaintDialog dlg(IDD_PLAIN);
+    ASSERT_TRUE(dlg.Create(IDD_PLAIN));
+    dlg.ShowWindow(SW_SHOW);
+    const QImage shot = dlg.GetWidget()->grab().toImage();
+    EXPECT_GT(dlg.m_nPaints, 0);
+    EXPECT_TRUE(dlg.m_bDrawn);
+    // The test icon's red border, scaled to 32 x 32 at (10, 12); its middle is transparent.
+    EXPECT_EQ(shot.pixelColor(11, 13), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(26, 28), dlg.GetWidget()->palette().color(QPalette::Window));
+    // Outside a paint event there is nothing to paint on.
+    CPaintDC outside(&dlg);
+    EXPECT_EQ(outside.GetSafeHdc(), nullptr);
+    EXPECT_FALSE(outside.DrawIcon(0, 0, LoadIconResource(IDI_TEST)));
+    dlg.DestroyWindow();
+}
+
+TEST_F(RoutingTest, SystemMetricsAndColoursComeFromTheStyle) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CYICON), 32);
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(BYTE(base.red()), BYTE(base.green()), BYTE(base.blue())));
+}
 
 TEST_F(RoutingTest, WindowTextIsStoredAtOnce) {
     CRecordingDialog dlg(IDD_SAMPLE);
