@@ -126,25 +126,48 @@ INSTANTIATE_TEST_SUITE_P(Pump, NoDialogKeysInPump,
                                            KeyInPumpRow{"tab", Qt::Key_Tab, Qt::NoModifier}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PumpTest, StaticShowsTheLatestTextOnceIdle) {
+// Counts the paint events of one widget.
+class CPaintCounter : public QObject {
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++m_nPaints;
+        return false;
+    }
+};
+
+TEST_F(PumpTest, StaticRepaintsAtABoundedRateAndShowsTheLatestTextOnceIdle) {
     CWnd* pStatus = m_dlg.GetDlgItem(IDC_NOTE);
-    for (int i = 0; i < 100000; ++i) {
+    QWidget* w = pStatus->GetWidget();
+    CPaintCounter counter;
+    w->installEventFilter(&counter);
+    const int nUpdates = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < nUpdates; ++i) {
         pStatus->SetWindowText(i % 2 ? "odd" : "even");
         PumpWaitingMessages();
     }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The pump polls every few milliseconds; the static repaints at most every 40 ms.
+    EXPECT_LE(counter.m_nPaints, ms / 20 + 3) << "in " << ms << " ms";
     pStatus->SetWindowText("final text");
-    QTest::qWait(100);
-    const QImage shot = pStatus->GetWidget()->grab().toImage();
+    counter.m_nPaints = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.m_nPaints > 0; }, 2000)) << "no repaint once idle";
+    w->removeEventFilter(&counter);
+
+    const QImage shot = w->grab().toImage();
     QImage expected(shot.size(), shot.format());
-    expected.fill(pStatus->GetWidget()->palette().color(QPalette::Window));
+    expected.fill(w->palette().color(QPalette::Window));
     {
         QPainter p(&expected);
-        p.setFont(pStatus->GetWidget()->font());
-        p.setPen(pStatus->GetWidget()->palette().color(QPalette::WindowText));
+        p.setFont(w->font());
+        p.setPen(w->palette().color(QPalette::WindowText));
         p.drawText(QRect(QPoint(0, 0), shot.size()), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
                    QStringLiteral("final text"));
     }
-    EXPECT_TRUE(shot == expected) << "the static does not show its latest text";
+    EXPECT_TRUE(shot == expected) << "the static does not draw its latest text";
 }
 
 }  // namespace
