@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
@@ -59,18 +60,32 @@ std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
     return h;
 }
 
-// The memo of a file just opened, started afresh when the file is not as it was when
-// the memo was made. nullptr when the stamp is unknown: nothing can be learnt then.
-CContentMemo* MemoForRead(CFileEntry* pEntry, const CFileStamp& stamp, std::uint32_t nUpdates) {
-    if (!stamp.bKnown) return nullptr;
-    if (!pEntry->m_pMemo) pEntry->m_pMemo = new CContentMemo;
-    CContentMemo* pMemo = pEntry->m_pMemo;
-    if (!pMemo->stamp.SameAs(stamp)) {
-        pMemo->Forget();
-        pMemo->stamp = stamp;
-    }
-    pMemo->nCheckedAt = nUpdates;
-    return pMemo;
+// Directory, separator and name into a buffer kept from one file to the next.
+const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
+    rBuffer.assign(pEntry->m_strDirectory.GetString(), static_cast<std::size_t>(pEntry->m_strDirectory.GetLength()));
+    rBuffer += PATH_SEPARATOR;
+    rBuffer.append(pEntry->m_strName.GetString(), static_cast<std::size_t>(pEntry->m_strName.GetLength()));
+    return rBuffer.c_str();
+}
+
+// "Comparing " a " , " b, made in one piece.
+CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
+    static constexpr char kComparing[] = "Comparing ";
+    static constexpr char kBetween[] = " , ";
+    const int nA = pA->m_strName.GetLength();
+    const int nB = pB->m_strName.GetLength();
+    const int nLength = int(sizeof kComparing - 1) + nA + int(sizeof kBetween - 1) + nB;
+    CString text;
+    char* p = text.GetBuffer(nLength);
+    std::memcpy(p, kComparing, sizeof kComparing - 1);
+    p += sizeof kComparing - 1;
+    std::memcpy(p, pA->m_strName.GetString(), static_cast<std::size_t>(nA));
+    p += nA;
+    std::memcpy(p, kBetween, sizeof kBetween - 1);
+    p += sizeof kBetween - 1;
+    std::memcpy(p, pB->m_strName.GetString(), static_cast<std::size_t>(nB));
+    text.ReleaseBuffer(nLength);
+    return text;
 }
 
 bool Wants(const CContentMemo* pMemo, std::uint32_t nBlock) { return pMemo && pMemo->nBlocks == nBlock; }
@@ -87,6 +102,24 @@ void Learn(CContentMemo* pMemo, std::uint32_t nBlock, std::uint64_t nDigest) {
 
 }  // namespace
 
+CContentMemo* CSearchRun::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
+    CContentMemo* pMemo = pEntry->m_pMemo;
+    if (m_front.StatusUpdatesRunHandlers()) {
+        // Started afresh when the file is not as it was when the memo was made.
+        CFileStamp stamp;
+        if (!file.GetStamp(&stamp)) return nullptr;
+        if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
+        if (!pMemo->stamp.SameAs(stamp)) {
+            pMemo->Forget();
+            pMemo->stamp = stamp;
+        }
+    } else if (!pMemo) {
+        pMemo = pEntry->m_pMemo = new CContentMemo;
+    }
+    pMemo->nCheckedAt = m_nUpdates;
+    return pMemo;
+}
+
 void CSearchRun::AfterStatusUpdate() {
     if (m_front.StatusUpdatesRunHandlers()) ++m_nUpdates;
 }
@@ -96,7 +129,7 @@ CContentMemo* CSearchRun::UsableMemo(CFileEntry* pEntry) {
     if (!pMemo || pMemo->nBlocks == 0) return nullptr;
     if (pMemo->nCheckedAt != m_nUpdates) {
         CFileStamp now;
-        GetFileStamp(pEntry->GetFullPath(), &now);
+        GetFileStamp(FullPathInto(pEntry, m_path), &now);
         if (!now.SameAs(pMemo->stamp)) {
             pMemo->Forget();
             return nullptr;
@@ -123,15 +156,17 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;
 
-    m_front.SetStatus1("Comparing " + pA->m_strName + " , " + pB->m_strName);
+    m_front.SetStatus1(ComparingText(pA, pB));
     AfterStatusUpdate();
 
+    // Both have the size the listing gave a: a file of another size is no duplicate.
+    const std::uint64_t nSize = pA->GetSize().Bytes();
     CReadFile fileA, fileB;
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !fileA.Open(pA->GetFullPath())) return false;
-    if (!fileB.Open(pB->GetFullPath())) return false;
-    CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA.GetStamp(), m_nUpdates) : nullptr;
-    CContentMemo* pLearnB = MemoForRead(pB, fileB.GetStamp(), m_nUpdates);
+    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
+    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return false;
+    CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
+    CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
     bool bEqual = true;
     std::uint32_t nTotal = 0;  // wraps like the listing's low half
@@ -147,8 +182,8 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             bDigestB = true;
             Learn(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
-            if (!fileA.Open(pA->GetFullPath())) return false;
-            pLearnA = MemoForRead(pA, fileA.GetStamp(), m_nUpdates);
+            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
+            pLearnA = MemoForRead(pA, fileA);
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
         if (fileA.HadError()) pLearnA = nullptr;

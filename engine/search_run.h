@@ -9,6 +9,7 @@
 // ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -17,6 +18,7 @@
 #include "engine/size_order.h"
 #include "platform/cstring.h"
 #include "platform/fileid.h"
+#include "platform/fileread.h"
 
 struct CFileEntry;
 
@@ -70,6 +72,9 @@ private:
     bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
+    // The memo of a file just opened, to learn its blocks into; nullptr when nothing
+    // can be learnt.
+    CContentMemo* MemoForRead(CFileEntry* pEntry, const CReadFile& file);
     // Counts a status update, after which a handler may have changed files.
     void AfterStatusUpdate();
 
@@ -86,4 +91,5 @@ private:
     // Status updates after which a handler of the front could have run; a memo checked
     // at an older count is checked against its file's stamp again before use.
     std::uint32_t m_nUpdates = 0;
+    std::string m_path;  // the full path of the file being opened or examined
 };

@@ -20,25 +20,18 @@ void FillStamp(const struct stat& st, CFileStamp* pStamp) {
 
 }  // namespace
 
-BOOL CReadFile::Open(const char* path) {
+BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize) {
     Close();
     // O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
     m_nFd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_nFd < 0) return FALSE;
-    struct stat st;
-    if (fstat(m_nFd, &st) == 0) {
-        FillStamp(st, &m_stamp);
-        if (S_ISREG(st.st_mode) && m_stamp.nSize >= kAdviseFrom) {
-            posix_fadvise(m_nFd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        }
-    }
+    m_nExpectedSize = nExpectedSize;
+    if (nExpectedSize >= kAdviseFrom) posix_fadvise(m_nFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return TRUE;
 }
 
 std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     if (m_nFd < 0 || m_bError) return 0;
-    // At the size seen at opening: the end, without asking the system.
-    if (m_stamp.bKnown && m_nOffset >= m_stamp.nSize) return 0;
     auto* p = static_cast<unsigned char*>(pBuffer);
     std::size_t nDone = 0;
     while (nDone < nBytes) {
@@ -46,9 +39,8 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
         if (n > 0) {
             nDone += static_cast<std::size_t>(n);
             m_nOffset += static_cast<std::uint64_t>(n);
-            // A short read that reaches the size seen at opening is the end: asking
-            // again would only be told so.
-            if (nDone < nBytes && m_stamp.bKnown && m_nOffset == m_stamp.nSize) break;
+            // A file read returns all it has: short at the expected size is the end.
+            if (nDone < nBytes && m_nOffset >= m_nExpectedSize) break;
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -59,12 +51,20 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     return nDone;
 }
 
+BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
+    *pStamp = CFileStamp{};
+    struct stat st;
+    if (m_nFd < 0 || fstat(m_nFd, &st) != 0) return FALSE;
+    FillStamp(st, pStamp);
+    return TRUE;
+}
+
 void CReadFile::Close() {
     if (m_nFd >= 0) ::close(m_nFd);
     m_nFd = -1;
     m_bError = false;
     m_nOffset = 0;
-    m_stamp = CFileStamp{};
+    m_nExpectedSize = 0;
 }
 
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {

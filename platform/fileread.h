@@ -23,7 +23,10 @@ struct CFileStamp {
 };
 
 // One file open for reading, closed by Close or the destructor. Opening never blocks,
-// even on a FIFO that took a listed file's place. Large files are read ahead.
+// even on a FIFO that took a listed file's place. The caller says what size it expects
+// (the listing's): a short read that reaches it is taken as the end of the file without
+// asking again, and large files are read ahead. A file that grew is still read to its
+// new end, since a read returns all it can.
 class CReadFile {
 public:
     CReadFile() = default;
@@ -32,21 +35,22 @@ public:
     ~CReadFile() { Close(); }
 
     // FALSE when the file cannot be opened for reading.
-    BOOL Open(const char* path);
+    BOOL Open(const char* path, std::uint64_t nExpectedSize);
     BOOL IsOpen() const noexcept { return m_nFd >= 0; }
     // Fills pBuffer with up to nBytes; fewer only at the end of the file or after an
     // error, which ends the reading like an end of file and sets HadError.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
-    // The stamp the file had when it was opened.
-    const CFileStamp& GetStamp() const noexcept { return m_stamp; }
+    // The open file's stamp as it is now; FALSE (and an unknown stamp) when it cannot
+    // be examined.
+    BOOL GetStamp(CFileStamp* pStamp) const;
     void Close();
 
 private:
     int m_nFd = -1;
     bool m_bError = false;
     std::uint64_t m_nOffset = 0;
-    CFileStamp m_stamp;
+    std::uint64_t m_nExpectedSize = 0;
 };
 
 // The stamp of the file path names, following symbolic links; FALSE (and an unknown

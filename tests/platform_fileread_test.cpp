@@ -19,6 +19,7 @@ constexpr std::size_t kBlock = 65536;
 struct ReadRow {
     std::string name;
     std::size_t nBytes;                // the file's content: this many bytes
+    std::uint64_t nExpected;           // the size the reader is told to expect
     std::vector<std::size_t> lengths;  // what each read of kBlock bytes returns, to the first 0
 };
 
@@ -39,10 +40,12 @@ TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
     m_tree.MakeFile("f", content);
 
     CReadFile file;
-    ASSERT_TRUE(file.Open(m_tree.Path("f").c_str()));
+    ASSERT_TRUE(file.Open(m_tree.Path("f").c_str(), row.nExpected));
     EXPECT_TRUE(file.IsOpen());
-    EXPECT_TRUE(file.GetStamp().bKnown);
-    EXPECT_EQ(file.GetStamp().nSize, row.nBytes);
+    CFileStamp stamp;
+    EXPECT_TRUE(file.GetStamp(&stamp));
+    EXPECT_TRUE(stamp.bKnown);
+    EXPECT_EQ(stamp.nSize, row.nBytes);
 
     std::vector<char> buffer(kBlock);
     std::vector<std::size_t> lengths;
@@ -63,12 +66,18 @@ TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileRead, ReadFileTest,
-    ::testing::Values(ReadRow{"Empty", 0, {0}},
-                      ReadRow{"SmallFile", 10, {10, 0}},
-                      ReadRow{"OneBlockExactly", kBlock, {kBlock, 0}},
-                      ReadRow{"OneByteMore", kBlock + 1, {kBlock, 1, 0}},
+    ::testing::Values(ReadRow{"Empty", 0, 0, {0}},
+                      ReadRow{"SmallFile", 10, 10, {10, 0}},
+                      ReadRow{"OneBlockExactly", kBlock, kBlock, {kBlock, 0}},
+                      ReadRow{"OneByteMore", kBlock + 1, kBlock + 1, {kBlock, 1, 0}},
                       // Large enough to be read ahead.
-                      ReadRow{"FiveBlocksAndSome", 5 * kBlock + 300, {kBlock, kBlock, kBlock, kBlock, kBlock, 300, 0}}),
+                      ReadRow{"FiveBlocksAndSome", 5 * kBlock + 300, 5 * kBlock + 300,
+                              {kBlock, kBlock, kBlock, kBlock, kBlock, 300, 0}},
+                      // What the file holds counts, not what was expected of it.
+                      ReadRow{"GrownBeyondTheExpectedSize", 10, 4, {10, 0}},
+                      ReadRow{"EmptyButExpectedLarger", 0, 10, {0}},
+                      ReadRow{"ShrunkBelowTheExpectedSize", 4, 10, {4, 0}},
+                      ReadRow{"GrownPastABlock", kBlock + 5, 3, {kBlock, 5, 0}}),
     RowName<ReadRow>);
 
 // What cannot be opened or read: nothing blocks, and a failed read is told apart from
@@ -76,16 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileRead, MissingFileDoesNotOpen) {
     CTempTree tree;
     CReadFile file;
-    EXPECT_FALSE(file.Open(tree.Path("missing").c_str()));
+    EXPECT_FALSE(file.Open(tree.Path("missing").c_str(), 0));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_FALSE(file.GetStamp().bKnown);
+    CFileStamp stamp;
+    EXPECT_FALSE(file.GetStamp(&stamp));
+    EXPECT_FALSE(stamp.bKnown);
 }
 
 TEST(FileRead, FolderOpensButReadFails) {
     CTempTree tree;
     tree.MakeDir("d");
     CReadFile file;
-    ASSERT_TRUE(file.Open(tree.Path("d").c_str()));
+    ASSERT_TRUE(file.Open(tree.Path("d").c_str(), 4096));
     char buffer[16];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
     EXPECT_TRUE(file.HadError());
@@ -95,7 +106,7 @@ TEST(FileRead, FifoInAFilesPlaceDoesNotBlock) {
     CTempTree tree;
     tree.MakeFifo("pipe");
     CReadFile file;
-    ASSERT_TRUE(file.Open(tree.Path("pipe").c_str()));
+    ASSERT_TRUE(file.Open(tree.Path("pipe").c_str(), 16));
     char buffer[16];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
 }
@@ -108,8 +119,8 @@ TEST(FileRead, StampFollowsTheFile) {
     ASSERT_TRUE(GetFileStamp(tree.Path("f").c_str(), &listed));
     {
         CReadFile file;
-        ASSERT_TRUE(file.Open(tree.Path("f").c_str()));
-        opened = file.GetStamp();
+        ASSERT_TRUE(file.Open(tree.Path("f").c_str(), 4));
+        ASSERT_TRUE(file.GetStamp(&opened));
     }
     EXPECT_TRUE(listed.SameAs(opened));
     EXPECT_EQ(listed.nSize, 4u);
