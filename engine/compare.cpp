@@ -121,7 +121,7 @@ CContentMemo* CSearchRun::MemoForRead(CFileEntry* pEntry, const CReadFile& file)
 }
 
 void CSearchRun::AfterStatusUpdate() {
-    if (m_front.StatusUpdatesRunHandlers()) ++m_nUpdates;
+    if (m_front.LastStatusUpdateRanHandlers()) ++m_nUpdates;
 }
 
 CContentMemo* CSearchRun::UsableMemo(CFileEntry* pEntry) {

@@ -36,6 +36,9 @@ public:
     // the file is opened again; when it can, that knowledge is checked against the
     // file's size and modification time after every update before it is used.
     virtual BOOL StatusUpdatesRunHandlers() { return TRUE; }
+    // Whether the status update just made may have run such code; a front that pumps
+    // only now and then answers FALSE for the updates that did not pump.
+    virtual BOOL LastStatusUpdateRanHandlers() { return StatusUpdatesRunHandlers(); }
 
     // The owner's two roots: the size index and the visited-directory list.
     virtual CFileEntry*& SizeRoot() = 0;
