@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "engine/file_entry.h"
+#include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
 
 namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
-
-CFileEntry* NewFile(const std::string& name, std::uint64_t nBytes) {
-    auto* p = new CFileEntry;
-    p->m_strName = name.c_str();
-    p->m_strDirectory = "dir";
-    CFileSize size = CFileSize::FromHalves(static_cast<DWORD>(nBytes >> 32), static_cast<DWORD>(nBytes));
-    p->m_nSizeLow = size.nLow;
-    p->m_nSizeHigh = size.nHigh;
-    return p;
-}
 
 // Insertion as written: walk from the root, signed halves, newest right behind the node.
 struct CPlainTree {

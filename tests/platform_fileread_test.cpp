@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,24 +93,30 @@ TEST(FileRead, MissingFileDoesNotOpen) {
     EXPECT_FALSE(stamp.bKnown);
 }
 
-TEST(FileRead, FolderOpensButReadFails) {
+// Entries that took a listed file's place: opened at once, and read as nothing.
+struct NotAFileRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;  // makes "e"
+    bool bReadFails;                             // an error, not an end of file
+};
+
+class NotAFileTest : public ::testing::TestWithParam<NotAFileRow> {};
+
+TEST_P(NotAFileTest, OpensWithoutBlockingAndReadsNothing) {
     CTempTree tree;
-    tree.MakeDir("d");
+    GetParam().make(tree);
     CReadFile file;
-    ASSERT_TRUE(file.Open(tree.Path("d").c_str(), 4096));
+    ASSERT_TRUE(file.Open(tree.Path("e").c_str(), 16));
     char buffer[16];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
-    EXPECT_TRUE(file.HadError());
+    EXPECT_EQ(file.HadError(), GetParam().bReadFails);
 }
 
-TEST(FileRead, FifoInAFilesPlaceDoesNotBlock) {
-    CTempTree tree;
-    tree.MakeFifo("pipe");
-    CReadFile file;
-    ASSERT_TRUE(file.Open(tree.Path("pipe").c_str(), 16));
-    char buffer[16];
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    FileRead, NotAFileTest,
+    ::testing::Values(NotAFileRow{"Folder", [](const CTempTree& t) { t.MakeDir("e"); }, true},
+                      NotAFileRow{"FifoWithoutWriter", [](const CTempTree& t) { t.MakeFifo("e"); }, false}),
+    RowName<NotAFileRow>);
 
 // Stamps tell a file that changed from one that did not.
 TEST(FileRead, StampFollowsTheFile) {
