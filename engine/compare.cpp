@@ -3,9 +3,9 @@
 // 2^32) as the listing reported for a. Dropped: pairs after an abort, one file reached
 // twice (same identity, hard links included), files that cannot be opened.
 //
-// Each block read leaves its digest in the file's memo, beside the file's stamp at
-// opening. The grouping asks KnownToDiffer before it compares a pair: known blocks that
-// differ answer without reading. A reference whose first block is known is opened only
+// Each block read leaves its digest in the file's memo (with the file's stamp, when
+// handlers can change files). The grouping asks KnownToDiffer before it compares a
+// pair: known blocks that differ answer without reading. A reference whose first block is known is opened only
 // when the candidate's first block has the same digest. Equal digests prove nothing:
 // files are called identical only after a byte comparison.
 #include <algorithm>

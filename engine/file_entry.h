@@ -30,8 +30,9 @@ struct CFileSize {
 };
 
 // What this run has read of one file: a digest of every block read so far, from the
-// first on, and the stamp the file had then. Digests only ever prove that two blocks
-// differ; equal digests prove nothing, so the files are then read again.
+// first on, and, when the front's handlers can change files, the stamp the file had
+// then. Digests only ever prove that two blocks differ; equal digests prove nothing,
+// so the files are then read again.
 struct CContentMemo {
     CFileStamp stamp;
     std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1

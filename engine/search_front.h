@@ -32,9 +32,10 @@ public:
     virtual int MessageBox(const CString& text, UINT nType) = 0;
 
     // Whether a status update can run code that may change files (a window's handlers,
-    // a test's hook). When it cannot, what a run has read of a file stays known until
-    // the file is opened again; when it can, that knowledge is checked against the
-    // file's size and modification time after every update before it is used.
+    // a test's hook). When it cannot, what a run has read of a file stays known for the
+    // rest of the run. When it can, a file's stamp (size and times) is taken as it is
+    // read, and after an update that ran such code it is checked again before what was
+    // read is used.
     virtual BOOL StatusUpdatesRunHandlers() { return TRUE; }
     // Whether the status update just made may have run such code; a front that pumps
     // only now and then answers FALSE for the updates that did not pump.
