@@ -5,9 +5,9 @@
 //
 // Each block read leaves its digest in the file's memo (with the file's stamp, when
 // handlers can change files). The grouping asks KnownToDiffer before it compares a
-// pair: known blocks that differ answer without reading. A reference whose first block is known is opened only
-// when the candidate's first block has the same digest. Equal digests prove nothing:
-// files are called identical only after a byte comparison.
+// pair: known blocks that differ answer without reading. A reference whose first
+// block is known is opened only when the candidate's first block has the same digest.
+// Equal digests prove nothing: files are called identical only after a byte comparison.
 #include <algorithm>
 #include <bit>
 #include <cstring>
