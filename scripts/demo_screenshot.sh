@@ -23,11 +23,9 @@ fi
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=ON >/dev/null
 cmake --build build/demo -j 2 --target window_demo
 
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp &
+# The X server picks a free display and writes its number.
+displayfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" &
 xvfb=$!
 wm=
 demo=
@@ -35,9 +33,11 @@ cleanup() {
   [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
   [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
+  rm -f "$displayfile"
 }
 trap cleanup EXIT
-export DISPLAY=":$display"
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$displayfile")"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 openbox >/dev/null 2>&1 &

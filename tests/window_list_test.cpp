@@ -320,7 +320,7 @@ TEST_F(ListFixture, ItemStoreKeepsTextsImagesDataAndOrder) {
     LVITEM item;
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
     item.iItem = 99;  // past the end: appended
-    item.pszText = const_cast<char*>("/tmp/\xff\xfe bytes");
+    item.pszText = const_cast<char*>("/srv/\xff\xfe bytes");
     item.iImage = 1;
     item.lParam = 1;
     item.state = S | D;
@@ -328,7 +328,7 @@ TEST_F(ListFixture, ItemStoreKeepsTextsImagesDataAndOrder) {
     m_dlg.m_notes.clear();
     EXPECT_EQ(m_pList->InsertItem(&item), 5);
     EXPECT_EQ(ToString(m_dlg.m_notes), ToString({Changed(5, 0, S | D)}));
-    EXPECT_STREQ(m_pList->GetItemText(5, 0), "/tmp/\xff\xfe bytes");
+    EXPECT_STREQ(m_pList->GetItemText(5, 0), "/srv/\xff\xfe bytes");
     EXPECT_EQ(m_pList->GetItemData(5), 1u);
     EXPECT_EQ(m_pList->InsertItem(0, "first", 0), 0);
     EXPECT_STREQ(m_pList->GetItemText(1, 0), "row0");

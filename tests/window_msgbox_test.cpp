@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Title, AppTitle,
                          ::testing::Values(TitleRow{"installed", "/usr/bin/twinfind", "twinfind"},
                                            TitleRow{"relative_with_extension", "./build/TWINFIND.EXE", "TWINFIND"},
                                            TitleRow{"last_dot_only", "/opt/a.b.c", "a.b"},
-                                           TitleRow{"dot_file_keeps_its_name", "/tmp/.hidden", ".hidden"},
+                                           TitleRow{"dot_file_keeps_its_name", "/home/user/.hidden", ".hidden"},
                                            TitleRow{"bare_name", "twinfind", "twinfind"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
