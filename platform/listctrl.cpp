@@ -116,7 +116,7 @@ int CListCtrl::InsertItem(const LVITEM* pItem) {
     d->items.insert(d->items.begin() + n, item);
     if (d->nAnchor >= n) ++d->nAnchor;
     if (d->nPressItem >= n) ++d->nPressItem;
-    if (CListViewWidget* v = View()) v->ItemsChanged();
+    if (CListViewWidget* v = View()) v->ItemsChanged(n);
     if (pItem->mask & LVIF_STATE) {
         const UINT nState = pItem->state & pItem->stateMask;
         if (nState) ChangeState(n, nState);

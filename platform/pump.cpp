@@ -21,6 +21,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(4);
 
 int g_nPumpDepth = 0;
 bool g_bPollEveryCall = false;
+bool g_bLastPumpRanHandlers = false;
+unsigned long g_nHandlerDispatches = 0;
 long g_nPostedPending = 0;
 std::chrono::steady_clock::time_point g_lastPoll;
 
@@ -112,7 +114,10 @@ void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(r, new CPostedMessage(hWnd, message, wParam, lParam));
 }
 
+void NoteHandlerDispatch() { ++g_nHandlerDispatches; }
+
 void PumpWaitingMessages() {
+    g_bLastPumpRanHandlers = false;
     if (g_nPostedPending <= 0 && !g_bPollEveryCall) {
         const auto now = std::chrono::steady_clock::now();
         if (now - g_lastPoll < kPollInterval) return;
@@ -120,9 +125,14 @@ void PumpWaitingMessages() {
     }
     if (!QCoreApplication::instance()) return;
     InstallNoDialogKeys();
+    const unsigned long nBefore = g_nHandlerDispatches;
     ++g_nPumpDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --g_nPumpDepth;
+    // Set after the dispatch: a pump nested in a handler must not hide that one ran.
+    g_bLastPumpRanHandlers = g_nHandlerDispatches != nBefore;
 }
 
 void SetPumpPollEveryCall(bool bEveryCall) { g_bPollEveryCall = bEveryCall; }
+
+bool LastPumpRanHandlers() { return g_bLastPumpRanHandlers; }

@@ -6,6 +6,9 @@
 #pragma once
 
 void PumpWaitingMessages();
+// Whether the last PumpWaitingMessages call dispatched any message other than painting
+// to a window, so that program code may have run inside it.
+bool LastPumpRanHandlers();
 
 // For tests: poll the window system on every call, not at the bounded rate.
 void SetPumpPollEveryCall(bool bEveryCall);

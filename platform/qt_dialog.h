@@ -74,6 +74,8 @@ bool InMessagePump();
 // A modal loop opened from inside the pump has its dialog keys again.
 int SuspendPumpDepth();
 void RestorePumpDepth(int nDepth);
+// Counts a message dispatched to a window other than painting (CWndGlue::Dispatch).
+void NoteHandlerDispatch();
 
 // The work area of the screen the widget is on (or of the primary screen).
 QRect WorkArea(const QWidget* pWidget);

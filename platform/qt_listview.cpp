@@ -57,6 +57,30 @@ WPARAM MouseFlags(const QMouseEvent* e) {
     return w;
 }
 
+// The vertical bar: a search appends rows far faster than a screen shows them, so a
+// change of range (always exact) is drawn at a bounded rate.
+class CRangeThrottledScrollBar : public QScrollBar {
+public:
+    static constexpr int kRepaintIntervalMs = 40;
+    CRangeThrottledScrollBar() : QScrollBar(Qt::Vertical) {
+        m_repaintTimer.setSingleShot(true);
+        m_repaintTimer.setInterval(kRepaintIntervalMs);
+        QObject::connect(&m_repaintTimer, &QTimer::timeout, this, [this] { update(); });
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {  // -> none
+        if (change != SliderRangeChange) {
+            QScrollBar::sliderChange(change);
+        } else if (!m_repaintTimer.isActive()) {
+            m_repaintTimer.start();
+        }
+    }
+
+private:
+    QTimer m_repaintTimer;
+};
+
 void ForgetImageList(void* pUser, const CImageList* pList) {
     auto* v = static_cast<CListViewWidget*>(pUser);
     CListData* d = v->Glue()->m_pList.get();
@@ -84,6 +108,7 @@ CListViewWidget::CListViewWidget(QWidget* pParent)
     : QAbstractScrollArea(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::ListView)) {
     m_pGlue->m_pList = std::make_unique<CListData>();
     RegisterImageListUser(this, &ForgetImageList);
+    setVerticalScrollBar(new CRangeThrottledScrollBar);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -126,11 +151,18 @@ QRect CListViewWidget::LabelRect(int nItem) const {
     return r;
 }
 
-void CListViewWidget::ItemsChanged() {
+void CListViewWidget::ItemsChanged(int nFirstRow) {
     const CListData* d = m_pGlue->m_pList.get();
     const int nCount = int(d->items.size());
     const int nPage = std::max(1, VisibleRows());
-    verticalScrollBar()->setRange(0, std::max(0, nCount - nPage));
+    QScrollBar* pBar = verticalScrollBar();
+    const int nMax = std::max(0, nCount - nPage);
+    // A bar already shown that only grows stays shown: the scroll area need not hear of
+    // it (its queued look at the bars costs more than a search's append of a row).
+    const bool bQuiet = pBar->maximum() > 0 && nMax >= pBar->maximum();
+    const bool bWasBlocked = bQuiet && pBar->blockSignals(true);
+    pBar->setRange(0, nMax);
+    if (bQuiet) pBar->blockSignals(bWasBlocked);
     verticalScrollBar()->setPageStep(nPage);
     verticalScrollBar()->setSingleStep(1);
     const int nWidth = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : 0;
@@ -138,7 +170,9 @@ void CListViewWidget::ItemsChanged() {
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
     horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
     if (m_nEditItem >= nCount) FinishEdit(false);
-    viewport()->update();
+    // Rows appended below the visible ones, as a search does thousands of times, leave
+    // the picture as it is.
+    if (nFirstRow <= TopRow() + VisibleRows()) viewport()->update();
 }
 
 void CListViewWidget::RepaintRows(int nFirst, int nLast) {

@@ -29,7 +29,9 @@ public:
     QRect RowRect(int nItem) const;    // viewport coordinates
     QRect LabelRect(int nItem) const;  // the text part of the row
     void EnsureVisible(int nItem);
-    void ItemsChanged();      // count or column changed: scroll ranges and repaint
+    // Count or column changed: scroll ranges, and a repaint unless only rows from
+    // nFirstRow on changed and none of them shows.
+    void ItemsChanged(int nFirstRow = 0);
     // The border (WS_BORDER, client or static edge) and WS_EX_ACCEPTFILES, which makes
     // the list one of the only windows that take dropped files.
     void ApplyStyles(DWORD dwStyle, DWORD dwExStyle);

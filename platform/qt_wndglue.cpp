@@ -3,6 +3,7 @@
 
 #include "platform/listctrl.h"
 #include "platform/listdata.h"
+#include "platform/qt_dialog.h"
 
 #include <unordered_set>
 
@@ -89,6 +90,8 @@ void CWndGlue::Detach(CWnd* pWnd) {
 
 LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
                            const std::function<LRESULT()>& qtDefault) {
+    // Painting runs no command; anything else may (see LastPumpRanHandlers).
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_ICONERASEBKGND) NoteHandlerDispatch();
     CMsgContext ctx{Handle(), message, wParam, lParam, qtDefault ? &qtDefault : nullptr};
     ctx.pPrev = g_pContext;
     g_pContext = &ctx;
@@ -128,10 +131,19 @@ CWndGlue* CWndGlue::TopLevelGlue() {
 }
 
 CWndGlue* CWndGlue::FindChild(int nID) const {
+    // Status lines are looked up at every update of a search: remember where they are.
+    if (auto it = m_childByID.find(nID); it != m_childByID.end()) {
+        CWndGlue* g = it->second;
+        if (LiveRecords().count(g) && g->m_nID == nID && g->m_pWidget->parentWidget() == m_pWidget) return g;
+        m_childByID.erase(it);
+    }
     const auto children = m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
         CWndGlue* g = FromWidget(w);
-        if (g && g->m_kind != WndKind::TopLevel && g->m_nID == nID) return g;
+        if (g && g->m_kind != WndKind::TopLevel && g->m_nID == nID) {
+            m_childByID[nID] = g;
+            return g;
+        }
     }
     return nullptr;
 }

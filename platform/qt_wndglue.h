@@ -8,6 +8,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include <QPointer>
 
@@ -72,6 +73,8 @@ public:
 private:
     CWnd* m_pWnd = nullptr;
     std::unique_ptr<CWnd> m_pTemporary;
+    // Children found by id before; checked on every use, since children come and go.
+    mutable std::unordered_map<int, CWndGlue*> m_childByID;
 };
 
 // True while the window record behind hWnd exists.
