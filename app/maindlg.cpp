@@ -247,3 +247,6 @@ void CMainDlg::AppendHeaderRow() { m_listResults.AppendRow("", 0, 0); }
 void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendRow(path, 1, 1); }
 
 int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
+
+// Most status updates pump nothing, and most pumps only repaint: then no handler ran.
+BOOL CMainDlg::LastStatusUpdateRanHandlers() { return LastPumpRanHandlers() ? TRUE : FALSE; }

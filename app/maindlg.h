@@ -32,6 +32,7 @@ public:
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path) override;
     int MessageBox(const CString& text, UINT nType) override;
+    BOOL LastStatusUpdateRanHandlers() override;
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 
