@@ -82,28 +82,17 @@ const LayoutRow kClient0x0{
     }};
 
 // A different scroll-bar width moves only the two column widths.
-const LayoutRow kWideScrollBar{
-    "Client400x360WideScrollBar",
-    400,
-    360,
-    21,
-    {
-        {IDC_PATHS_LABEL, M, 5, 30, 100, 12, 0},
-        {IDC_PATH_LIST, M, 5, 45, 390, 70, 0},
-        {IDC_PATH_LIST, C, 0, 0, 0, 0, 359},
-        {IDC_RESULTS_LABEL, M, 5, 125, 100, 12, 0},
-        {IDC_RESULT_LIST, M, 5, 140, 390, 140, 0},
-        {IDC_RESULT_LIST, C, 0, 0, 0, 0, 359},
-        {IDC_ON_TOP, M, 170, 10, 60, 20, 0},
-        {IDC_ABOUT, M, 70, 6, 80, 25, 0},
-        {int(ID_HELP), M, 250, 6, 80, 25, 0},
-        {IDC_STATUS1, M, 50, 290, 300, 12, 0},
-        {IDC_STATUS2, M, 50, 310, 300, 12, 0},
-        {IDC_CLEAR, M, 18, 330, 74, 25, 0},
-        {IDC_AUTO_SELECT, M, 115, 330, 74, 25, 0},
-        {IDC_SEARCH, M, 212, 330, 74, 25, 0},
-        {IDC_DELETE_FILES, M, 309, 330, 74, 25, 0},
-    }};
+LayoutRow WithScrollBar(const LayoutRow& row, const std::string& name, int nScrollBar, unsigned int nColumnWidth) {
+    LayoutRow wide = row;
+    wide.name = name;
+    wide.nScrollBar = nScrollBar;
+    for (Placement& p : wide.steps) {
+        if (p.action == LayoutAction::ColumnWidth) p.nColumnWidth = nColumnWidth;
+    }
+    return wide;
+}
+
+const LayoutRow kWideScrollBar = WithScrollBar(kClient400x360, "Client400x360WideScrollBar", 21, 359);
 
 class LayoutTableTest : public ::testing::TestWithParam<LayoutRow> {};
 
