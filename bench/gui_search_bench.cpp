@@ -3,8 +3,11 @@
 //
 //   gui_search_bench TREE [ROUNDS]
 //
-// Prints, per round: "gui SECONDS ROWS FILES SAMESIZE DUPSETS DUPFILES" (the counters as
-// the engine left them), timed from the "Search" click to its return.
+// Prints, per round: "gui SECONDS CPUSECONDS ROWS FILES SAMESIZE DUPSETS DUPFILES" (the
+// counters as the engine left them), timed from the "Search" click to its return; the
+// processor time is the whole process's (all its threads) over the same stretch.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,12 @@
 #include "res/twinfind_res.h"
 
 static CMainApp theApp;
+
+static double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -57,11 +66,13 @@ int main(int argc, char** argv) {
         pPaths->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(HDropFromPaths({CString(argv[1])})));
         auto* pResults = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
         for (int i = 0; i < nRounds; ++i) {
+            const double cpu0 = ProcessCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             dlg.SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_SEARCH), WORD(BN_CLICKED)), 0);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
-            std::printf("gui %.4f %d %d %d %d %d\n", took.count(), pResults->GetItemCount(), g_nFilesFound,
-                        g_nSameSizeSets, g_nDuplicateSets, g_nDuplicateFiles);
+            const double cpu = ProcessCpuSeconds() - cpu0;
+            std::printf("gui %.4f %.4f %d %d %d %d %d\n", took.count(), cpu, pResults->GetItemCount(),
+                        g_nFilesFound, g_nSameSizeSets, g_nDuplicateSets, g_nDuplicateFiles);
             std::fflush(stdout);
         }
         if (g_bAbort) nResult = 1;

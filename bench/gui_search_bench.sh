@@ -22,6 +22,14 @@ while (($#)); do
   esac
 done
 
+if ! [ -x /usr/bin/time ]; then
+  echo "gui-bench: installing time" >&2
+  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends time
+fi
+
 build="$repo/build/gui-bench"
 mkdir -p "$build"
 echo "gui-bench: building (Release) in build/gui-bench" >&2
@@ -54,34 +62,38 @@ gui="$build/bench/gui_search_bench"
 cli_counts="$("$cli" --summary "$tree" 2>&1 >/dev/null | awk -F': ' '/^(files found|same size sets|duplicate sets|duplicate files):/ {printf "%s ", $2}')"
 
 # Warm the cache, then alternate the two. The window's time runs from the "Search" click
-# to its return; the CLI's is the whole process, start and output included.
+# to its return; the CLI's is the whole process, start and output included. Processor
+# time counts every thread of each, so it shows the cost apart from other load.
 "$cli" "$tree" >/dev/null
 cli_times=()
+cli_cpus=()
 gui_times=()
+gui_cpus=()
 for ((r = 0; r < rounds; r++)); do
-  t0=$(date +%s.%N)
-  "$cli" "$tree" >/dev/null
-  t1=$(date +%s.%N)
-  cli_times+=("$(awk "BEGIN { print $t1 - $t0 }")")
+  # Wall and processor seconds of the whole CLI process.
+  read -r seconds cpu < <( { /usr/bin/time -f "%e %U %S" "$cli" "$tree" >/dev/null; } 2>&1 | awk 'END { print $1, $2 + $3 }')
+  cli_times+=("$seconds")
+  cli_cpus+=("$cpu")
   line="$("$gui" "$tree" 1)"
-  read -r _ seconds rows files same dupsets dupfiles <<<"$line"
+  read -r _ seconds cpu rows files same dupsets dupfiles <<<"$line"
   if [ "$files $same $dupsets $dupfiles " != "$cli_counts" ]; then
     echo "gui-bench: the window found \"$files $same $dupsets $dupfiles\", the CLI \"$cli_counts\"" >&2
     exit 1
   fi
   gui_times+=("$seconds")
+  gui_cpus+=("$cpu")
 done
 
-python3 - "$tree" "$rows" "${cli_times[*]}" "${gui_times[*]}" <<'PY'
+python3 - "$tree" "$rows" "${cli_times[*]}" "${gui_times[*]}" "${cli_cpus[*]}" "${gui_cpus[*]}" <<'PY'
 import statistics, sys
 tree, rows = sys.argv[1], sys.argv[2]
-cli = [float(v) for v in sys.argv[3].split()]
-gui = [float(v) for v in sys.argv[4].split()]
+cli, gui, cli_cpu, gui_cpu = ([float(v) for v in a.split()] for a in sys.argv[3:7])
 mc, mg = statistics.median(cli), statistics.median(gui)
+pc, pg = statistics.median(cli_cpu), statistics.median(gui_cpu)
 print(f"tree: {tree} ({rows} result rows)")
-print(f"{'front':<26}{'median s':>10}{'min s':>10}{'max s':>10}")
-print(f"{'twinfind-cli (headless)':<26}{mc:>10.3f}{min(cli):>10.3f}{max(cli):>10.3f}")
-print(f"{'main window (offscreen)':<26}{mg:>10.3f}{min(gui):>10.3f}{max(gui):>10.3f}")
-print(f"ratio window / cli: {mg / mc:.2f} (goal <= 1.10)")
+print(f"{'front':<26}{'median s':>10}{'min s':>10}{'max s':>10}{'cpu s':>10}")
+print(f"{'twinfind-cli (headless)':<26}{mc:>10.3f}{min(cli):>10.3f}{max(cli):>10.3f}{pc:>10.3f}")
+print(f"{'main window (offscreen)':<26}{mg:>10.3f}{min(gui):>10.3f}{max(gui):>10.3f}{pg:>10.3f}")
+print(f"ratio window / cli: {mg / mc:.2f} wall (goal <= 1.10), {pg / pc:.2f} processor")
 print("rounds (cli, window):", " ".join(f"{c:.2f},{g:.2f}" for c, g in zip(cli, gui)))
 PY
