@@ -8,18 +8,7 @@ data="${TWINFIND_BENCH_DIR:-${TMPDIR:-/tmp}/twinfind-bench}"
 
 # Installs the named distribution packages that are missing.
 install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
-  ((${#missing[@]})) || return 0
-  echo "bench: installing ${missing[*]}" >&2
-  local sudo=
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "$repo/scripts/install-missing.sh" "$@"
 }
 
 # build_cli SOURCE BUILD: a release twinfind-cli from SOURCE in BUILD, without the GUI

@@ -22,13 +22,7 @@ while (($#)); do
   esac
 done
 
-if ! [ -x /usr/bin/time ]; then
-  echo "gui-bench: installing time" >&2
-  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends time
-fi
+"$repo/scripts/install-missing.sh" time
 
 build="$repo/build/gui-bench"
 mkdir -p "$build"

@@ -10,15 +10,7 @@ repo="$PWD"
 files="${1:-20000}"
 corpus_script="$repo/../shared/make_corpus.py"
 
-need=()
-command -v jdupes >/dev/null || need+=(jdupes)
-command -v python3 >/dev/null || need+=(python3)
-if ((${#need[@]})); then
-  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+scripts/install-missing.sh jdupes python3
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTWINFIND_TESTS=OFF -DTWINFIND_GUI=OFF >/dev/null
 cmake --build build/bench -j2 --target twinfind-cli >/dev/null

@@ -8,17 +8,7 @@ cd "$(dirname "$0")/.."
 out="${1:-build/demo/window_demo.png}"
 mkdir -p "$(dirname "$out")"
 
-packages=(xvfb xauth openbox imagemagick x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh xvfb xauth openbox imagemagick x11-utils
 
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=ON >/dev/null
 cmake --build build/demo -j 2 --target window_demo

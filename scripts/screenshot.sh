@@ -12,18 +12,7 @@ out="${1:-$repo/docs/screenshot.png}"
 
 scripts/setup.sh release
 
-packages=(xvfb xauth openbox pcmanfm xdotool imagemagick x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "screenshot: installing ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh xvfb xauth openbox pcmanfm xdotool imagemagick x11-utils
 
 work="$(mktemp -d)"
 # The tree's own short path, since its rows are what the picture shows.
