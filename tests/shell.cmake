@@ -9,6 +9,7 @@ add_executable(shell_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_exec_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_registry_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell_windowdrop_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/drop_recording_list.cpp
 )
 target_link_libraries(shell_tests PRIVATE platform_ui GTest::gtest)
 # Rows are named; the parameters' bytes would only make the test names unstable.

@@ -11,6 +11,7 @@
 #include "platform/dlgtemplate.h"
 #include "platform/listctrl.h"
 #include "platform/shellapi.h"
+#include "tests/drop_recording_list.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -36,30 +37,6 @@ void RegisterDropTemplate() {
         }});
 }
 
-// Takes a drop as the search-paths list does: every path into a MAX_PATH buffer, then
-// DragFinish.
-class CDropRecordingList : public CListCtrl {
-public:
-    std::vector<std::string> m_dropped;
-    int m_nDrops = 0;
-
-protected:
-    void OnDropFiles(HDROP hDrop) {
-        ++m_nDrops;
-        const UINT n = DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < n; ++i) {
-            char buf[MAX_PATH];
-            DragQueryFile(hDrop, i, buf, sizeof buf);
-            m_dropped.push_back(buf);
-        }
-        DragFinish(hDrop);
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CDropRecordingList, CListCtrl)
-    MapMessage<WM_DROPFILES>(&CDropRecordingList::OnDropFiles),
-END_MESSAGE_MAP()
 
 struct WindowDropRow {
     std::string name;

@@ -6,6 +6,7 @@ add_executable(window_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/window_recorder.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_dialog_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_drop_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/drop_recording_list.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_list_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_msgbox_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_pump_test.cpp

@@ -6,35 +6,13 @@
 #include <QUrl>
 
 #include "platform/shellapi.h"
+#include "tests/drop_recording_list.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;
 
 namespace {
 
-// Takes the drop as the search-paths list does: reads the paths, frees the drop.
-class CDropList : public CListCtrl {
-public:
-    std::vector<std::string> m_dropped;
-    int m_nDrops = 0;
-
-protected:
-    void OnDropFiles(HDROP hDrop) {
-        ++m_nDrops;
-        const UINT n = DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < n; ++i) {
-            char buf[MAX_PATH];
-            DragQueryFile(hDrop, i, buf, sizeof buf);
-            m_dropped.push_back(buf);
-        }
-        DragFinish(hDrop);
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CDropList, CListCtrl)
-    MapMessage<WM_DROPFILES>(&CDropList::OnDropFiles),
-END_MESSAGE_MAP()
 
 struct DropRow {
     const char* name;
@@ -55,7 +33,7 @@ TEST_P(FileDrop, OnlyAListThatAcceptsFilesTakesLocalFiles) {
     CRecordingDialog dlg(IDD_SAMPLE);
     ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
     dlg.ShowWindow(SW_SHOW);
-    CDropList list;
+    CDropRecordingList list;
     const DWORD exStyle = row.bAcceptFiles ? WS_EX_ACCEPTFILES : 0;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, RECT{0, 0, 120, 80}, &dlg, 4321, exStyle));
     if (!row.bSubclassed) list.UnsubclassWindow();  // messages go to nobody's handler

@@ -93,7 +93,9 @@ TEST_P(ShownMessageBox, ExclamationIconTitleAndButtons) {
     EXPECT_EQ(title, QStringLiteral("window_tests"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_FALSE(bHasCancel);
-    if (row.bPressEscFirst) EXPECT_EQ(bStillOpenAfterEsc, (row.nType & 0xF) == MB_YESNO);
+    if (row.bPressEscFirst) {
+        EXPECT_EQ(bStillOpenAfterEsc, (row.nType & 0xF) == MB_YESNO);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
