@@ -2,7 +2,7 @@
 // result; a request to open the site. Dropped: whether the browser came up.
 #include "app/aboutdlg.h"
 
-#include "platform/shellapi.h"
+#include "platform/shell/shellapi.h"
 #include "res/maker.h"
 #include "res/resource.h"
 

@@ -1,7 +1,7 @@
 // CAboutDlg: the About dialog on template 100. It adds nothing to the dialog base: its
 // buttons end it with IDOK ("Visit our Web Site") or IDCANCEL ("OK").
 #pragma once
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CAboutDlg : public CDialog {
 public:

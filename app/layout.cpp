@@ -3,7 +3,7 @@
 // negative sizes from a minimized window; the window layer takes them as they come.
 #include "app/layout.h"
 
-#include "platform/winmsg.h"
+#include "platform/window/winmsg.h"
 #include "res/resource.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "app/mainapp.h"
 
 #include "app/maindlg.h"
-#include "platform/msgbox.h"
-#include "platform/oledrag.h"
+#include "platform/window/msgbox.h"
+#include "platform/shell/oledrag.h"
 
 CMainApp::CMainApp() : CWinApp(nullptr) {}
 

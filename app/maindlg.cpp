@@ -9,12 +9,12 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "lists/transfer.h"
-#include "platform/msgbox.h"
-#include "platform/pump.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/shellapi.h"
-#include "platform/winapp.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/pump.h"
+#include "platform/shell/registry.h"
+#include "platform/window/resources.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/winapp.h"
 #include "res/resource.h"
 
 // The key of the maker's other product; its presence skips the Welcome dialog.

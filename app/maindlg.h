@@ -10,8 +10,8 @@
 #include "engine/search_front.h"
 #include "lists/pathlistctrl.h"
 #include "lists/resultlistctrl.h"
-#include "platform/dialog.h"
-#include "platform/imagelist.h"
+#include "platform/window/dialog.h"
+#include "platform/window/imagelist.h"
 
 struct CFileEntry;
 

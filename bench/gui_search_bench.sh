@@ -50,7 +50,6 @@ fi
 export QT_QPA_PLATFORM=offscreen
 cli="$build/cli/twinfind-cli"
 gui="$build/bench/gui_search_bench"
-[ -x "$gui" ] || gui="$build/app/gui_search_bench"
 
 # The counters both fronts must agree on.
 cli_counts="$("$cli" --summary "$tree" 2>&1 >/dev/null | awk -F': ' '/^(files found|same size sets|duplicate sets|duplicate files):/ {printf "%s ", $2}')"

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 
-#include "platform/dialog.h"
-#include "platform/dlgtemplate.h"
-#include "platform/pump.h"
-#include "platform/winapp.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dlgtemplate.h"
+#include "platform/window/pump.h"
+#include "platform/window/winapp.h"
 
 namespace {
 constexpr UINT IDD_BENCH = 1;

@@ -8,7 +8,7 @@
 #include "engine/headless_front.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
-#include "platform/msgbox.h"
+#include "platform/core/mbcodes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
-#include "platform/fileread.h"
+#include "platform/core/fileread.h"
 
 namespace {
 

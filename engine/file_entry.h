@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/cstring.h"
-#include "platform/fileid.h"
-#include "platform/fileread.h"
-#include "platform/wintypes.h"
+#include "platform/core/cstring.h"
+#include "platform/core/fileid.h"
+#include "platform/core/fileread.h"
+#include "platform/core/wintypes.h"
 
 // A file size as the listing reports it, in two 32-bit halves. The size index orders
 // sizes by the halves compared as signed numbers, so a low half of 2^31 or more orders

@@ -2,7 +2,7 @@
 #include "engine/headless_front.h"
 
 #include "engine/file_entry.h"
-#include "platform/msgbox.h"
+#include "platform/core/mbcodes.h"
 
 CHeadlessFront::~CHeadlessFront() {
     ReleaseEntries(m_pSizeRoot);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/search_front.h"
-#include "platform/cstring.h"
+#include "platform/core/cstring.h"
 
 class CHeadlessFront : public CSearchFront {
 public:

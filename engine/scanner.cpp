@@ -12,8 +12,8 @@
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
-#include "platform/findfile.h"
-#include "platform/msgbox.h"
+#include "platform/core/findfile.h"
+#include "platform/core/mbcodes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The operations the engine needs of whoever shows a search: the main window in the
 // program, a headless recorder in tests and the CLI. The engine calls nothing else.
 #pragma once
-#include "platform/cstring.h"
-#include "platform/wintypes.h"
+#include "platform/core/cstring.h"
+#include "platform/core/wintypes.h"
 
 struct CFileEntry;
 

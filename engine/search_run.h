@@ -16,9 +16,9 @@
 #include "engine/file_entry.h"
 #include "engine/search_front.h"
 #include "engine/size_order.h"
-#include "platform/cstring.h"
-#include "platform/fileid.h"
-#include "platform/fileread.h"
+#include "platform/core/cstring.h"
+#include "platform/core/fileid.h"
+#include "platform/core/fileread.h"
 
 struct CFileEntry;
 

@@ -3,7 +3,7 @@
 // Dropped: nothing is checked; row drags, right clicks and label edits have no effect.
 #include "lists/pathlistctrl.h"
 
-#include "platform/shellapi.h"
+#include "platform/shell/shellapi.h"
 
 BEGIN_MESSAGE_MAP(CPathListCtrl, CListCtrl)
     MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles),

@@ -2,7 +2,7 @@
 // Rows cannot be dragged out; label edits always revert. Notifications raised: none
 // (dropped rows are inserted without a state).
 #pragma once
-#include "platform/listctrl.h"
+#include "platform/window/listctrl.h"
 
 class CPathListCtrl : public CListCtrl {
 public:

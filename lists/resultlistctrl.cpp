@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/shellapi.h"
-#include "platform/winapp.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/winapp.h"
 
 namespace {
 constexpr DWORD_PTR TAG_HEADER = 0;

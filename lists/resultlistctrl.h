@@ -11,7 +11,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/listctrl.h"
+#include "platform/window/listctrl.h"
 
 constexpr UINT LVIS_MARKED = LVIS_SELECTED | LVIS_DROPHILITED;
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/msgbox.h"
-#include "platform/oledrag.h"
-#include "platform/shellapi.h"
+#include "platform/window/msgbox.h"
+#include "platform/shell/oledrag.h"
+#include "platform/shell/shellapi.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the source list of a delete into the trash.
 #pragma once
 #include "lists/resultlistctrl.h"
-#include "platform/globalmem.h"
+#include "platform/shell/globalmem.h"
 
 // The DROPFILES header and the list's paths; a null handle when it cannot be allocated.
 HGLOBAL MakeDropFilesBlock(const char* pList);

@@ -2,7 +2,7 @@
 // the XPM images. Out: registrations by resource number. Dropped: nothing.
 #include "res/twinfind_res.h"
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource.h"
 #include "res/templates.h"
 

@@ -3,9 +3,9 @@
 // Dropped: the main template's control rectangles never show; the layout replaces them.
 #include "res/templates.h"
 
-#include "platform/dlgtemplate.h"
-#include "platform/msgbox.h"
-#include "platform/winmsg.h"
+#include "platform/window/dlgtemplate.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/winmsg.h"
 #include "res/maker.h"
 #include "res/resource.h"
 

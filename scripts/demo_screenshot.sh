@@ -33,7 +33,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-QT_QPA_PLATFORM=xcb build/demo/tests/window_demo --quit-after 60000 &
+QT_QPA_PLATFORM=xcb build/demo/demo/window_demo --quit-after 60000 &
 demo=$!
 # Wait for the dialog to be mapped, then give it a moment to paint.
 for _ in $(seq 300); do

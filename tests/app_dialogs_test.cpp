@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/search_state.h"
-#include "platform/msgbox.h"
-#include "platform/resources.h"
-#include "platform/shellapi.h"
-#include "platform/winapp.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/resources.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/winapp.h"
 #include "res/maker.h"
 #include "res/resource.h"
 #include "tests/app_fixture.h"

@@ -13,13 +13,13 @@
 #include <cstdlib>
 
 #include "engine/search_state.h"
-#include "platform/fileuri.h"
-#include "platform/listctrl.h"
-#include "platform/msgbox.h"
-#include "platform/pump.h"
-#include "platform/qtconv.h"
-#include "platform/shellapi.h"
-#include "platform/winapp.h"
+#include "platform/window/fileuri.h"
+#include "platform/window/listctrl.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/pump.h"
+#include "platform/window/qtconv.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/winapp.h"
 #include "res/resource.h"
 
 namespace apptest {

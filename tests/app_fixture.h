@@ -16,7 +16,7 @@
 #include <QWidget>
 
 #include "app/maindlg.h"
-#include "platform/cstring.h"
+#include "platform/core/cstring.h"
 
 namespace apptest {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/layout.h"
-#include "platform/listctrl.h"
-#include "platform/wnd.h"
+#include "platform/window/listctrl.h"
+#include "platform/window/wnd.h"
 #include "res/resource.h"
 #include "tests/app_fixture.h"
 

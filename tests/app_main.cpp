@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/mainapp.h"
-#include "platform/winapp.h"
+#include "platform/window/winapp.h"
 #include "res/twinfind_res.h"
 
 static CMainApp theApp;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/listctrl.h"
+#include "platform/window/listctrl.h"
 
 class CDropRecordingList : public CListCtrl {
 public:

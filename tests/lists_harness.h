@@ -12,8 +12,8 @@
 
 #include "lists/pathlistctrl.h"
 #include "lists/resultlistctrl.h"
-#include "platform/dialog.h"
-#include "platform/dlgtemplate.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dlgtemplate.h"
 
 namespace liststest {
 

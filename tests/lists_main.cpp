@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/winapp.h"
+#include "platform/window/winapp.h"
 
 // GIO leaks two strings when its rename into the trash fails (g_local_file_trash). Stacks
 // unwound by frame pointers stop inside GLib, which is built without them, so the

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fileuri.h"
-#include "platform/oledrag.h"
-#include "platform/qtconv.h"
-#include "platform/shellapi.h"
-#include "platform/shelldrop.h"
+#include "platform/window/fileuri.h"
+#include "platform/shell/oledrag.h"
+#include "platform/window/qtconv.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/qt/qt_dropmime.h"
 #include "tests/lists_harness.h"
 
 using namespace liststest;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shellapi.h"
+#include "platform/shell/shellapi.h"
 #include "tests/lists_harness.h"
 
 using namespace liststest;

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "lists/transfer.h"
-#include "platform/msgbox.h"
-#include "platform/oledrag.h"
-#include "platform/qtconv.h"
-#include "platform/shellapi.h"
+#include "platform/window/msgbox.h"
+#include "platform/shell/oledrag.h"
+#include "platform/window/qtconv.h"
+#include "platform/shell/shellapi.h"
 #include "tests/lists_harness.h"
 
 using namespace liststest;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/cstring.h"
+#include "platform/core/cstring.h"
 #include "tests/engine_tree.h"
 
 namespace {

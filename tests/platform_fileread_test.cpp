@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fileread.h"
-#include "platform/findfile.h"
+#include "platform/core/fileread.h"
+#include "platform/core/findfile.h"
 #include "tests/engine_tree.h"
 
 namespace {

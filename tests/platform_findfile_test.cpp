@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/findfile.h"
+#include "platform/core/findfile.h"
 #include "tests/engine_tree.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/fileuri.h"
-#include "platform/oledrag.h"
+#include "platform/window/fileuri.h"
+#include "platform/shell/oledrag.h"
 #include "tests/shell_fixture.h"
 
 namespace {

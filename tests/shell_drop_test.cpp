@@ -5,9 +5,9 @@
 #include <QMimeData>
 #include <cstring>
 
-#include "platform/fileuri.h"
-#include "platform/shellapi.h"
-#include "platform/shelldrop.h"
+#include "platform/window/fileuri.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/qt/qt_dropmime.h"
 #include "tests/shell_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // ShellExecute through the recording seam: what would be opened, and what is refused
 // before it could reach anything. WinHelp has no engine.
-#include "platform/shellapi.h"
+#include "platform/shell/shellapi.h"
 #include "tests/shell_fixture.h"
 
 namespace {

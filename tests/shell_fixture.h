@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cstring.h"
+#include "platform/core/cstring.h"
 
 namespace shelltest {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/globalmem.h"
+#include "platform/shell/globalmem.h"
 #include "tests/shell_fixture.h"
 
 static_assert(offsetof(DROPFILES, pFiles) == 0);

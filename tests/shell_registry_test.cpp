@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/registry.h"
+#include "platform/shell/registry.h"
 #include "tests/shell_fixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <map>
 #include <set>
 
-#include "platform/msgbox.h"
-#include "platform/shellapi.h"
+#include "platform/window/msgbox.h"
+#include "platform/shell/shellapi.h"
 #include "tests/shell_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include "platform/dialog.h"
-#include "platform/dlgtemplate.h"
-#include "platform/listctrl.h"
-#include "platform/shellapi.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dlgtemplate.h"
+#include "platform/window/listctrl.h"
+#include "platform/shell/shellapi.h"
 #include "tests/drop_recording_list.h"
 #include "tests/shell_fixture.h"
 

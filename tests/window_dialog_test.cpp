@@ -7,7 +7,7 @@
 
 #include <QWindow>
 
-#include "platform/qtconv.h"
+#include "platform/window/qtconv.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "platform/shellapi.h"
+#include "platform/shell/shellapi.h"
 #include "tests/drop_recording_list.h"
 #include "tests/window_fixture.h"
 

@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/dialog.h"
-#include "platform/dlgtemplate.h"
-#include "platform/listctrl.h"
-#include "platform/msgbox.h"
-#include "platform/resources.h"
-#include "platform/winapp.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dlgtemplate.h"
+#include "platform/window/listctrl.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/resources.h"
+#include "platform/window/winapp.h"
 
 namespace wt {
 

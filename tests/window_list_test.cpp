@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "platform/imagelist.h"
+#include "platform/window/imagelist.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;

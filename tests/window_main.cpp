@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "platform/winapp.h"
+#include "platform/window/winapp.h"
 
 // The one application object, as a program has; tests set its main window.
 static CWinApp theApp;

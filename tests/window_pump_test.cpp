@@ -2,7 +2,7 @@
 // messages always get through; dialog keys do nothing while the pump dispatches.
 #include <chrono>
 
-#include "platform/pump.h"
+#include "platform/window/pump.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;

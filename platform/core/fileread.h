@@ -1,0 +1,58 @@
+// Reading a file from front to back, for the content comparison, and the stamp of a
+// file (its size and times), by which a reader tells whether what it learnt from an
+// earlier read still holds. No call here raises a notification or shows anything.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/wintypes.h"
+
+// The change time comes along because a program may set the modification time back
+// after writing; nobody can set the change time.
+struct CFileStamp {
+    std::uint64_t nSize = 0;
+    std::int64_t nModifiedNs = 0;  // modification time, nanoseconds since 1970
+    std::int64_t nChangedNs = 0;   // status change time, likewise
+    bool bKnown = false;           // false when the file could not be examined
+
+    // Unknown stamps never match, not even each other.
+    bool SameAs(const CFileStamp& other) const noexcept {
+        return bKnown && other.bKnown && nSize == other.nSize && nModifiedNs == other.nModifiedNs &&
+               nChangedNs == other.nChangedNs;
+    }
+};
+
+// One file open for reading, closed by Close or the destructor. Opening never blocks,
+// even on a FIFO that took a listed file's place. The caller says what size it expects
+// (the listing's): a short read that reaches it is taken as the end of the file without
+// asking again, and large files are read ahead. A file that grew is still read to its
+// new end, since a read returns all it can.
+class CReadFile {
+public:
+    CReadFile() = default;
+    CReadFile(const CReadFile&) = delete;
+    CReadFile& operator=(const CReadFile&) = delete;
+    ~CReadFile() { Close(); }
+
+    // FALSE when the file cannot be opened for reading.
+    BOOL Open(const char* path, std::uint64_t nExpectedSize);
+    BOOL IsOpen() const noexcept { return m_nFd >= 0; }
+    // Fills pBuffer with up to nBytes; fewer only at the end of the file or after an
+    // error, which ends the reading like an end of file and sets HadError.
+    std::size_t Read(void* pBuffer, std::size_t nBytes);
+    bool HadError() const noexcept { return m_bError; }
+    // The open file's stamp as it is now; FALSE (and an unknown stamp) when it cannot
+    // be examined.
+    BOOL GetStamp(CFileStamp* pStamp) const;
+    void Close();
+
+private:
+    int m_nFd = -1;
+    bool m_bError = false;
+    std::uint64_t m_nOffset = 0;
+    std::uint64_t m_nExpectedSize = 0;
+};
+
+// The stamp of the file path names, following symbolic links; FALSE (and an unknown
+// stamp) when it cannot be examined.
+BOOL GetFileStamp(const char* path, CFileStamp* pStamp);

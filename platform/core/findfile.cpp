@@ -1,0 +1,137 @@
+// Folder listing over opendir/readdir/fstatat. Each entry is examined through the
+// folder's descriptor, so names are never joined or re-parsed, and a link is examined
+// twice: once for itself (the reparse attribute), once for its target (type, size, id).
+#include "platform/core/findfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct CFindState {
+    DIR* pDir = nullptr;
+    std::string strNamePattern;
+    bool bMatchAll = false;
+    bool bBasic = false;
+};
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void FillIdentity(const struct stat& st, CFileId* pId) {
+    pId->nDevice = static_cast<std::uint64_t>(st.st_dev);
+    pId->nInode = static_cast<std::uint64_t>(st.st_ino);
+    pId->bKnown = true;
+}
+
+// False for what the listing leaves out: entries that are neither regular files nor
+// folders (after following a link), dangling links, and entries that cannot be examined.
+bool Describe(int nDirFd, const char* name, bool bBasic, WIN32_FIND_DATA* pData) {
+    std::size_t nLen = std::strlen(name);
+    if (nLen >= sizeof pData->cFileName) return false;
+    if (bBasic && IsDotOrDotDot(name)) {
+        pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+        pData->nFileSizeHigh = pData->nFileSizeLow = 0;
+        pData->id = CFileId{};
+        std::memcpy(pData->cFileName, name, nLen + 1);
+        return true;
+    }
+    struct stat st;
+    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    DWORD dwAttrs = 0;
+    if (S_ISLNK(st.st_mode)) {
+        dwAttrs |= FILE_ATTRIBUTE_REPARSE_POINT;
+        if (fstatat(nDirFd, name, &st, 0) != 0) return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        dwAttrs |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if (!S_ISREG(st.st_mode)) {
+        return false;
+    }
+    if (name[0] == '.' && !IsDotOrDotDot(name)) dwAttrs |= FILE_ATTRIBUTE_HIDDEN;
+    if (!bBasic && faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
+
+    std::uint64_t nSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    pData->dwFileAttributes = dwAttrs;
+    pData->nFileSizeHigh = static_cast<DWORD>(nSize >> 32);
+    pData->nFileSizeLow = static_cast<DWORD>(nSize & 0xFFFFFFFFu);
+    FillIdentity(st, &pData->id);
+    std::memcpy(pData->cFileName, name, nLen + 1);
+    return true;
+}
+
+bool Matches(const CFindState& state, const char* name) {
+    return state.bMatchAll || fnmatch(state.strNamePattern.c_str(), name, FNM_PERIOD) == 0;
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
+    return FindFirstFileEx(pattern, FindExInfoStandard, pData);
+}
+
+HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData) {
+    if (!pattern || !pData) return INVALID_HANDLE_VALUE;
+    std::size_t nLen = std::strlen(pattern);
+    if (nLen >= static_cast<std::size_t>(MAX_PATH)) return INVALID_HANDLE_VALUE;
+
+    // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
+    const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
+    const char* pNamePattern = pSep ? pSep + 1 : pattern;
+    const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
+    std::string strFolder;
+    if (nFolderLen) {
+        strFolder.assign(pattern, nFolderLen);
+    } else {
+        strFolder.assign(1, pSep ? PATH_SEPARATOR : '.');
+    }
+
+    DIR* pDir = opendir(strFolder.c_str());
+    if (!pDir) return INVALID_HANDLE_VALUE;
+    auto* pState = new CFindState;
+    pState->pDir = pDir;
+    pState->strNamePattern = pNamePattern;
+    pState->bMatchAll = std::strcmp(pNamePattern, "*.*") == 0 || std::strcmp(pNamePattern, "*") == 0;
+    pState->bBasic = level == FindExInfoBasic;
+
+    HANDLE hFind = static_cast<HANDLE>(pState);
+    if (!FindNextFile(hFind, pData)) {
+        FindClose(hFind);
+        return INVALID_HANDLE_VALUE;
+    }
+    return hFind;
+}
+
+BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
+    if (!hFind || hFind == INVALID_HANDLE_VALUE || !pData) return FALSE;
+    auto* pState = static_cast<CFindState*>(hFind);
+    int nDirFd = dirfd(pState->pDir);
+    while (struct dirent* pEnt = readdir(pState->pDir)) {
+        if (!Matches(*pState, pEnt->d_name)) continue;
+        if (Describe(nDirFd, pEnt->d_name, pState->bBasic, pData)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL FindClose(HANDLE hFind) {
+    if (!hFind || hFind == INVALID_HANDLE_VALUE) return FALSE;
+    auto* pState = static_cast<CFindState*>(hFind);
+    closedir(pState->pDir);
+    delete pState;
+    return TRUE;
+}
+
+BOOL GetFileIdentity(const char* path, CFileId* pId) {
+    *pId = CFileId{};
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return FALSE;
+    FillIdentity(st, pId);
+    return TRUE;
+}

@@ -1,0 +1,40 @@
+// Folder listing: FindFirstFile / FindNextFile / FindClose over opendir, readdir and
+// fstatat. Only regular files and folders are listed (symbolic links to them included);
+// device nodes, FIFOs, sockets and dangling links are left out, so nothing listed can
+// block when opened. Names are the bytes the file system holds. No call here raises a
+// notification or shows anything.
+#pragma once
+#include "platform/core/fileid.h"
+#include "platform/core/wintypes.h"
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x0001;      // the user cannot write it
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;        // name starts with '.', not "." or ".."
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;     // a folder, or a link to one
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x0400; // a symbolic link
+
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes = 0;
+    DWORD nFileSizeHigh = 0;  // the size of the file (of a link's target), in two halves
+    DWORD nFileSizeLow = 0;
+    CFileId id;               // of the entry, or of a link's target
+    char cFileName[256] = {};
+};
+
+// How much a listing tells of each entry. FindExInfoBasic leaves out what costs the
+// system a question per entry and the scanner never looks at: FILE_ATTRIBUTE_READONLY
+// is never set, and "." and ".." carry the directory attribute with an unknown identity.
+enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
+
+// pattern: a folder path, the separator and a name pattern. "*.*" matches every entry,
+// "." and ".." included; any other pattern is a shell wildcard on the whole name.
+// Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches.
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
+// FindFirstFile with the given level; FindNextFile goes on at the same level.
+HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
+// FALSE at the end of the listing, and when the listing fails part-way.
+BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
+BOOL FindClose(HANDLE hFind);
+
+// The identity of what path names, following symbolic links. FALSE (and an unknown
+// identity) when it cannot be examined.
+BOOL GetFileIdentity(const char* path, CFileId* pId);

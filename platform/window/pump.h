@@ -1,0 +1,24 @@
+// The message pump of a long operation on the UI thread: dispatch every pending
+// window-system event and return when none is left. No dialog-key processing is done.
+// Cheap when nothing is pending: the window system is polled at a bounded rate (every
+// few milliseconds), while messages the program itself posted are always delivered.
+// Any handler of any window may run inside it (clicks, drops, posted messages).
+#pragma once
+
+void PumpWaitingMessages();
+// Whether the last PumpWaitingMessages call dispatched any message other than painting
+// to a window, so that program code may have run inside it.
+bool LastPumpRanHandlers();
+
+// For tests: poll the window system on every call, not at the bounded rate.
+void SetPumpPollEveryCall(bool bEveryCall);
+
+// ---- For the layer's own glue ----------------------------------------------------------
+
+// True while PumpWaitingMessages dispatches: no dialog keys then.
+bool InMessagePump();
+// A modal loop opened from inside the pump has its dialog keys again.
+int SuspendPumpDepth();
+void RestorePumpDepth(int nDepth);
+// Counts a message dispatched to a window other than painting (CWndGlue::Dispatch).
+void NoteHandlerDispatch();

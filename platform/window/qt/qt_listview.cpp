@@ -1,0 +1,448 @@
+// List-view windows: rows drawn from CListData, input turned into messages.
+#include "platform/window/qt/qt_listview.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include "platform/window/imagelist.h"
+#include "platform/window/listctrl.h"
+#include "platform/window/listdata.h"
+#include "platform/window/qt/qt_gdi.h"
+#include "platform/window/qt/qt_dropmime.h"
+#include "platform/window/qtconv.h"
+
+namespace {
+constexpr int kMargin = 2;
+constexpr int kIconGap = 4;
+constexpr int kImageSize = 16;
+
+Qt::KeyboardModifiers g_inputModifiers;
+bool g_bInputModifiersValid = false;
+
+// Input messages carry the modifiers of their event; GetKeyState reads them.
+class CInputModifiers {
+public:
+    explicit CInputModifiers(Qt::KeyboardModifiers m) : m_saved(g_inputModifiers), m_bSavedValid(g_bInputModifiersValid) {
+        g_inputModifiers = m;
+        g_bInputModifiersValid = true;
+    }
+    ~CInputModifiers() {
+        g_inputModifiers = m_saved;
+        g_bInputModifiersValid = m_bSavedValid;
+    }
+
+private:
+    Qt::KeyboardModifiers m_saved;
+    bool m_bSavedValid;
+};
+
+WPARAM MouseFlags(const QMouseEvent* e) {
+    WPARAM w = 0;
+    if (e->buttons() & Qt::LeftButton) w |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) w |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) w |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) w |= MK_CONTROL;
+    return w;
+}
+
+// The vertical bar: a search appends rows far faster than a screen shows them, so a
+// change of range (always exact) is drawn at a bounded rate.
+class CRangeThrottledScrollBar : public QScrollBar {
+public:
+    static constexpr int kRepaintIntervalMs = 40;
+    CRangeThrottledScrollBar() : QScrollBar(Qt::Vertical) {
+        m_repaintTimer.setSingleShot(true);
+        m_repaintTimer.setInterval(kRepaintIntervalMs);
+        QObject::connect(&m_repaintTimer, &QTimer::timeout, this, [this] { update(); });
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {  // -> none
+        if (change != SliderRangeChange) {
+            QScrollBar::sliderChange(change);
+        } else if (!m_repaintTimer.isActive()) {
+            m_repaintTimer.start();
+        }
+    }
+
+private:
+    QTimer m_repaintTimer;
+};
+
+void ForgetImageList(void* pUser, const CImageList* pList) {
+    auto* v = static_cast<CListViewWidget*>(pUser);
+    CListData* d = v->Glue()->m_pList.get();
+    if (d->pSmallImages == pList) d->pSmallImages = nullptr;
+    if (d->pNormalImages == pList) d->pNormalImages = nullptr;
+}
+}  // namespace
+
+short GetKeyState(int nVirtKey) {
+    const Qt::KeyboardModifiers m =
+        g_bInputModifiersValid ? g_inputModifiers : QGuiApplication::queryKeyboardModifiers();
+    switch (nVirtKey) {
+    case int(VK_SHIFT):
+        return (m & Qt::ShiftModifier) ? short(-128) : short(0);
+    case int(VK_CONTROL):
+        return (m & Qt::ControlModifier) ? short(-128) : short(0);
+    case int(VK_MENU):
+        return (m & Qt::AltModifier) ? short(-128) : short(0);
+    default:
+        return 0;
+    }
+}
+
+CListViewWidget::CListViewWidget(QWidget* pParent)
+    : QAbstractScrollArea(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::ListView)) {
+    m_pGlue->m_pList = std::make_unique<CListData>();
+    RegisterImageListUser(this, &ForgetImageList);
+    setVerticalScrollBar(new CRangeThrottledScrollBar);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setMouseTracking(false);
+    m_editTimer.setSingleShot(true);
+    connect(&m_editTimer, &QTimer::timeout, this, [this] {
+        const int n = m_nScheduledEdit;
+        m_nScheduledEdit = -1;
+        if (n >= 0) BeginEdit(n);
+    });
+    ItemsChanged();
+}
+
+CListViewWidget::~CListViewWidget() {
+    // The list lets go of borrowed image lists before it goes.
+    UnregisterImageListUser(this);
+    if (m_pEditor) m_pEditor->removeEventFilter(this);
+}
+
+int CListViewWidget::RowHeight() const { return std::max(fontMetrics().height(), kImageSize) + 2; }
+
+int CListViewWidget::TopRow() const { return verticalScrollBar()->value(); }
+
+int CListViewWidget::VisibleRows() const { return std::max(0, viewport()->height() / RowHeight()); }
+
+QRect CListViewWidget::RowRect(int nItem) const {
+    const CListData* d = m_pGlue->m_pList.get();
+    const int x = -horizontalScrollBar()->value();
+    const int w = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : viewport()->width();
+    return QRect(x, (nItem - TopRow()) * RowHeight(), w, RowHeight());
+}
+
+QRect CListViewWidget::LabelRect(int nItem) const {
+    const CListData* d = m_pGlue->m_pList.get();
+    QRect r = RowRect(nItem);
+    const int nIndent = d->pSmallImages ? kMargin + kImageSize + kIconGap : kMargin;
+    r.setLeft(r.left() + nIndent);
+    if (r.width() < 0) r.setWidth(0);
+    return r;
+}
+
+void CListViewWidget::ItemsChanged(int nFirstRow) {
+    const CListData* d = m_pGlue->m_pList.get();
+    const int nCount = int(d->items.size());
+    const int nPage = std::max(1, VisibleRows());
+    QScrollBar* pBar = verticalScrollBar();
+    const int nMax = std::max(0, nCount - nPage);
+    // A bar already shown that only grows stays shown: the scroll area need not hear of
+    // it (its queued look at the bars costs more than a search's append of a row).
+    const bool bQuiet = pBar->maximum() > 0 && nMax >= pBar->maximum();
+    const bool bWasBlocked = bQuiet && pBar->blockSignals(true);
+    pBar->setRange(0, nMax);
+    if (bQuiet) pBar->blockSignals(bWasBlocked);
+    verticalScrollBar()->setPageStep(nPage);
+    verticalScrollBar()->setSingleStep(1);
+    const int nWidth = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : 0;
+    horizontalScrollBar()->setRange(0, std::max(0, nWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    if (m_nEditItem >= nCount) FinishEdit(false);
+    // Rows appended below the visible ones, as a search does thousands of times, leave
+    // the picture as it is.
+    if (nFirstRow <= TopRow() + VisibleRows()) viewport()->update();
+}
+
+void CListViewWidget::RepaintRows(int nFirst, int nLast) {
+    if (nLast < nFirst) std::swap(nFirst, nLast);
+    const int nTop = TopRow();
+    const int first = std::max(nFirst, nTop);
+    const int last = std::min(nLast, nTop + VisibleRows() + 1);
+    if (first > last) return;
+    viewport()->update(QRect(0, (first - nTop) * RowHeight(), viewport()->width(), (last - first + 1) * RowHeight()));
+}
+
+void CListViewWidget::EnsureVisible(int nItem) {
+    const int nTop = TopRow();
+    const int nPage = std::max(1, VisibleRows());
+    if (nItem < nTop) verticalScrollBar()->setValue(nItem);
+    else if (nItem >= nTop + nPage) verticalScrollBar()->setValue(nItem - nPage + 1);
+}
+
+void CListViewWidget::paintEvent(QPaintEvent* e) {
+    const CListData* d = m_pGlue->m_pList.get();
+    QPainter p(viewport());
+    p.setClipRect(e->rect());
+    const QPalette& pal = palette();
+    const bool bFocus = hasFocus();
+    const bool bShowAlways = (m_pGlue->m_dwStyle & LVS_SHOWSELALWAYS) != 0;
+    const int nRowH = RowHeight();
+    const int nTop = TopRow();
+    const int nCount = int(d->items.size());
+    for (int i = nTop; i < nCount; ++i) {
+        const QRect row = RowRect(i);
+        if (row.top() > e->rect().bottom()) break;
+        if (row.bottom() < e->rect().top()) continue;
+        const CListItem& item = d->items[size_t(i)];
+        if (d->pSmallImages) {
+            if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage)) {
+                p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize), *px);
+            }
+        }
+        const QRect label = LabelRect(i);
+        const bool bSelected = (item.nState & LVIS_SELECTED) != 0;
+        const bool bHighlight = (item.nState & LVIS_DROPHILITED) || (bSelected && bFocus);
+        const bool bDim = !bHighlight && bSelected && bShowAlways;
+        const QString text = qtconv::toQString(item.text);
+        const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, label.width() - 4));
+        const int nTextW = std::min(label.width(), fontMetrics().horizontalAdvance(shown) + 4);
+        const QRect band(label.left(), label.top(), std::max(nTextW, 0), label.height());
+        if (bHighlight || bDim) {
+            p.fillRect(band, pal.brush(bHighlight ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+            p.setPen(pal.color(bHighlight ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        } else {
+            p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        }
+        if (m_nEditItem != i) p.drawText(band.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        if (bFocus && (item.nState & LVIS_FOCUSED)) {
+            QStyleOptionFocusRect o;
+            o.initFrom(this);
+            o.rect = band;
+            o.backgroundColor = pal.color(bHighlight ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+        }
+    }
+}
+
+LRESULT CListViewWidget::MouseMessage(UINT message, QMouseEvent* e) {
+    const CInputModifiers mods(e->modifiers());
+    const QPoint pos = e->position().toPoint();
+    return m_pGlue->Dispatch(message, MouseFlags(e), MAKELPARAM(pos.x(), pos.y()));
+}
+
+void CListViewWidget::mousePressEvent(QMouseEvent* e) {
+    if (m_pEditor) FinishEdit(true);
+    e->accept();
+    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONDOWN, e);
+    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONDOWN, e);
+}
+
+void CListViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONUP, e);
+    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONUP, e);
+}
+
+void CListViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (m_pEditor) FinishEdit(true);
+    CancelScheduledEdit();
+    e->accept();
+    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONDBLCLK, e);
+    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONDOWN, e);
+}
+
+void CListViewWidget::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    MouseMessage(WM_MOUSEMOVE, e);
+}
+
+void CListViewWidget::keyPressEvent(QKeyEvent* e) {
+    UINT vk = 0;
+    switch (e->key()) {
+    case Qt::Key_Up: vk = VK_UP; break;
+    case Qt::Key_Down: vk = VK_DOWN; break;
+    case Qt::Key_Home: vk = VK_HOME; break;
+    case Qt::Key_End: vk = VK_END; break;
+    case Qt::Key_PageUp: vk = VK_PRIOR; break;
+    case Qt::Key_PageDown: vk = VK_NEXT; break;
+    case Qt::Key_Space: vk = VK_SPACE; break;
+    case Qt::Key_F2: vk = VK_F2; break;
+    default:
+        // Enter, Esc and Tab belong to the dialog.
+        e->ignore();
+        return;
+    }
+    e->accept();
+    const CInputModifiers mods(e->modifiers());
+    m_pGlue->Dispatch(WM_KEYDOWN, vk, 1);
+}
+
+void CListViewWidget::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    m_pGlue->Dispatch(WM_SETFOCUS, 0, 0);
+}
+
+void CListViewWidget::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    m_pGlue->Dispatch(WM_KILLFOCUS, 0, 0);
+}
+
+void CListViewWidget::contextMenuEvent(QContextMenuEvent* e) {
+    // A right click was NM_RCLICK already; the Menu key goes to the dialog.
+    if (e->reason() == QContextMenuEvent::Mouse) e->accept();
+    else e->ignore();
+}
+
+void CListViewWidget::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    ItemsChanged();
+}
+
+void CListViewWidget::scrollContentsBy(int, int) {
+    if (m_pEditor && m_nEditItem >= 0) m_pEditor->setGeometry(LabelRect(m_nEditItem));
+    viewport()->update();
+}
+
+void CListViewWidget::ApplyStyles(DWORD dwStyle, DWORD dwExStyle) {
+    const bool bEdge = (dwStyle & WS_BORDER) || (dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+    setFrameStyle(bEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+    // Drags arrive at the viewport; the scroll area itself drops them.
+    const bool bAccept = (dwExStyle & WS_EX_ACCEPTFILES) != 0;
+    setAcceptDrops(bAccept);
+    viewport()->setAcceptDrops(bAccept);
+}
+
+bool CListViewWidget::AcceptsFileDrag(const QMimeData* pData) const {
+    return (m_pGlue->m_dwExStyle & WS_EX_ACCEPTFILES) && MimeDataHasLocalFiles(pData);
+}
+
+void CListViewWidget::AnswerFileDrag(QDragMoveEvent* e) {
+    if (!AcceptsFileDrag(e->mimeData())) {
+        e->ignore();  // the cursor shows the refusal
+        return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void CListViewWidget::dragEnterEvent(QDragEnterEvent* e) { AnswerFileDrag(e); }
+
+void CListViewWidget::dragMoveEvent(QDragMoveEvent* e) { AnswerFileDrag(e); }
+
+void CListViewWidget::dropEvent(QDropEvent* e) {
+    if (!AcceptsFileDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    HDROP hDrop = HDropFromMimeData(e->mimeData());
+    if (!hDrop) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    // The handler owns the drop from here and frees it with DragFinish.
+    m_pGlue->Dispatch(WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0);
+}
+
+void CListViewWidget::ScheduleEdit(int nItem) {
+    m_nScheduledEdit = nItem;
+    m_editTimer.start(QApplication::doubleClickInterval());
+}
+
+void CListViewWidget::CancelScheduledEdit() {
+    m_nScheduledEdit = -1;
+    m_editTimer.stop();
+}
+
+void CListViewWidget::BeginEdit(int nItem) {
+    CListData* d = m_pGlue->m_pList.get();
+    if (m_pEditor) FinishEdit(true);
+    if (nItem < 0 || nItem >= int(d->items.size()) || !(m_pGlue->m_dwStyle & LVS_EDITLABELS)) return;
+    const HWND hSelf = m_pGlue->Handle();
+    CString text = d->items[size_t(nItem)].text;
+    NMLVDISPINFO begin;
+    begin.hdr.code = LVN_BEGINLABELEDIT;
+    begin.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    begin.item.iItem = nItem;
+    begin.item.pszText = const_cast<LPSTR>(text.GetString());
+    begin.item.lParam = d->items[size_t(nItem)].lParam;
+    begin.item.state = d->items[size_t(nItem)].nState;
+    // A non-zero answer forbids the edit.
+    if (m_pGlue->Notify(&begin.hdr) != 0 || !IsHandleValid(hSelf)) return;
+    d = m_pGlue->m_pList.get();
+    if (nItem >= int(d->items.size())) return;
+    EnsureVisible(nItem);
+    m_nEditItem = nItem;
+    m_pEditor = new QLineEdit(viewport());
+    m_pEditor->setFrame(true);
+    m_pEditor->setText(qtconv::toQString(d->items[size_t(nItem)].text));
+    QRect r = LabelRect(nItem);
+    r.setWidth(std::max(r.width(), 40));
+    m_pEditor->setGeometry(r);
+    m_pEditor->selectAll();
+    m_pEditor->installEventFilter(this);
+    m_pEditor->show();
+    m_pEditor->setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+void CListViewWidget::FinishEdit(bool bKeep) {
+    if (!m_pEditor) return;
+    QLineEdit* pEditor = m_pEditor;
+    m_pEditor = nullptr;
+    const int nItem = m_nEditItem;
+    m_nEditItem = -1;
+    pEditor->removeEventFilter(this);
+    const CString text = qtconv::fromQString(pEditor->text());
+    const bool bHadFocus = pEditor->hasFocus();
+    pEditor->hide();
+    pEditor->deleteLater();
+    if (bHadFocus) setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+    CListData* d = m_pGlue->m_pList.get();
+    if (nItem < 0 || nItem >= int(d->items.size())) return;
+    NMLVDISPINFO end;
+    end.hdr.code = LVN_ENDLABELEDIT;
+    end.item.mask = LVIF_TEXT | LVIF_PARAM;
+    end.item.iItem = nItem;
+    end.item.lParam = d->items[size_t(nItem)].lParam;
+    // A cancelled edit reports no text.
+    end.item.pszText = bKeep ? const_cast<LPSTR>(text.GetString()) : nullptr;
+    const HWND hSelf = m_pGlue->Handle();
+    const LRESULT result = m_pGlue->Notify(&end.hdr);
+    if (!bKeep || !result || !IsHandleValid(hSelf)) return;
+    // The edit stays only when the parent said TRUE.
+    if (auto* pList = dynamic_cast<CListCtrl*>(m_pGlue->Object())) pList->SetItemText(nItem, 0, text);
+}
+
+bool CListViewWidget::eventFilter(QObject* pObject, QEvent* e) {
+    if (pObject != m_pEditor) return QAbstractScrollArea::eventFilter(pObject, e);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            FinishEdit(true);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            FinishEdit(false);
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        // Focus elsewhere ends the edit as Enter would.
+        QMetaObject::invokeMethod(this, [this] { FinishEdit(true); }, Qt::QueuedConnection);
+    }
+    return false;
+}
