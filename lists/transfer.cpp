@@ -105,11 +105,11 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
     op.fAnyOperationsAborted = FALSE;
     op.hNameMappings = nullptr;
     op.lpszProgressTitle = nullptr;
-    SHFileOperation(&op);
+    const SHTrashReport report = SHTrashFileList(&op);
 
     // Only rows of files the trash took go; a file left in place keeps its row, selected.
     std::vector<CString> takenPaths;
-    for (const SHTrashResult& result : SHGetLastTrashResults()) {
+    for (const SHTrashResult& result : report.results) {
         if (result.outcome == TrashOutcome::Trashed) takenPaths.push_back(result.path);
     }
     list.RemoveSelectedTaken(takenPaths);

@@ -81,7 +81,8 @@ protected:
         m_op.pFrom = list.c_str();
         m_op.fFlags = flags;
         m_op.fAnyOperationsAborted = 7;  // the call must set it either way
-        return SHFileOperation(&m_op);
+        m_report = SHTrashFileList(&m_op);
+        return m_report.nResult;
     }
 
     // Original path -> name in Trash/files, from the .trashinfo files; every info file
@@ -119,6 +120,7 @@ protected:
     std::vector<Box> m_boxes;
     int m_answer = IDYES;
     SHFILEOPSTRUCT m_op{};
+    SHTrashReport m_report;
 };
 
 // ---- Success ----------------------------------------------------------------------------
@@ -140,11 +142,11 @@ TEST_P(TrashSuccessTest, EveryPathGoesToTheHomeTrashWithItsInfo) {
     EXPECT_EQ(Trash(paths), 0);
     EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(SHGetLastTrashFailures().empty());
-    ASSERT_EQ(SHGetLastTrashResults().size(), paths.size());
+    EXPECT_TRUE(m_report.Left().empty());
+    ASSERT_EQ(m_report.results.size(), paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(Str(SHGetLastTrashResults()[i].path), paths[i]);
-        EXPECT_EQ(SHGetLastTrashResults()[i].outcome, TrashOutcome::Trashed);
+        EXPECT_EQ(Str(m_report.results[i].path), paths[i]);
+        EXPECT_EQ(m_report.results[i].outcome, TrashOutcome::Trashed);
     }
 
     const std::map<std::string, std::string> trashed = TrashedOriginals();
@@ -189,7 +191,7 @@ TEST_F(TrashTest, MissingDataHomeIsMadeAndUsed) {
 TEST_F(TrashTest, EmptyListDoesNothing) {
     EXPECT_EQ(Trash({}), 0);
     EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
-    EXPECT_TRUE(SHGetLastTrashResults().empty());
+    EXPECT_TRUE(m_report.results.empty());
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -227,11 +229,11 @@ TEST_P(TrashFailureTest, FileStaysAndTheReportNamesIt) {
         EXPECT_EQ(shelltest::ReadFile(p), before);
     }
 
-    ASSERT_EQ(SHGetLastTrashResults().size(), 1u);
-    EXPECT_EQ(SHGetLastTrashResults()[0].outcome, TrashOutcome::Failed);
-    EXPECT_NE(Str(SHGetLastTrashResults()[0].reason).find(row.reasonPart), std::string::npos)
-        << Str(SHGetLastTrashResults()[0].reason);
-    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(p)});
+    ASSERT_EQ(m_report.results.size(), 1u);
+    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Failed);
+    EXPECT_NE(Str(m_report.results[0].reason).find(row.reasonPart), std::string::npos)
+        << Str(m_report.results[0].reason);
+    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(p)});
 
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].type, MB_OK);
@@ -316,12 +318,12 @@ TEST_F(TrashTest, MixedListTrashesTheRestAndReportsOnlyTheFailure) {
     const std::string b = MakeFile("b.txt");
     EXPECT_EQ(Trash({a, gone, b}), ERROR_FILE_NOT_FOUND);
 
-    const std::vector<SHTrashResult>& results = SHGetLastTrashResults();
+    const std::vector<SHTrashResult>& results = m_report.results;
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].outcome, TrashOutcome::Trashed);
     EXPECT_EQ(results[1].outcome, TrashOutcome::Failed);
     EXPECT_EQ(results[2].outcome, TrashOutcome::Trashed);
-    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(gone)});
+    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(gone)});
     const std::map<std::string, std::string> trashed = TrashedOriginals();
     EXPECT_EQ(trashed.size(), 2u);
     EXPECT_EQ(trashed.count(a) + trashed.count(b), 2u);
@@ -336,7 +338,7 @@ TEST_F(TrashTest, LongReportNamesTwentyAndCountsTheRest) {
     std::vector<std::string> gone;
     for (int i = 0; i < 25; ++i) gone.push_back(Path("gone" + std::to_string(100 + i)));
     EXPECT_EQ(Trash(gone), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(SHGetLastTrashFailures().size(), 25u);
+    EXPECT_EQ(m_report.Left().size(), 25u);
     ASSERT_EQ(m_boxes.size(), 1u);
     for (int i = 0; i < 25; ++i) EXPECT_EQ(m_boxes[0].text.find(gone[i]) != std::string::npos, i < 20) << i;
     EXPECT_NE(m_boxes[0].text.find("and 5 more"), std::string::npos) << m_boxes[0].text;
@@ -346,7 +348,7 @@ TEST_F(TrashTest, NoErrorUiFlagKeepsTheReportQuiet) {
     const std::string gone = Path("gone.txt");
     EXPECT_EQ(Trash({gone}, kQuietTrash | FOF_NOERRORUI), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(SHGetLastTrashFailures(), std::vector<CString>{Cs(gone)});
+    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(gone)});
 }
 
 // ---- Progress window and Cancel ---------------------------------------------------------
@@ -412,7 +414,7 @@ TEST_P(TrashCancelTest, CancelStopsBeforeTheNextFile) {
     EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), bAborted ? ERROR_CANCELLED : 0);
     EXPECT_EQ(m_op.fAnyOperationsAborted, bAborted ? TRUE : FALSE);
 
-    const std::vector<SHTrashResult>& results = SHGetLastTrashResults();
+    const std::vector<SHTrashResult>& results = m_report.results;
     ASSERT_EQ(results.size(), paths.size());
     std::vector<CString> left;
     for (int i = 0; i < row.nFiles; ++i) {
@@ -421,7 +423,7 @@ TEST_P(TrashCancelTest, CancelStopsBeforeTheNextFile) {
         EXPECT_EQ(shelltest::Exists(paths[i]), !bTaken) << i;
         if (!bTaken) left.push_back(Cs(paths[i]));
     }
-    EXPECT_EQ(SHGetLastTrashFailures(), left);
+    EXPECT_EQ(m_report.Left(), left);
     EXPECT_EQ(TrashedOriginals().size(), row.cancelAfter);
     EXPECT_TRUE(m_boxes.empty());
 }
@@ -451,7 +453,7 @@ TEST_P(TrashConfirmTest, WithoutNoConfirmationTheUserIsAsked) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].type, MB_YESNO);
     EXPECT_NE(m_boxes[0].text.find("asked.txt"), std::string::npos) << m_boxes[0].text;
-    EXPECT_EQ(SHGetLastTrashResults()[0].outcome, row.trashed ? TrashOutcome::Trashed : TrashOutcome::NotTried);
+    EXPECT_EQ(m_report.results[0].outcome, row.trashed ? TrashOutcome::Trashed : TrashOutcome::NotTried);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TrashConfirmTest,

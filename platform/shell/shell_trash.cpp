@@ -20,16 +20,6 @@ namespace {
 // Failures listed by name in the report; the rest are counted.
 constexpr std::size_t kReportedFailures = 20;
 
-struct LastOperation {
-    std::vector<SHTrashResult> results;
-    std::vector<CString> left;
-};
-
-LastOperation& Last() {
-    static LastOperation last;
-    return last;
-}
-
 TrashProgressHook& ProgressHook() {
     static TrashProgressHook hook;
     return hook;
@@ -126,23 +116,27 @@ bool Confirmed(const std::vector<CString>& paths) {
 
 }  // namespace
 
-const std::vector<SHTrashResult>& SHGetLastTrashResults() { return Last().results; }
-const std::vector<CString>& SHGetLastTrashFailures() { return Last().left; }
+std::vector<CString> SHTrashReport::Left() const {
+    std::vector<CString> left;
+    for (const SHTrashResult& r : results)
+        if (r.outcome != TrashOutcome::Trashed) left.push_back(r.path);
+    return left;
+}
+
 void SetTrashProgressHook(TrashProgressHook hook) { ProgressHook() = std::move(hook); }
 
-int SHFileOperation(SHFILEOPSTRUCT* lpFileOp) {
-    LastOperation& last = Last();
-    last.results.clear();
-    last.left.clear();
-    if (!lpFileOp) return ERROR_INVALID_PARAMETER;
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp) {
+    SHTrashReport report;
+    report.nResult = ERROR_INVALID_PARAMETER;
+    if (!lpFileOp) return report;
     lpFileOp->fAnyOperationsAborted = FALSE;
     // Only a delete into the trash: a delete for good is never done here.
-    if (lpFileOp->wFunc != FO_DELETE || !(lpFileOp->fFlags & FOF_ALLOWUNDO) || !lpFileOp->pFrom)
-        return ERROR_INVALID_PARAMETER;
+    if (lpFileOp->wFunc != FO_DELETE || !(lpFileOp->fFlags & FOF_ALLOWUNDO) || !lpFileOp->pFrom) return report;
 
     const std::vector<CString> paths = SplitPathList(lpFileOp->pFrom);
-    for (const CString& p : paths) last.results.push_back({p, TrashOutcome::NotTried, CString()});
-    if (paths.empty()) return 0;
+    for (const CString& p : paths) report.results.push_back({p, TrashOutcome::NotTried, CString()});
+    report.nResult = 0;
+    if (paths.empty()) return report;
 
     bool bAborted = false;
     if (!(lpFileOp->fFlags & FOF_NOCONFIRMATION) && !Confirmed(paths)) bAborted = true;
@@ -157,7 +151,7 @@ int SHFileOperation(SHFILEOPSTRUCT* lpFileOp) {
                 bAborted = true;
                 break;
             }
-            SHTrashResult& r = last.results[i];
+            SHTrashResult& r = report.results[i];
             if (pProgress) pProgress->Working(r.path);
             LONG nCode = 0;
             if (TrashOne(r.path, r.reason, nCode)) {
@@ -171,12 +165,14 @@ int SHFileOperation(SHFILEOPSTRUCT* lpFileOp) {
         }
     }
 
-    for (const SHTrashResult& r : last.results)
-        if (r.outcome != TrashOutcome::Trashed) last.left.push_back(r.path);
-    if (nFirstError && !(lpFileOp->fFlags & FOF_NOERRORUI)) AfxMessageBox(FailureReport(last.results), MB_OK);
+    if (nFirstError && !(lpFileOp->fFlags & FOF_NOERRORUI)) AfxMessageBox(FailureReport(report.results), MB_OK);
     if (bAborted) {
         lpFileOp->fAnyOperationsAborted = TRUE;
-        return ERROR_CANCELLED;
+        report.nResult = ERROR_CANCELLED;
+    } else {
+        report.nResult = nFirstError;
     }
-    return nFirstError;
+    return report;
 }
+
+int SHFileOperation(SHFILEOPSTRUCT* lpFileOp) { return SHTrashFileList(lpFileOp).nResult; }

@@ -55,16 +55,22 @@ struct SHFILEOPSTRUCT {
 // code of the first failure: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_NOT_SUPPORTED.
 int SHFileOperation(SHFILEOPSTRUCT* lpFileOp);
 
-// What the last SHFileOperation did with each path of its list, in list order.
+// What a trash operation did with each path of its list, in list order.
 enum class TrashOutcome { Trashed, Failed, NotTried };
 struct SHTrashResult {
     CString path;
     TrashOutcome outcome;
     CString reason;  // why it failed; empty otherwise
 };
-const std::vector<SHTrashResult>& SHGetLastTrashResults();
-// The paths of the last SHFileOperation that are still where they were (failed or not tried).
-const std::vector<CString>& SHGetLastTrashFailures();
+struct SHTrashReport {
+    int nResult = 0;  // what SHFileOperation returns for the same operation
+    std::vector<SHTrashResult> results;
+    // The paths still where they were (failed or not tried), in list order.
+    std::vector<CString> Left() const;
+};
+// SHFileOperation with each path's outcome: the same checks, questions, progress window
+// and report, and the same notifications.
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp);
 
 // Test seam: called after each path while the operation runs, with the progress window
 // (object name "TrashProgress") showing unless FOF_SILENT; pressing its Cancel button from
