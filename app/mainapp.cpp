@@ -4,7 +4,7 @@
 
 #include "app/maindlg.h"
 #include "platform/window/msgbox.h"
-#include "platform/shell/oledrag.h"
+#include "platform/window/winapp.h"  // AfxOleInit
 
 CMainApp::CMainApp() : CWinApp(nullptr) {}
 

@@ -5,6 +5,7 @@
 
 #include "platform/window/fileuri.h"
 #include "platform/shell/oledrag.h"
+#include "platform/window/winapp.h"
 #include "tests/shell_fixture.h"
 
 namespace {

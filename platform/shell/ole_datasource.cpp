@@ -9,6 +9,7 @@
 
 #include "platform/window/fileuri.h"
 #include "platform/shell/oledrag.h"
+#include "platform/window/winapp.h"  // AfxOleInit
 #include "platform/window/qtconv.h"
 
 namespace {

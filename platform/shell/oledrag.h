@@ -42,10 +42,6 @@ private:
 // than the header, pFiles outside it, no double NUL inside it, or fWide set.
 bool PathsFromDropFiles(HGLOBAL hGlobal, std::vector<CString>& paths);
 
-// Whether drag and drop can work: an application runs on a platform that carries drags.
-// Defined with the application object (winapp.h declares it too).
-BOOL AfxOleInit();
-
 // Test seam: while set, DoDragDrop does not start a drag; the hook plays the drop target,
 // receiving the paths, the text/uri-list offered and the allowed effects, and returns the
 // effect it takes (masked with the allowed ones).
