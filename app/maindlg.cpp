@@ -227,7 +227,7 @@ void CMainDlg::SetStatus2(const CString& text) {
     PumpMessages();
 }
 
-void CMainDlg::PumpMessages() { PumpWaitingMessages(); }
+void CMainDlg::PumpMessages() { m_bLastPumpRanHandlers = PumpWaitingMessages() ? TRUE : FALSE; }
 
 void CMainDlg::SetSearchControls(BOOL bIdle) {
     GetDlgItem(IDC_SEARCH)->SetWindowText(bIdle ? "Search" : "Abort");
@@ -249,4 +249,4 @@ void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendRow(path
 int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
 
 // Most status updates pump nothing, and most pumps only repaint: then no handler ran.
-BOOL CMainDlg::LastStatusUpdateRanHandlers() { return LastPumpRanHandlers() ? TRUE : FALSE; }
+BOOL CMainDlg::LastStatusUpdateRanHandlers() { return m_bLastPumpRanHandlers; }

@@ -68,6 +68,7 @@ protected:
     BOOL m_bLayoutReady;
     CFileEntry* m_pSizeRoot;
     CFileEntry* m_pVisited;
+    BOOL m_bLastPumpRanHandlers = FALSE;  // of the last status update
 
     DECLARE_MESSAGE_MAP()
 };

@@ -89,6 +89,31 @@ TEST_F(PumpTest, PostedMessageIsDeliveredByTheVeryNextPump) {
     EXPECT_EQ(m_dlg.m_posted[0], WM_USER + 7);
 }
 
+struct RanHandlersRow {
+    const char* name;
+    bool bClick;        // a click on a button: its command handler runs
+    bool bRepaint;      // a repaint of the dialog: painting only
+    bool bExpectRan;
+};
+
+class PumpTellsWhetherHandlersRan : public PumpTest, public ::testing::WithParamInterface<RanHandlersRow> {};
+
+TEST_P(PumpTellsWhetherHandlersRan, AnswersForTheMessagesItDispatched) {
+    const RanHandlersRow& row = GetParam();
+    SetPumpPollEveryCall(true);
+    while (PumpWaitingMessages()) {}  // what the set-up left behind
+    if (row.bClick) QueueClick(m_dlg.GetDlgItem(IDC_GO)->GetWidget());
+    if (row.bRepaint) m_dlg.GetWidget()->update();
+    EXPECT_EQ(PumpWaitingMessages(), row.bExpectRan);
+    EXPECT_EQ(std::count(m_dlg.m_log.begin(), m_dlg.m_log.end(), "go"), row.bClick ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pump, PumpTellsWhetherHandlersRan,
+                         ::testing::Values(RanHandlersRow{"nothing_pending", false, false, false},
+                                           RanHandlersRow{"repaint_only", false, true, false},
+                                           RanHandlersRow{"click", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PumpTest, PostedMessageToAGoneWindowIsDropped) {
     CPostedDialog other(IDD_PLAIN);
     ASSERT_TRUE(other.Create(IDD_PLAIN));

@@ -20,7 +20,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(4);
 
 int g_nPumpDepth = 0;
 bool g_bPollEveryCall = false;
-bool g_bLastPumpRanHandlers = false;
 unsigned long g_nHandlerDispatches = 0;
 long g_nPostedPending = 0;
 std::chrono::steady_clock::time_point g_lastPoll;
@@ -115,23 +114,20 @@ void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void NoteHandlerDispatch() { ++g_nHandlerDispatches; }
 
-void PumpWaitingMessages() {
-    g_bLastPumpRanHandlers = false;
+bool PumpWaitingMessages() {
     if (g_nPostedPending <= 0 && !g_bPollEveryCall) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - g_lastPoll < kPollInterval) return;
+        if (now - g_lastPoll < kPollInterval) return false;
         g_lastPoll = now;
     }
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance()) return false;
     InstallNoDialogKeys();
     const unsigned long nBefore = g_nHandlerDispatches;
     ++g_nPumpDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --g_nPumpDepth;
-    // Set after the dispatch: a pump nested in a handler must not hide that one ran.
-    g_bLastPumpRanHandlers = g_nHandlerDispatches != nBefore;
+    // Counted across the dispatch: a pump nested in a handler must not hide that one ran.
+    return g_nHandlerDispatches != nBefore;
 }
 
 void SetPumpPollEveryCall(bool bEveryCall) { g_bPollEveryCall = bEveryCall; }
-
-bool LastPumpRanHandlers() { return g_bLastPumpRanHandlers; }

@@ -5,10 +5,9 @@
 // Any handler of any window may run inside it (clicks, drops, posted messages).
 #pragma once
 
-void PumpWaitingMessages();
-// Whether the last PumpWaitingMessages call dispatched any message other than painting
-// to a window, so that program code may have run inside it.
-bool LastPumpRanHandlers();
+// True when it dispatched a message other than painting to a window, so that program
+// code may have run inside it.
+bool PumpWaitingMessages();
 
 // For tests: poll the window system on every call, not at the bounded rate.
 void SetPumpPollEveryCall(bool bEveryCall);

@@ -91,7 +91,7 @@ void CWndGlue::Detach(CWnd* pWnd) {
 
 LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
                            const std::function<LRESULT()>& qtDefault) {
-    // Painting runs no command; anything else may (see LastPumpRanHandlers).
+    // Painting runs no command; anything else may (see PumpWaitingMessages).
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_ICONERASEBKGND) NoteHandlerDispatch();
     CMsgContext ctx{Handle(), message, wParam, lParam, qtDefault ? &qtDefault : nullptr};
     ctx.pPrev = g_pContext;
