@@ -43,7 +43,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_bLayoutReady(FALSE),
       m_pSizeRoot(nullptr),
       m_pVisited(nullptr) {
-    g_bSearching = 0;
+    g_search.bSearching = 0;
 }
 
 // The engine's data went in PostNcDestroy; the members go in reverse order.
@@ -127,7 +127,7 @@ void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         return;
     }
     // Closing is how a running search is asked to stop; it ends at its next abort test.
-    if (nCommand == SC_CLOSE) g_bAbort = 1;
+    if (nCommand == SC_CLOSE) g_search.bAbort = 1;
     CDialog::OnSysCommand(nID, lParam);
 }
 

@@ -151,7 +151,7 @@ bool CSearchRun::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
 }
 
 bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
-    if (g_bAbort) return false;
+    if (g_search.bAbort) return false;
     // Reading a file against itself would make it its own duplicate, and deleting
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;

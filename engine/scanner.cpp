@@ -54,7 +54,7 @@ void CSearchRun::ScanDirectory(CString path, CString pattern) {
 }
 
 void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
-    if (g_bAbort) return;
+    if (g_search.bAbort) return;
 
     CFileId id;
     if (pKnownId) {
@@ -76,7 +76,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
 
     m_front.SetStatus1("Scanning " + path);
     CString counts;
-    counts.Format("%i files found, %i same size sets found", g_nFilesFound, g_nSameSizeSets);
+    counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
     m_front.SetStatus2(counts);
 
     struct CSubfolder {
@@ -93,7 +93,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
             continue;
         }
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
-        ++g_nFilesFound;
+        ++g_search.nFilesFound;
         auto* pEntry = new CFileEntry;
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer

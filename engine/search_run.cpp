@@ -7,17 +7,13 @@
 #include "engine/search_state.h"
 
 void CSearchRun::OnSearch() {
-    if (g_bSearching) {
+    if (g_search.bSearching) {
         // "Abort": this click came through the pump of the run in progress.
-        g_bAbort = 1;
+        g_search.bAbort = 1;
         return;
     }
-    g_nFilesFound = 0;
-    g_nSameSizeSets = 0;
-    g_nDuplicateSets = 0;
-    g_nDuplicateFiles = 0;
-    g_bAbort = 0;
-    g_bSearching = 1;
+    g_search.Reset();
+    g_search.bSearching = 1;
 
     ReleaseEntries(m_front.SizeRoot());
     ReleaseEntries(m_front.VisitedHead());
@@ -37,8 +33,8 @@ void CSearchRun::OnSearch() {
     m_front.SizeRoot() = nullptr;
     EmitGroups(pSizeRoot);
 
-    m_front.SetStatus1(g_bAbort ? "Search Aborted... " : "Search Complete... ");
+    m_front.SetStatus1(g_search.bAbort ? "Search Aborted... " : "Search Complete... ");
     m_front.SetSearchControls(TRUE);
-    g_bSearching = 0;
+    g_search.bSearching = 0;
     m_front.AutoSelectResults();
 }

@@ -96,7 +96,7 @@ void CSearchRun::InsertBySize(CFileEntry* pEntry) {
     CFileEntry* pNode = m_sizeOrder.FindOrAdd(CSizeOrder::KeyOf(pEntry->GetSize()), pEntry, &pBelow, &pAbove);
     if (pNode) {
         // The newest file goes right behind the node, ahead of older chain entries.
-        if (!pNode->m_pNext) ++g_nSameSizeSets;
+        if (!pNode->m_pNext) ++g_search.nSameSizeSets;
         pEntry->m_pNext = pNode->m_pNext;
         pNode->m_pNext = pEntry;
         return;

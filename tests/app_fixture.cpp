@@ -144,8 +144,7 @@ void AppTest::SetUp() {
     qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
     SetOtherProductInstalled(true);
 
-    g_bAbort = 0;
-    g_bSearching = 0;
+    g_search.Reset();
     SetPumpPollEveryCall(true);
     SetMessageBoxHook([this](const CString& text, UINT nType, const CString& caption) {
         m_boxes.push_back({text.GetString(), nType, caption.GetString()});
@@ -160,7 +159,7 @@ void AppTest::SetUp() {
     m_watchdog.setInterval(60000);
     QObject::connect(&m_watchdog, &QTimer::timeout, [] {
         ADD_FAILURE() << "a dialog was still open after a minute: " << Title(ActiveModal());
-        g_bAbort = 1;
+        g_search.bAbort = 1;
         if (QWidget* w = ActiveModal()) w->close();
     });
     m_watchdog.start();
