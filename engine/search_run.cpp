@@ -26,7 +26,7 @@ void CSearchRun::OnSearch() {
         ScanDirectory(m_front.GetSearchPath(i), "*.*");
     }
 
-    m_sizeOrder.Clear();  // the grouping needs no order beside the tree
+    m_sizeIndex.ClearOrder();  // the grouping needs no order beside the tree
 
     // Detached first: the grouping releases the tree while it pumps messages.
     CFileEntry* pSizeRoot = m_front.SizeRoot();

@@ -15,7 +15,7 @@
 
 #include "engine/file_entry.h"
 #include "engine/search_front.h"
-#include "engine/size_order.h"
+#include "engine/size_index.h"
 #include "platform/cstring.h"
 #include "platform/fileid.h"
 #include "platform/fileread.h"
@@ -55,7 +55,6 @@ private:
     bool IsVisited(const CString& path, const CFileId& id);
     void AddVisited(CFileEntry* pVisited);
     void SyncVisited();
-    void SyncSizeOrder();
     // True when what was read of both files before proves that they differ. Asked for
     // every pair of a chain, so the usual answer (first blocks that differ, both known
     // since the last update) is given here in line.
@@ -80,8 +79,7 @@ private:
 
     CSearchFront& m_front;
 
-    CSizeOrder m_sizeOrder;
-    CFileEntry* m_pOrderedRoot = nullptr;  // the root m_sizeOrder describes
+    CSizeIndex m_sizeIndex;
 
     std::unordered_set<std::string_view> m_visitedPaths;  // views of the entries' paths
     std::unordered_set<CFileId, CIdHash, CIdEqual> m_visitedIds;
