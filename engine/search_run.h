@@ -10,10 +10,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
 #include "engine/file_entry.h"
+#include "engine/scanner.h"
 #include "engine/search_front.h"
 #include "engine/size_index.h"
 #include "platform/cstring.h"
@@ -41,20 +40,8 @@ public:
     void EmitGroups(CFileEntry* pNode);
 
 private:
-    struct CIdHash {
-        std::size_t operator()(const CFileId& id) const noexcept {
-            return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
-        }
-    };
-    struct CIdEqual {
-        bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
-    };
-
     void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
-    bool IsVisited(const CString& path, const CFileId& id);
-    void AddVisited(CFileEntry* pVisited);
-    void SyncVisited();
     // True when what was read of both files before proves that they differ. Asked for
     // every pair of a chain, so the usual answer (first blocks that differ, both known
     // since the last update) is given here in line.
@@ -81,10 +68,7 @@ private:
 
     CSizeIndex m_sizeIndex;
 
-    std::unordered_set<std::string_view> m_visitedPaths;  // views of the entries' paths
-    std::unordered_set<CFileId, CIdHash, CIdEqual> m_visitedIds;
-    CFileEntry* m_pVisitedSeen = nullptr;  // the list head the two sets describe
-    bool m_bVisitedKnown = false;
+    CVisitedFolders m_visited;
 
     // Status updates after which a handler of the front could have run; a memo checked
     // at an older count is checked against its file's stamp again before use.
