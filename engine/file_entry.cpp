@@ -4,6 +4,8 @@
 // call stack: no recursion, no allocation.
 #include "engine/file_entry.h"
 
+#include "engine/compare.h"
+
 namespace {
 
 // Puts the chain that starts at pFirst in front of the pending list.

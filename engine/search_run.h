@@ -8,9 +8,7 @@
 // and SetStatus2, which pump messages, so any handler of the front may run inside them;
 // ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
 #pragma once
-#include <cstdint>
-#include <string>
-
+#include "engine/compare.h"
 #include "engine/file_entry.h"
 #include "engine/scanner.h"
 #include "engine/search_front.h"
@@ -23,7 +21,7 @@ struct CFileEntry;
 
 class CSearchRun {
 public:
-    explicit CSearchRun(CSearchFront& front) : m_front(front) {}
+    explicit CSearchRun(CSearchFront& front) : m_front(front), m_comparer(front) {}
     CSearchRun(const CSearchRun&) = delete;
     CSearchRun& operator=(const CSearchRun&) = delete;
 
@@ -42,36 +40,9 @@ public:
 private:
     void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
-    // True when what was read of both files before proves that they differ. Asked for
-    // every pair of a chain, so the usual answer (first blocks that differ, both known
-    // since the last update) is given here in line.
-    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
-        const CContentMemo* pMemoA = pA->m_pMemo;
-        const CContentMemo* pMemoB = pB->m_pMemo;
-        if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
-        if (pMemoA->nCheckedAt == m_nUpdates && pMemoB->nCheckedAt == m_nUpdates &&
-            pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
-            return true;
-        }
-        return KnownToDifferAfterCheck(pA, pB);
-    }
-    bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
-    // The entry's memo when its digests may be used now, else nullptr.
-    CContentMemo* UsableMemo(CFileEntry* pEntry);
-    // The memo of a file just opened, to learn its blocks into; nullptr when nothing
-    // can be learnt.
-    CContentMemo* MemoForRead(CFileEntry* pEntry, const CReadFile& file);
-    // Counts a status update, after which a handler may have changed files.
-    void AfterStatusUpdate();
 
     CSearchFront& m_front;
-
-    CSizeIndex m_sizeIndex;
-
     CVisitedFolders m_visited;
-
-    // Status updates after which a handler of the front could have run; a memo checked
-    // at an older count is checked against its file's stamp again before use.
-    std::uint32_t m_nUpdates = 0;
-    std::string m_path;  // the full path of the file being opened or examined
+    CSizeIndex m_sizeIndex;
+    CComparer m_comparer;
 };
