@@ -7,6 +7,7 @@
 #include "engine/search_state.h"
 
 void CSearchRun::OnSearch() {
+    // 1. Start.
     if (g_search.bSearching) {
         // "Abort": this click came through the pump of the run in progress.
         g_search.bAbort = 1;
@@ -21,18 +22,18 @@ void CSearchRun::OnSearch() {
     m_front.SetSearchControls(FALSE);
     m_front.DeleteAllResultRows();
 
-    // A path added while a path is being scanned is scanned in this run.
+    // 2. Scan. A path added while a path is being scanned is scanned in this run.
     for (int i = 0; i < m_front.GetSearchPathCount(); ++i) {
         ScanDirectory(m_front.GetSearchPath(i), "*.*");
     }
-
     m_sizeIndex.ClearOrder();  // the grouping needs no order beside the tree
 
-    // Detached first: the grouping releases the tree while it pumps messages.
+    // 3. Group. Detached first: the grouping releases the tree while it pumps messages.
     CFileEntry* pSizeRoot = m_front.SizeRoot();
     m_front.SizeRoot() = nullptr;
     EmitGroups(pSizeRoot);
 
+    // 4. Report.
     m_front.SetStatus1(g_search.bAbort ? "Search Aborted... " : "Search Complete... ");
     m_front.SetSearchControls(TRUE);
     g_search.bSearching = 0;

@@ -1,8 +1,17 @@
-// One search run over the front's search paths: scan them into the size index, group
-// identical files onto the result list, report the outcome. The state of the run is
-// the process-wide search state and the two roots the front owns; what the run keeps
-// beside them (the sizes in key order, the visited folders by path and identity) only
-// speeds up the work and is learnt anew whenever a root was changed by someone else.
+// One search run over the front's search paths. OnSearch runs these stages, in order:
+//   1. Start: a click during a run only sets the abort flag; otherwise the search state
+//      is reset, the previous run's size index and visited-directory list are released,
+//      the controls show "Abort" and the result rows are deleted.
+//   2. Scan (scanner.h): ScanDirectory on every search path in list order, the count read
+//      again after each path; each folder entered goes on the visited-directory list and
+//      each file into the size index with InsertBySize (size_index.h).
+//   3. Group (compare.h, groups.cpp): EmitGroups walks the size index, compares the files
+//      of each size with CompareFiles, appends each group's rows and releases the index.
+//   4. Report: the final status text, the controls back to idle, Auto Select.
+// The state of the run is the process-wide search state and the two roots the front
+// owns. What each stage keeps beside them (the visited folders by path and identity, the
+// sizes in key order, what was read of each file) only speeds up the work, and is learnt
+// anew whenever a root was changed by someone else.
 //
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
 // and SetStatus2, which pump messages, so any handler of the front may run inside them;
