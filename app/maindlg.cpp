@@ -242,9 +242,9 @@ void CMainDlg::DeleteAllResultRows() { m_listResults.DeleteAllItems(); }
 
 void CMainDlg::AutoSelectResults() { m_listResults.AutoSelect(); }
 
-void CMainDlg::AppendHeaderRow() { m_listResults.AppendRow("", 0, 0); }
+void CMainDlg::AppendHeaderRow() { m_listResults.AppendHeaderRow(); }
 
-void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendRow(path, 1, 1); }
+void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendFileRow(path); }
 
 int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
 

@@ -33,7 +33,7 @@ char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
     if (pIncluded) pIncluded->clear();
     int w = 0;
     for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
-        if (GetItemData(r) != 1) continue;
+        if (GetItemData(r) != TAG_FILE) continue;
         const CString strPath = GetItemText(r, 0);
         const int nLength = strPath.GetLength();
         // The path, its NUL byte and the final NUL byte must all fit.

@@ -43,7 +43,7 @@ WindowState ReadWindowState(CWnd& dlg) {
     auto* pResults = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
     for (int i = 0; i < pPaths->GetItemCount(); ++i) s.pathRows.emplace_back(pPaths->GetItemText(i, 0).GetString());
     for (int i = 0; i < pResults->GetItemCount(); ++i) {
-        s.resultRows.emplace_back(pResults->GetItemData(i) == 0 ? "H" : pResults->GetItemText(i, 0).GetString());
+        s.resultRows.emplace_back(pResults->GetItemData(i) == CResultListCtrl::TAG_HEADER ? "H" : pResults->GetItemText(i, 0).GetString());
         s.marks += MarkOf(pResults->GetItemState(i, LVIS_SELECTED | LVIS_DROPHILITED));
     }
     s.status1 = Text(dlg, IDC_STATUS1);
