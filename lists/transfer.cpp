@@ -50,7 +50,8 @@ char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
 
 HGLOBAL MakeDropFilesBlock(const char* pList) {
     const size_t n = PathBytes(pList);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, n + 22);
+    // The header, the paths and their two closing NUL bytes.
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(DROPFILES) + n + 2);
     if (!hBlock) return nullptr;
     DROPFILES* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hBlock));
     pDropFiles->pFiles = sizeof(DROPFILES);
