@@ -195,8 +195,7 @@ void CMainDlg::OnSize(UINT nType, int cx, int cy) {
         if (step.action == LayoutAction::Move) {
             pControl->MoveWindow(step.x, step.y, step.cx, step.cy, TRUE);
         } else {
-            const unsigned int nWidth = LayoutColumnWidth(cx, GetSystemMetrics(SM_CXVSCROLL));
-            pControl->SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(int(nWidth), 0));
+            pControl->SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(int(step.nColumnWidth), 0));
         }
     }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
