@@ -43,7 +43,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_bLayoutReady(FALSE),
       m_pSizeRoot(nullptr),
       m_pVisited(nullptr) {
-    g_bSearching = 0;
+    g_search.bSearching = 0;
 }
 
 // The engine's data went in PostNcDestroy; the members go in reverse order.
@@ -127,7 +127,7 @@ void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         return;
     }
     // Closing is how a running search is asked to stop; it ends at its next abort test.
-    if (nCommand == SC_CLOSE) g_bAbort = 1;
+    if (nCommand == SC_CLOSE) g_search.bAbort = 1;
     CDialog::OnSysCommand(nID, lParam);
 }
 
@@ -195,8 +195,7 @@ void CMainDlg::OnSize(UINT nType, int cx, int cy) {
         if (step.action == LayoutAction::Move) {
             pControl->MoveWindow(step.x, step.y, step.cx, step.cy, TRUE);
         } else {
-            const unsigned int nWidth = LayoutColumnWidth(cx, GetSystemMetrics(SM_CXVSCROLL));
-            pControl->SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(int(nWidth), 0));
+            pControl->SendMessage(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(int(step.nColumnWidth), 0));
         }
     }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -242,9 +241,9 @@ void CMainDlg::DeleteAllResultRows() { m_listResults.DeleteAllItems(); }
 
 void CMainDlg::AutoSelectResults() { m_listResults.AutoSelect(); }
 
-void CMainDlg::AppendHeaderRow() { m_listResults.AppendRow("", 0, 0); }
+void CMainDlg::AppendHeaderRow() { m_listResults.AppendHeaderRow(); }
 
-void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendRow(path, 1, 1); }
+void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendFileRow(path); }
 
 int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
 

@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
             const double cpu = ProcessCpuSeconds() - cpu0;
             std::printf("gui %.4f %.4f %d %d %d %d %d\n", took.count(), cpu, pResults->GetItemCount(),
-                        g_nFilesFound, g_nSameSizeSets, g_nDuplicateSets, g_nDuplicateFiles);
+                        g_search.nFilesFound, g_search.nSameSizeSets, g_search.nDuplicateSets,
+                        g_search.nDuplicateFiles);
             std::fflush(stdout);
         }
-        if (g_bAbort) nResult = 1;
+        if (g_search.bAbort) nResult = 1;
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();

@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
     front.EndOutput();
 
     if (bSummary) {
-        std::fprintf(stderr, "files found: %i\n", g_nFilesFound);
-        std::fprintf(stderr, "same size sets: %i\n", g_nSameSizeSets);
-        std::fprintf(stderr, "duplicate sets: %i\n", g_nDuplicateSets);
-        std::fprintf(stderr, "duplicate files: %i\n", g_nDuplicateFiles);
+        std::fprintf(stderr, "files found: %i\n", g_search.nFilesFound);
+        std::fprintf(stderr, "same size sets: %i\n", g_search.nSameSizeSets);
+        std::fprintf(stderr, "duplicate sets: %i\n", g_search.nDuplicateSets);
+        std::fprintf(stderr, "duplicate files: %i\n", g_search.nDuplicateFiles);
         WriteLine(stderr, front.GetStatus1());
     }
     return 0;

@@ -1,13 +1,19 @@
-// Content comparison. In: two file entries of one size, a the reference, b the
-// candidate. Out: whether both files read to the same bytes, and as many of them (mod
-// 2^32) as the listing reported for a. Dropped: pairs after an abort, one file reached
-// twice (same identity, hard links included), files that cannot be opened.
+// Comparison. In: two file entries of one size, a the reference, b the candidate.
+// Out: whether both read to the same bytes, as many (mod 2^32) as the listing gave for a.
+// Dropped: pairs after an abort, a file reached twice (same identity), unopenable files.
 //
-// Each block read leaves its digest in the file's memo (with the file's stamp, when
-// handlers can change files). The grouping asks KnownToDiffer before it compares a
-// pair: known blocks that differ answer without reading. A reference whose first
-// block is known is opened only when the candidate's first block has the same digest.
-// Equal digests prove nothing: files are called identical only after a byte comparison.
+// Files are read in 64 KiB blocks into the two buffers and compared block by block; the
+// comparison ends after the first block that differs. The bytes read, mod 2^32, must
+// equal the low half of a's listed size, which also catches a file whose length changed
+// since it was listed. Each block read leaves its digest in the file's memo (with the
+// file's stamp, when handlers can change files). The grouping asks KnownToDiffer before
+// it compares a pair: known blocks that differ answer without reading. A reference whose
+// first block is known is opened only when the candidate's first block has the same
+// digest. Equal digests prove nothing: files are called identical only after a byte
+// comparison. A memo is trusted as long as no status update has run a handler since it
+// was checked; after one, the file's stamp is compared again before its digests are used.
+#include "engine/compare.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -19,12 +25,6 @@
 #include "platform/core/fileread.h"
 
 namespace {
-
-constexpr std::size_t kBlock = 65536;
-
-// One pair of buffers for the whole process: no allocation per comparison.
-unsigned char s_bufferA[kBlock];
-unsigned char s_bufferB[kBlock];
 
 // A digest of one block, in four independent lanes of 8-byte words. Each step is one
 // to one in the lane for a given word and in the word for a given lane, so blocks of
@@ -102,7 +102,10 @@ void Learn(CContentMemo* pMemo, std::uint32_t nBlock, std::uint64_t nDigest) {
 
 }  // namespace
 
-CContentMemo* CSearchRun::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
+unsigned char CComparer::s_bufferA[CComparer::kBlock];
+unsigned char CComparer::s_bufferB[CComparer::kBlock];
+
+CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (m_front.StatusUpdatesRunHandlers()) {
         // Started afresh when the file is not as it was when the memo was made.
@@ -120,11 +123,11 @@ CContentMemo* CSearchRun::MemoForRead(CFileEntry* pEntry, const CReadFile& file)
     return pMemo;
 }
 
-void CSearchRun::AfterStatusUpdate() {
+void CComparer::AfterStatusUpdate() {
     if (m_front.LastStatusUpdateRanHandlers()) ++m_nUpdates;
 }
 
-CContentMemo* CSearchRun::UsableMemo(CFileEntry* pEntry) {
+CContentMemo* CComparer::UsableMemo(CFileEntry* pEntry) {
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo || pMemo->nBlocks == 0) return nullptr;
     if (pMemo->nCheckedAt != m_nUpdates) {
@@ -139,7 +142,7 @@ CContentMemo* CSearchRun::UsableMemo(CFileEntry* pEntry) {
     return pMemo;
 }
 
-bool CSearchRun::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
+bool CComparer::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
     const CContentMemo* pMemoA = UsableMemo(pA);
     const CContentMemo* pMemoB = pMemoA ? UsableMemo(pB) : nullptr;
     if (!pMemoB) return false;
@@ -150,8 +153,8 @@ bool CSearchRun::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
     return false;
 }
 
-bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
-    if (g_bAbort) return false;
+bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
+    if (g_search.bAbort) return false;
     // Reading a file against itself would make it its own duplicate, and deleting
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;
@@ -206,3 +209,5 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (nTotal != static_cast<std::uint32_t>(pA->m_nSizeLow)) bEqual = false;
     return bEqual;
 }
+
+bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) { return m_comparer.CompareFiles(pA, pB); }

@@ -1,8 +1,11 @@
 // Release of entries. In: an entry and whatever its next, smaller and larger links
-// reach. Out: nothing; every entry reached is deleted. The order of deletion is free,
-// so the entries still to go are threaded through their own next links instead of a
-// call stack: no recursion, no allocation.
+// reach. Out: nothing. Dropped: every entry reached, each with its content memo.
+//
+// The order of deletion is free, so the entries still to go are threaded through their
+// own next links instead of a call stack: no recursion, no allocation.
 #include "engine/file_entry.h"
+
+#include "engine/compare.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // An entry owns every entry its three links reach; deleting it releases them all.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "platform/core/cstring.h"
 #include "platform/core/fileid.h"
@@ -29,25 +28,7 @@ struct CFileSize {
     }
 };
 
-// What this run has read of one file: a digest of every block read so far, from the
-// first on, and, when the front's handlers can change files, the stamp the file had
-// then. Digests only ever prove that two blocks differ; equal digests prove nothing,
-// so the files are then read again.
-struct CContentMemo {
-    CFileStamp stamp;
-    std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1
-    std::uint32_t nCheckedAt = 0;   // the run's update count when the stamp last held
-    std::uint64_t nFirstDigest = 0;
-    std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
-
-    std::uint64_t Digest(std::uint32_t nBlock) const {
-        return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1];
-    }
-    void Forget() {
-        nBlocks = 0;
-        laterDigests.clear();
-    }
-};
+struct CContentMemo;  // compare.h
 
 struct CFileEntry {
     CFileEntry() = default;

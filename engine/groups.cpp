@@ -4,8 +4,10 @@
 //
 // Within a chain every entry in turn is the reference and is compared with each later
 // entry not yet grouped; a match is listed and leaves the chain at once, so it is never
-// compared again. The walk keeps its path in a vector rather than on the call stack:
-// a tree built from sizes in rising order is a list as tall as the number of files.
+// compared again. A pair whose earlier reads prove it different (CComparer::KnownToDiffer)
+// is passed over without opening the files. The walk keeps its path in a vector rather
+// than on the call stack: a tree built from sizes in rising order is a list as tall as
+// the number of files.
 #include <vector>
 
 #include "engine/file_entry.h"
@@ -16,7 +18,7 @@ void CSearchRun::EmitGroups(CFileEntry* pNode) {
     std::vector<CFileEntry*> path;
     auto enter = [&path](CFileEntry* pEntry) {
         if (!pEntry) return;
-        if (g_bAbort) {
+        if (g_search.bAbort) {
             delete pEntry;  // with its chain and both subtrees
             return;
         }
@@ -50,26 +52,26 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
         while (pCand) {
             // A pair that earlier reads prove different is passed over without its
             // "Comparing" update; every pair whose files are opened still shows one.
-            const bool bKnownDifferent = !g_bAbort && KnownToDiffer(pRef, pCand);
+            const bool bKnownDifferent = !g_search.bAbort && m_comparer.KnownToDiffer(pRef, pCand);
             if (bKnownDifferent || !CompareFiles(pRef, pCand)) {
                 pPrev = pCand;
                 pCand = pCand->m_pNext;
                 continue;
             }
             if (bFirst) {
-                ++g_nDuplicateSets;
+                ++g_search.nDuplicateSets;
                 m_front.AppendHeaderRow();
                 m_front.AppendFileRow(pRef->GetFullPath());
                 bFirst = false;
             }
-            ++g_nDuplicateFiles;
+            ++g_search.nDuplicateFiles;
             m_front.AppendFileRow(pCand->GetFullPath());
 
             CString counts;
-            counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_nFilesFound,
-                          g_nDuplicateSets, g_nDuplicateFiles);
+            counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
+                          g_search.nDuplicateSets, g_search.nDuplicateFiles);
             m_front.SetStatus2(counts);
-            AfterStatusUpdate();
+            m_comparer.AfterStatusUpdate();
 
             pPrev->m_pNext = pCand->m_pNext;
             pCand->m_pNext = nullptr;

@@ -1,12 +1,16 @@
-// Directory scanner. In: a folder path and the pattern "*.*". Out: a visited-folder
-// entry for every folder entered, a size-index entry for every non-hidden file below
-// it, and the "Scanning" status lines. Dropped: hidden files, "." and "..", folders
-// already visited in this run (same path text or same identity), and whatever the
-// listing leaves out (FIFOs, devices, sockets, dangling links).
+// Scanner. In: a folder path and the pattern "*.*". Out: a visited-folder entry per folder
+// entered, a size-index entry per non-hidden file below it, the "Scanning" status lines.
+// Dropped: hidden files, "." and "..", folders already visited, what the listing omits.
 //
-// A folder is listed once: its files are indexed as the listing goes, its subfolders
-// noted in listing order and scanned after the listing has ended, as a second listing
-// would have given them.
+// A folder already visited in this run is one on the visited-directory list with the
+// same path text or the same identity; the identity catches one folder reached under two
+// texts ("dir" and "dir/", a link into a scanned tree, a bind mount). A folder goes on
+// the list before it is listed, so one that cannot be listed is not tried again. The
+// listing leaves out FIFOs, devices, sockets and dangling links. A folder is listed once:
+// its files are indexed as the listing goes, its subfolders noted in listing order and
+// scanned after the listing has ended, as a second listing would have given them.
+#include "engine/scanner.h"
+
 #include <vector>
 
 #include "engine/file_entry.h"
@@ -23,30 +27,37 @@ bool IsDotOrDotDot(const char* name) {
 
 }  // namespace
 
-void CSearchRun::SyncVisited() {
-    CFileEntry* pHead = m_front.VisitedHead();
-    if (m_bVisitedKnown && pHead == m_pVisitedSeen) return;
-    // The list was released or changed by someone else: learn it anew.
-    m_visitedPaths.clear();
-    m_visitedIds.clear();
-    m_bVisitedKnown = false;
-    for (CFileEntry* p = pHead; p; p = p->m_pNext) AddVisited(p);
-    m_pVisitedSeen = pHead;
-    m_bVisitedKnown = true;
+void CVisitedFolders::Sync(CFileEntry* pHead) {
+    if (m_bKnown && pHead == m_pSeen) return;
+    m_paths.clear();
+    m_ids.clear();
+    m_bKnown = false;
+    for (CFileEntry* p = pHead; p; p = p->m_pNext) Learn(p);
+    m_pSeen = pHead;
+    m_bKnown = true;
 }
 
-void CSearchRun::AddVisited(CFileEntry* pVisited) {
+void CVisitedFolders::Learn(const CFileEntry* pVisited) {
     // Paths compare as _mbscmp does: bytes up to the terminating NUL.
-    m_visitedPaths.insert(std::string_view(pVisited->m_strDirectory.GetString()));
-    if (pVisited->m_id.bKnown) m_visitedIds.insert(pVisited->m_id);
+    m_paths.insert(std::string_view(pVisited->m_strDirectory.GetString()));
+    if (pVisited->m_id.bKnown) m_ids.insert(pVisited->m_id);
 }
 
-bool CSearchRun::IsVisited(const CString& path, const CFileId& id) {
-    // The identity catches one folder reached under two texts ("dir" and "dir/", a
-    // link into a scanned tree, a bind mount); it would otherwise match itself.
-    SyncVisited();
-    if (m_visitedPaths.count(std::string_view(path.GetString()))) return true;
-    return id.bKnown && m_visitedIds.count(id);
+bool CVisitedFolders::Contains(CFileEntry* pHead, const CString& path, const CFileId& id) {
+    Sync(pHead);
+    if (m_paths.count(std::string_view(path.GetString()))) return true;
+    return id.bKnown && m_ids.count(id);
+}
+
+void CVisitedFolders::Add(CFileEntry*& rHead, const CString& path, const CFileId& id) {
+    Sync(rHead);
+    auto* pVisited = new CFileEntry;
+    pVisited->m_strDirectory = path;
+    pVisited->m_id = id;
+    pVisited->m_pNext = rHead;
+    rHead = pVisited;
+    Learn(pVisited);
+    m_pSeen = pVisited;
 }
 
 void CSearchRun::ScanDirectory(CString path, CString pattern) {
@@ -54,7 +65,7 @@ void CSearchRun::ScanDirectory(CString path, CString pattern) {
 }
 
 void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
-    if (g_bAbort) return;
+    if (g_search.bAbort) return;
 
     CFileId id;
     if (pKnownId) {
@@ -62,21 +73,13 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     } else {
         GetFileIdentity(path, &id);
     }
-    if (IsVisited(path, id)) return;
-
+    if (m_visited.Contains(m_front.VisitedHead(), path, id)) return;
     // Recorded before the listing, so a folder that cannot be listed is not tried again.
-    auto* pVisited = new CFileEntry;
-    pVisited->m_strDirectory = path;
-    pVisited->m_id = id;
-    CFileEntry*& rHead = m_front.VisitedHead();
-    pVisited->m_pNext = rHead;
-    rHead = pVisited;
-    AddVisited(pVisited);
-    m_pVisitedSeen = pVisited;
+    m_visited.Add(m_front.VisitedHead(), path, id);
 
     m_front.SetStatus1("Scanning " + path);
     CString counts;
-    counts.Format("%i files found, %i same size sets found", g_nFilesFound, g_nSameSizeSets);
+    counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
     m_front.SetStatus2(counts);
 
     struct CSubfolder {
@@ -93,7 +96,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
             continue;
         }
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
-        ++g_nFilesFound;
+        ++g_search.nFilesFound;
         auto* pEntry = new CFileEntry;
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer

@@ -7,17 +7,14 @@
 #include "engine/search_state.h"
 
 void CSearchRun::OnSearch() {
-    if (g_bSearching) {
+    // 1. Start.
+    if (g_search.bSearching) {
         // "Abort": this click came through the pump of the run in progress.
-        g_bAbort = 1;
+        g_search.bAbort = 1;
         return;
     }
-    g_nFilesFound = 0;
-    g_nSameSizeSets = 0;
-    g_nDuplicateSets = 0;
-    g_nDuplicateFiles = 0;
-    g_bAbort = 0;
-    g_bSearching = 1;
+    g_search.Reset();
+    g_search.bSearching = 1;
 
     ReleaseEntries(m_front.SizeRoot());
     ReleaseEntries(m_front.VisitedHead());
@@ -25,20 +22,20 @@ void CSearchRun::OnSearch() {
     m_front.SetSearchControls(FALSE);
     m_front.DeleteAllResultRows();
 
-    // A path added while a path is being scanned is scanned in this run.
+    // 2. Scan. A path added while a path is being scanned is scanned in this run.
     for (int i = 0; i < m_front.GetSearchPathCount(); ++i) {
         ScanDirectory(m_front.GetSearchPath(i), "*.*");
     }
+    m_sizeIndex.ClearOrder();  // the grouping needs no order beside the tree
 
-    m_sizeOrder.Clear();  // the grouping needs no order beside the tree
-
-    // Detached first: the grouping releases the tree while it pumps messages.
+    // 3. Group. Detached first: the grouping releases the tree while it pumps messages.
     CFileEntry* pSizeRoot = m_front.SizeRoot();
     m_front.SizeRoot() = nullptr;
     EmitGroups(pSizeRoot);
 
-    m_front.SetStatus1(g_bAbort ? "Search Aborted... " : "Search Complete... ");
+    // 4. Report.
+    m_front.SetStatus1(g_search.bAbort ? "Search Aborted... " : "Search Complete... ");
     m_front.SetSearchControls(TRUE);
-    g_bSearching = 0;
+    g_search.bSearching = 0;
     m_front.AutoSelectResults();
 }

@@ -1,21 +1,27 @@
-// One search run over the front's search paths: scan them into the size index, group
-// identical files onto the result list, report the outcome. The state of the run is
-// the process-wide search state and the two roots the front owns; what the run keeps
-// beside them (the sizes in key order, the visited folders by path and identity) only
-// speeds up the work and is learnt anew whenever a root was changed by someone else.
+// One search run over the front's search paths. OnSearch runs these stages, in order:
+//   1. Start: a click during a run only sets the abort flag; otherwise the search state
+//      is reset, the previous run's size index and visited-directory list are released,
+//      the controls show "Abort" and the result rows are deleted.
+//   2. Scan (scanner.h): ScanDirectory on every search path in list order, the count read
+//      again after each path; each folder entered goes on the visited-directory list and
+//      each file into the size index with InsertBySize (size_index.h).
+//   3. Group (compare.h, groups.cpp): EmitGroups walks the size index, compares the files
+//      of each size with CompareFiles, appends each group's rows and releases the index.
+//   4. Report: the final status text, the controls back to idle, Auto Select.
+// The state of the run is the process-wide search state and the two roots the front
+// owns. What each stage keeps beside them (the visited folders by path and identity, the
+// sizes in key order, what was read of each file) only speeds up the work, and is learnt
+// anew whenever a root was changed by someone else.
 //
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
 // and SetStatus2, which pump messages, so any handler of the front may run inside them;
 // ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
 #pragma once
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <unordered_set>
-
+#include "engine/compare.h"
 #include "engine/file_entry.h"
+#include "engine/scanner.h"
 #include "engine/search_front.h"
-#include "engine/size_order.h"
+#include "engine/size_index.h"
 #include "platform/core/cstring.h"
 #include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
@@ -24,7 +30,7 @@ struct CFileEntry;
 
 class CSearchRun {
 public:
-    explicit CSearchRun(CSearchFront& front) : m_front(front) {}
+    explicit CSearchRun(CSearchFront& front) : m_front(front), m_comparer(front) {}
     CSearchRun(const CSearchRun&) = delete;
     CSearchRun& operator=(const CSearchRun&) = delete;
 
@@ -41,55 +47,11 @@ public:
     void EmitGroups(CFileEntry* pNode);
 
 private:
-    struct CIdHash {
-        std::size_t operator()(const CFileId& id) const noexcept {
-            return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
-        }
-    };
-    struct CIdEqual {
-        bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
-    };
-
     void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
-    bool IsVisited(const CString& path, const CFileId& id);
-    void AddVisited(CFileEntry* pVisited);
-    void SyncVisited();
-    void SyncSizeOrder();
-    // True when what was read of both files before proves that they differ. Asked for
-    // every pair of a chain, so the usual answer (first blocks that differ, both known
-    // since the last update) is given here in line.
-    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
-        const CContentMemo* pMemoA = pA->m_pMemo;
-        const CContentMemo* pMemoB = pB->m_pMemo;
-        if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
-        if (pMemoA->nCheckedAt == m_nUpdates && pMemoB->nCheckedAt == m_nUpdates &&
-            pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
-            return true;
-        }
-        return KnownToDifferAfterCheck(pA, pB);
-    }
-    bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
-    // The entry's memo when its digests may be used now, else nullptr.
-    CContentMemo* UsableMemo(CFileEntry* pEntry);
-    // The memo of a file just opened, to learn its blocks into; nullptr when nothing
-    // can be learnt.
-    CContentMemo* MemoForRead(CFileEntry* pEntry, const CReadFile& file);
-    // Counts a status update, after which a handler may have changed files.
-    void AfterStatusUpdate();
 
     CSearchFront& m_front;
-
-    CSizeOrder m_sizeOrder;
-    CFileEntry* m_pOrderedRoot = nullptr;  // the root m_sizeOrder describes
-
-    std::unordered_set<std::string_view> m_visitedPaths;  // views of the entries' paths
-    std::unordered_set<CFileId, CIdHash, CIdEqual> m_visitedIds;
-    CFileEntry* m_pVisitedSeen = nullptr;  // the list head the two sets describe
-    bool m_bVisitedKnown = false;
-
-    // Status updates after which a handler of the front could have run; a memo checked
-    // at an older count is checked against its file's stamp again before use.
-    std::uint32_t m_nUpdates = 0;
-    std::string m_path;  // the full path of the file being opened or examined
+    CVisitedFolders m_visited;
+    CSizeIndex m_sizeIndex;
+    CComparer m_comparer;
 };

@@ -2,9 +2,16 @@
 // Read and written by the run, the scanner, the grouping and the main window.
 #pragma once
 
-extern int g_bAbort;            // the search in progress must stop as soon as possible
-extern int g_bSearching;        // a search is in progress
-extern int g_nFilesFound;
-extern int g_nSameSizeSets;
-extern int g_nDuplicateSets;
-extern int g_nDuplicateFiles;
+struct CSearchState {
+    int bAbort = 0;      // the search in progress must stop as soon as possible
+    int bSearching = 0;  // a search is in progress
+    int nFilesFound = 0;
+    int nSameSizeSets = 0;
+    int nDuplicateSets = 0;
+    int nDuplicateFiles = 0;
+
+    // Both flags and the four counters back to 0, as at start.
+    void Reset() { *this = CSearchState(); }
+};
+
+extern CSearchState g_search;

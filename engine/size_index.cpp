@@ -1,18 +1,23 @@
-// Size index insertion. In: one file entry with its sizes set. Out: the entry hangs in
-// the tree at the front's size root, as a new node or right behind the node of its size.
-// Nothing is dropped. The tree is not balanced; insertion walks it without recursion.
+// Size index. In: one file entry with its sizes set. Out: the entry hangs in the tree at
+// the front's size root, as a new node or right behind the node of its size, and whether
+// it opened a same-size set. Nothing is dropped.
 //
-// The tree is the one plain insertion from the root builds; the walk is only cut short.
-// A new size's place is found from its neighbours in key order: of the next smaller
-// and the next larger size, one lies below the other in the tree, and the new node
-// becomes the free child of whichever is lower (the smaller's larger child, else the
-// larger's smaller child), exactly where the walk from the root would have ended.
+// The tree is the one plain insertion from the root builds: not balanced, keys compared
+// as CSizeOrder::KeyOf orders them. Only the walk is cut short. Beside the tree the sizes
+// are kept in key order, in sorted runs of at most 512, so a size's node, or the two
+// nodes next to a new size, are found in logarithmic time and sizes arriving in rising
+// order do not make insertion quadratic. A new size's place is found from those two
+// neighbours: one lies below the other in the tree, and the new node becomes the free
+// child of whichever is lower (the smaller's larger child, else the larger's smaller
+// child), exactly where the walk from the root would have ended. The key order is learnt
+// anew from the tree whenever the root is not the one it describes.
+#include "engine/size_index.h"
+
 #include <algorithm>
 
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
-#include "engine/size_order.h"
 
 namespace {
 
@@ -71,11 +76,9 @@ void CSizeOrder::Clear() {
     m_chunks.shrink_to_fit();
 }
 
-void CSearchRun::SyncSizeOrder() {
-    CFileEntry* pRoot = m_front.SizeRoot();
-    if (pRoot == m_pOrderedRoot && (pRoot != nullptr) == !m_sizeOrder.IsEmpty()) return;
-    // Someone else set the root (a new run, a tree made elsewhere): learn the tree anew.
-    m_sizeOrder.Clear();
+void CSizeIndex::SyncOrder(CFileEntry* pRoot) {
+    if (pRoot == m_pOrderedRoot && (pRoot != nullptr) == !m_order.IsEmpty()) return;
+    m_order.Clear();
     m_pOrderedRoot = pRoot;
     std::vector<CFileEntry*> pending;
     if (pRoot) pending.push_back(pRoot);
@@ -83,23 +86,22 @@ void CSearchRun::SyncSizeOrder() {
     while (!pending.empty()) {
         CFileEntry* p = pending.back();
         pending.pop_back();
-        m_sizeOrder.FindOrAdd(CSizeOrder::KeyOf(p->GetSize()), p, &pBelow, &pAbove);
+        m_order.FindOrAdd(CSizeOrder::KeyOf(p->GetSize()), p, &pBelow, &pAbove);
         if (p->m_pSmaller) pending.push_back(p->m_pSmaller);
         if (p->m_pLarger) pending.push_back(p->m_pLarger);
     }
 }
 
-void CSearchRun::InsertBySize(CFileEntry* pEntry) {
-    SyncSizeOrder();
-    CFileEntry*& rRoot = m_front.SizeRoot();
+bool CSizeIndex::Insert(CFileEntry*& rRoot, CFileEntry* pEntry) {
+    SyncOrder(rRoot);
     CFileEntry *pBelow, *pAbove;
-    CFileEntry* pNode = m_sizeOrder.FindOrAdd(CSizeOrder::KeyOf(pEntry->GetSize()), pEntry, &pBelow, &pAbove);
+    CFileEntry* pNode = m_order.FindOrAdd(CSizeOrder::KeyOf(pEntry->GetSize()), pEntry, &pBelow, &pAbove);
     if (pNode) {
         // The newest file goes right behind the node, ahead of older chain entries.
-        if (!pNode->m_pNext) ++g_nSameSizeSets;
+        const bool bNewSet = !pNode->m_pNext;
         pEntry->m_pNext = pNode->m_pNext;
         pNode->m_pNext = pEntry;
-        return;
+        return bNewSet;
     }
     if (!rRoot) {
         rRoot = m_pOrderedRoot = pEntry;
@@ -108,4 +110,9 @@ void CSearchRun::InsertBySize(CFileEntry* pEntry) {
     } else {
         pAbove->m_pSmaller = pEntry;
     }
+    return false;
+}
+
+void CSearchRun::InsertBySize(CFileEntry* pEntry) {
+    if (m_sizeIndex.Insert(m_front.SizeRoot(), pEntry)) ++g_search.nSameSizeSets;
 }

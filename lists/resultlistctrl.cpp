@@ -8,11 +8,6 @@
 #include "platform/shell/shellapi.h"
 #include "platform/window/winapp.h"
 
-namespace {
-constexpr DWORD_PTR TAG_HEADER = 0;
-constexpr DWORD_PTR TAG_FILE = 1;
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CResultListCtrl, CListCtrl)
     MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
     MapNotifyReflect(LVN_ITEMCHANGED, &CResultListCtrl::OnItemChanged),

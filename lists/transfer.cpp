@@ -33,7 +33,7 @@ char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
     if (pIncluded) pIncluded->clear();
     int w = 0;
     for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
-        if (GetItemData(r) != 1) continue;
+        if (GetItemData(r) != TAG_FILE) continue;
         const CString strPath = GetItemText(r, 0);
         const int nLength = strPath.GetLength();
         // The path, its NUL byte and the final NUL byte must all fit.
@@ -50,7 +50,8 @@ char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
 
 HGLOBAL MakeDropFilesBlock(const char* pList) {
     const size_t n = PathBytes(pList);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, n + 22);
+    // The header, the paths and their two closing NUL bytes.
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(DROPFILES) + n + 2);
     if (!hBlock) return nullptr;
     DROPFILES* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hBlock));
     pDropFiles->pFiles = sizeof(DROPFILES);

@@ -43,7 +43,7 @@ WindowState ReadWindowState(CWnd& dlg) {
     auto* pResults = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
     for (int i = 0; i < pPaths->GetItemCount(); ++i) s.pathRows.emplace_back(pPaths->GetItemText(i, 0).GetString());
     for (int i = 0; i < pResults->GetItemCount(); ++i) {
-        s.resultRows.emplace_back(pResults->GetItemData(i) == 0 ? "H" : pResults->GetItemText(i, 0).GetString());
+        s.resultRows.emplace_back(pResults->GetItemData(i) == CResultListCtrl::TAG_HEADER ? "H" : pResults->GetItemText(i, 0).GetString());
         s.marks += MarkOf(pResults->GetItemState(i, LVIS_SELECTED | LVIS_DROPHILITED));
     }
     s.status1 = Text(dlg, IDC_STATUS1);
@@ -144,8 +144,7 @@ void AppTest::SetUp() {
     qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
     SetOtherProductInstalled(true);
 
-    g_bAbort = 0;
-    g_bSearching = 0;
+    g_search.Reset();
     SetPumpPollEveryCall(true);
     SetMessageBoxHook([this](const CString& text, UINT nType, const CString& caption) {
         m_boxes.push_back({text.GetString(), nType, caption.GetString()});
@@ -160,7 +159,7 @@ void AppTest::SetUp() {
     m_watchdog.setInterval(60000);
     QObject::connect(&m_watchdog, &QTimer::timeout, [] {
         ADD_FAILURE() << "a dialog was still open after a minute: " << Title(ActiveModal());
-        g_bAbort = 1;
+        g_search.bAbort = 1;
         if (QWidget* w = ActiveModal()) w->close();
     });
     m_watchdog.start();

@@ -201,7 +201,7 @@ TEST_P(AbortTest, EndsAbortedWithTheRowsSoFarAutoSelected) {
             return true;
         });
         Button(dlg, IDC_SEARCH)->click();
-        nSearchingAfterRun = g_bSearching;
+        nSearchingAfterRun = g_search.bSearching;
         if (row.by == AbortBy::PressSearch) {
             afterRun = ReadWindowState(dlg);
             captionAfterRun = Text(dlg, IDC_SEARCH);
@@ -213,7 +213,7 @@ TEST_P(AbortTest, EndsAbortedWithTheRowsSoFarAutoSelected) {
 
     EXPECT_EQ(captionWhenAborted, "Abort");
     EXPECT_EQ(nSearchingAfterRun, 0);
-    EXPECT_EQ(g_bAbort, 1);
+    EXPECT_EQ(g_search.bAbort, 1);
     if (row.by == AbortBy::CloseWindow) {
         EXPECT_EQ(nResult, IDCANCEL);
         EXPECT_TRUE(dlg.m_bDestroyed);

@@ -16,13 +16,8 @@ using Strings = std::vector<std::string>;
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetSearchState(); }
-    void TearDown() override { ResetSearchState(); }
-
-    static void ResetSearchState() {
-        g_bAbort = g_bSearching = 0;
-        g_nFilesFound = g_nSameSizeSets = g_nDuplicateSets = g_nDuplicateFiles = 0;
-    }
+    void SetUp() override { g_search.Reset(); }
+    void TearDown() override { g_search.Reset(); }
 
     void AddPath(const std::string& rel) { m_front.AddSearchPath(m_tree.Path(rel).c_str()); }
     void Search() { CSearchRun(m_front).OnSearch(); }

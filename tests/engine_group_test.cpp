@@ -61,13 +61,13 @@ TEST_P(GroupTest, ListsGroupsInIndexOrder) {
     int nSets = static_cast<int>(row.groups.size());
     int nFiles = 0;
     for (const auto& g : row.groups) nFiles += static_cast<int>(g.size()) - 1;
-    EXPECT_EQ(g_nDuplicateSets, nSets);
-    EXPECT_EQ(g_nDuplicateFiles, nFiles);
-    EXPECT_EQ(g_nFilesFound, static_cast<int>(row.files.size()));
+    EXPECT_EQ(g_search.nDuplicateSets, nSets);
+    EXPECT_EQ(g_search.nDuplicateFiles, nFiles);
+    EXPECT_EQ(g_search.nFilesFound, static_cast<int>(row.files.size()));
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
     if (nSets) {
         CString counts;
-        counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_nFilesFound, nSets, nFiles);
+        counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound, nSets, nFiles);
         EXPECT_EQ(m_front.GetStatus2(), counts);
     }
 }

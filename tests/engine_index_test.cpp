@@ -42,7 +42,7 @@ struct ShapeRow {
 
 class InsertBySizeTest : public ::testing::TestWithParam<ShapeRow> {
 protected:
-    void SetUp() override { g_nSameSizeSets = 0; }
+    void SetUp() override { g_search.Reset(); }
     CHeadlessFront m_front;
 };
 
@@ -50,7 +50,7 @@ TEST_P(InsertBySizeTest, BuildsTheTreeAndCountsSizes) {
     CSearchRun run(m_front);
     for (const CInsert& insert : GetParam().inserts) run.InsertBySize(NewFile(insert.name, insert.nBytes));
     EXPECT_EQ(Shape(m_front.SizeRoot()), GetParam().shape);
-    EXPECT_EQ(g_nSameSizeSets, GetParam().nSameSizeSets);
+    EXPECT_EQ(g_search.nSameSizeSets, GetParam().nSameSizeSets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +105,7 @@ struct DeepRow {
 
 class DeepStructureTest : public ::testing::TestWithParam<DeepRow> {
 protected:
-    void SetUp() override { g_bAbort = 0; }
+    void SetUp() override { g_search.Reset(); }
     static constexpr int kCount = 100000;
     CHeadlessFront m_front;
 };
@@ -142,7 +142,7 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
 
     RunOnSmallStack([&] {
         if (row.bThroughGrouping) {
-            g_bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
+            g_search.bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
             CFileEntry* p = rRoot;
             rRoot = nullptr;
             run.EmitGroups(p);

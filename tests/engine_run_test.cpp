@@ -17,23 +17,24 @@ TEST_F(EngineTest, EmptySearchListCompletesAtOnce) {
     EXPECT_TRUE(m_front.GetRows().empty());
     EXPECT_EQ(m_front.GetControlStates(), (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_EQ(m_front.GetAutoSelectCount(), 1);
-    EXPECT_EQ(g_bSearching, 0);
+    EXPECT_EQ(g_search.bSearching, 0);
 }
 
 TEST_F(EngineTest, RunClearsAStaleAbortAndCounters) {
     m_tree.MakeFile("p1/a", "x");
     m_tree.MakeFile("p2/b", "x");
-    g_bAbort = 1;
-    g_nFilesFound = g_nSameSizeSets = g_nDuplicateSets = g_nDuplicateFiles = 42;
+    g_search.bAbort = 1;
+    g_search.nFilesFound = g_search.nSameSizeSets = 42;
+    g_search.nDuplicateSets = g_search.nDuplicateFiles = 42;
     bool bSearchingDuringRun = false;
-    m_front.SetStatusHook([&](int, const CString&) { bSearchingDuringRun = g_bSearching == 1; });
+    m_front.SetStatusHook([&](int, const CString&) { bSearchingDuringRun = g_search.bSearching == 1; });
     Search({"p1", "p2"});
     EXPECT_TRUE(bSearchingDuringRun);
-    EXPECT_EQ(g_bSearching, 0);
-    EXPECT_EQ(g_nFilesFound, 2);
-    EXPECT_EQ(g_nSameSizeSets, 1);
-    EXPECT_EQ(g_nDuplicateSets, 1);
-    EXPECT_EQ(g_nDuplicateFiles, 1);
+    EXPECT_EQ(g_search.bSearching, 0);
+    EXPECT_EQ(g_search.nFilesFound, 2);
+    EXPECT_EQ(g_search.nSameSizeSets, 1);
+    EXPECT_EQ(g_search.nDuplicateSets, 1);
+    EXPECT_EQ(g_search.nDuplicateFiles, 1);
     EXPECT_EQ(RowGroups(), (Groups{{"p1/a", "p2/b"}}));
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
     EXPECT_EQ(m_front.SizeRoot(), nullptr);
@@ -73,7 +74,7 @@ TEST_P(AbortTest, EndsTheRunKeepingWhatWasListed) {
         if (row.by == EAbortBy::kSearchButton) {
             Search();  // a second run does not start: this one is aborted
         } else {
-            g_bAbort = 1;
+            g_search.bAbort = 1;
         }
     });
     Search({"p1", "p2", "p3", "p4"});
@@ -81,11 +82,11 @@ TEST_P(AbortTest, EndsTheRunKeepingWhatWasListed) {
     EXPECT_EQ(RowGroups(), row.groups);
     EXPECT_EQ(Scanned(), row.scanned);
     EXPECT_EQ(Compared(), row.compared);
-    EXPECT_EQ(g_nFilesFound, row.nFilesFound);
+    EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Aborted... ");
     EXPECT_EQ(m_front.GetControlStates(), (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_EQ(m_front.GetAutoSelectCount(), 1);
-    EXPECT_EQ(g_bSearching, 0);
+    EXPECT_EQ(g_search.bSearching, 0);
     EXPECT_EQ(m_front.SizeRoot(), nullptr);
 }
 
@@ -164,10 +165,10 @@ TEST_F(EngineTest, SecondRunStartsFromEmpty) {
     Search();
     EXPECT_EQ(RowGroups(), first);
     EXPECT_EQ(Scanned().size(), 2 * firstScanned.size());
-    EXPECT_EQ(g_nFilesFound, 3);
-    EXPECT_EQ(g_nSameSizeSets, 1);
-    EXPECT_EQ(g_nDuplicateSets, 1);
-    EXPECT_EQ(g_nDuplicateFiles, 1);
+    EXPECT_EQ(g_search.nFilesFound, 3);
+    EXPECT_EQ(g_search.nSameSizeSets, 1);
+    EXPECT_EQ(g_search.nDuplicateSets, 1);
+    EXPECT_EQ(g_search.nDuplicateFiles, 1);
     EXPECT_EQ(m_front.GetAutoSelectCount(), 2);
     int nVisited = 0;
     for (const CFileEntry* p = m_front.VisitedHead(); p; p = p->m_pNext) ++nVisited;
@@ -177,7 +178,7 @@ TEST_F(EngineTest, SecondRunStartsFromEmpty) {
 TEST_F(EngineTest, SecondRunAfterAnAbortCompletes) {
     m_tree.MakeFile("p1/a", "dup");
     m_tree.MakeFile("p2/b", "dup");
-    m_front.SetStatusHook([](int, const CString&) { g_bAbort = 1; });
+    m_front.SetStatusHook([](int, const CString&) { g_search.bAbort = 1; });
     Search({"p1", "p2"});
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Aborted... ");
     EXPECT_TRUE(m_front.GetRows().empty());

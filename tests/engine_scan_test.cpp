@@ -30,7 +30,7 @@ TEST_P(ScanOnceTest, EntersEachFolderOnce) {
     if (row.extra) row.extra(m_tree);
     Search(row.paths);
     EXPECT_EQ(Scanned(), row.scanned);
-    EXPECT_EQ(g_nFilesFound, row.nFilesFound);
+    EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
     EXPECT_TRUE(m_front.GetRows().empty());
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
@@ -72,7 +72,7 @@ TEST_P(IndexedTest, IndexesOnlyVisibleFiles) {
     m_tree.MakeDir("d");
     GetParam().make(m_tree);
     Search({"d"});
-    EXPECT_EQ(g_nFilesFound, GetParam().nFilesFound);
+    EXPECT_EQ(g_search.nFilesFound, GetParam().nFilesFound);
     EXPECT_EQ(Scanned(), GetParam().scanned);
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
@@ -172,7 +172,7 @@ TEST_P(BigFileTest, NoticeAndIndexedSize) {
     } else {
         EXPECT_TRUE(messages.empty());
     }
-    EXPECT_EQ(g_nFilesFound, 1);
+    EXPECT_EQ(g_search.nFilesFound, 1);
     ASSERT_NE(m_front.SizeRoot(), nullptr);
     EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam().nBytes);
     EXPECT_STREQ(m_front.SizeRoot()->m_strName, "big");
@@ -226,7 +226,7 @@ TEST_F(EngineTest, FileEntriesShareTheFolderPath) {
 // An abort before the scan: nothing is recorded or shown.
 TEST_F(EngineTest, ScannerReturnsAtOnceWhenAborted) {
     m_tree.MakeFile("d/a", "1");
-    g_bAbort = 1;
+    g_search.bAbort = 1;
     CSearchRun(m_front).ScanDirectory(m_tree.Path("d").c_str(), "*.*");
     EXPECT_EQ(m_front.VisitedHead(), nullptr);
     EXPECT_EQ(m_front.SizeRoot(), nullptr);

@@ -70,8 +70,8 @@ struct OrderRow {
 
 class SizeOrderTest : public ::testing::TestWithParam<OrderRow> {
 protected:
-    void SetUp() override { g_nSameSizeSets = 0; }
-    void TearDown() override { g_nSameSizeSets = 0; }
+    void SetUp() override { g_search.Reset(); }
+    void TearDown() override { g_search.Reset(); }
     CHeadlessFront m_front;
 };
 
@@ -89,7 +89,7 @@ TEST_P(SizeOrderTest, BuildsThePlainInsertionTree) {
     for (size_t i = nFirstRun; i < sizes.size(); ++i) run.InsertBySize(NewFile("f" + std::to_string(i), sizes[i]));
 
     EXPECT_EQ(Shape(m_front.SizeRoot()), Shape(plain.pRoot));
-    EXPECT_EQ(g_nSameSizeSets, plain.nSameSizeSets);
+    EXPECT_EQ(g_search.nSameSizeSets, plain.nSameSizeSets);
 }
 
 std::vector<std::uint64_t> Rising(int n) {
@@ -279,7 +279,7 @@ TEST_F(EngineTest, OneRunObjectSearchesTwice) {
     Strings scannedTwice = scannedFirst;
     scannedTwice.insert(scannedTwice.end(), scannedFirst.begin(), scannedFirst.end());
     EXPECT_EQ(Scanned(), scannedTwice);
-    EXPECT_EQ(g_nFilesFound, 3);
+    EXPECT_EQ(g_search.nFilesFound, 3);
 }
 
 }  // namespace

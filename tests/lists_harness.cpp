@@ -92,9 +92,9 @@ std::vector<std::string> Words(const std::string& rows) {
 void FillResults(CResultListCtrl& list, const std::string& rows) {
     for (const std::string& w : Words(rows)) {
         if (w == "H")
-            list.AppendRow("", 0, 0);
+            list.AppendHeaderRow();
         else
-            list.AppendRow(w.c_str(), 1, 1);
+            list.AppendFileRow(w.c_str());
     }
 }
 
@@ -110,7 +110,7 @@ std::vector<std::string> Texts(const CListCtrl& list) {
 std::vector<std::string> ResultRowList(const CListCtrl& list) {
     std::vector<std::string> out = Texts(list);
     for (int i = 0; i < int(out.size()); ++i)
-        if (list.GetItemData(i) == 0) out[size_t(i)] = "H";
+        if (list.GetItemData(i) == CResultListCtrl::TAG_HEADER) out[size_t(i)] = "H";
     return out;
 }
 

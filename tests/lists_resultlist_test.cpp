@@ -185,13 +185,13 @@ TEST_P(DoubleClickTest, OpensOnlyFileRows) {
     const OpenRow& row = GetParam();
     for (const std::string& w : Words(row.rows)) {
         if (w == "H") {
-            m_dlg.m_results.AppendRow("", 0, 0);
+            m_dlg.m_results.AppendHeaderRow();
             continue;
         }
         const std::string path = PathOf(w);
         // The name's bytes exactly, whatever their encoding.
         std::ofstream(path) << "x";
-        m_dlg.m_results.AppendRow(path.c_str(), 1, 1);
+        m_dlg.m_results.AppendFileRow(path.c_str());
     }
 
     DoubleClick(m_dlg.m_results, RowPoint(m_dlg.m_results, row.nRow));
@@ -215,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListsHostTest, AppendRowAddsAtTheEndWithTextImageAndTag) {
     CRecordingResultList& list = m_dlg.m_results;
-    list.AppendRow("", 0, 0);
-    list.AppendRow("/d/x", 1, 1);
+    list.AppendHeaderRow();
+    list.AppendFileRow("/d/x");
     SetMarkStates(list, "MM");
     list.m_changes.clear();
-    list.AppendRow("/e/x", 1, 1);
+    list.AppendFileRow("/e/x");
 
     ASSERT_EQ(list.GetItemCount(), 3);
     const struct {

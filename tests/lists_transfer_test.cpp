@@ -37,11 +37,11 @@ namespace {
 void FillTagged(CResultListCtrl& list, const std::vector<std::string>& rows) {
     for (const std::string& r : rows) {
         if (r == "H")
-            list.AppendRow("", 0, 0);
+            list.AppendHeaderRow();
         else if (r.rfind("2:", 0) == 0)
             list.AppendRow(r.substr(2).c_str(), 1, 2);
         else
-            list.AppendRow(r.c_str(), 1, 1);
+            list.AppendFileRow(r.c_str());
     }
 }
 
@@ -315,7 +315,7 @@ TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
     std::vector<std::string> names;
     for (const std::string& r : row.rows) {
         if (r == "H") {
-            list.AppendRow("", 0, 0);
+            list.AppendHeaderRow();
             continue;
         }
         if (r.rfind("gone-", 0) != 0) {
@@ -328,7 +328,7 @@ TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
             if (!SetImmutable(PathOf(r), true)) GTEST_SKIP() << "this file system cannot make a file immutable";
             m_immutable.push_back(PathOf(r));
         }
-        list.AppendRow(PathOf(r).c_str(), 1, 1);
+        list.AppendFileRow(PathOf(r).c_str());
         names.push_back(r);
     }
     SetMarkStates(list, row.selection);

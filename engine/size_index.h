@@ -1,13 +1,13 @@
-// The sizes of the size index in key order, beside the tree: each distinct size with
-// its tree node. The tree itself stays as plain insertion builds it; this only finds a
-// size's node, or the two nodes next to a new size, in logarithmic time, so that sizes
-// arriving in rising order do not make insertion quadratic.
+// The size index stage: CSizeIndex hangs file entries in the tree at the front's size
+// root (file_entry.h) and keeps, beside it, the tree's sizes in key order (CSizeOrder).
+// The key order only speeds up insertion; see size_index.cpp.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "engine/file_entry.h"
 
+// The sizes of the tree in key order: each distinct size with its tree node.
 class CSizeOrder {
 public:
     // The key orders as the tree does: high halves first, both halves signed.
@@ -30,4 +30,21 @@ private:
     };
     // Sorted runs of slots, the runs themselves in key order; none is empty.
     std::vector<std::vector<CSlot>> m_chunks;
+};
+
+class CSizeIndex {
+public:
+    // Puts pEntry (sizes set, links empty) into the tree at rRoot, which then owns it.
+    // True when pEntry is the second file of its size: one more same-size set.
+    bool Insert(CFileEntry*& rRoot, CFileEntry* pEntry);
+    // Drops the key order, which the grouping does not need; the tree stays.
+    void ClearOrder() { m_order.Clear(); }
+
+private:
+    // Learns the tree at pRoot anew when someone else set the root (a new run, a tree
+    // made elsewhere).
+    void SyncOrder(CFileEntry* pRoot);
+
+    CSizeOrder m_order;
+    CFileEntry* m_pOrderedRoot = nullptr;  // the root m_order describes
 };

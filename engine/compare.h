@@ -1,0 +1,81 @@
+// The comparison stage: CComparer compares two files of one size byte for byte and keeps
+// what it reads of every file as a memo of block digests, so that later pairs can be
+// told apart without reading. Its state: the memos (hung on the entries, released with
+// them), the two block buffers, and the count of status updates that could have let a
+// handler change files. See compare.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/file_entry.h"
+#include "engine/search_front.h"
+#include "platform/core/fileread.h"
+
+// What this run has read of one file: a digest of every block read so far, from the
+// first on, and, when the front's handlers can change files, the stamp the file had
+// then. Digests only ever prove that two blocks differ; equal digests prove nothing,
+// so the files are then read again.
+struct CContentMemo {
+    CFileStamp stamp;
+    std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1
+    std::uint32_t nCheckedAt = 0;   // the comparer's update count when the stamp last held
+    std::uint64_t nFirstDigest = 0;
+    std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
+
+    std::uint64_t Digest(std::uint32_t nBlock) const {
+        return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1];
+    }
+    void Forget() {
+        nBlocks = 0;
+        laterDigests.clear();
+    }
+};
+
+class CComparer {
+public:
+    explicit CComparer(CSearchFront& front) : m_front(front) {}
+    CComparer(const CComparer&) = delete;
+    CComparer& operator=(const CComparer&) = delete;
+
+    // pA is the reference, pB the candidate; true when the files are identical.
+    bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
+
+    // True when what was read of both files before proves that they differ. Asked for
+    // every pair of a chain, so the usual answer (first blocks that differ, both known
+    // since the last update) is given here in line.
+    bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
+        const CContentMemo* pMemoA = pA->m_pMemo;
+        const CContentMemo* pMemoB = pB->m_pMemo;
+        if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
+        if (pMemoA->nCheckedAt == m_nUpdates && pMemoB->nCheckedAt == m_nUpdates &&
+            pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
+            return true;
+        }
+        return KnownToDifferAfterCheck(pA, pB);
+    }
+
+    // Counts a status update, after which a handler may have changed files.
+    void AfterStatusUpdate();
+
+private:
+    static constexpr std::size_t kBlock = 65536;
+
+    bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
+    // The entry's memo when its digests may be used now, else nullptr.
+    CContentMemo* UsableMemo(CFileEntry* pEntry);
+    // The memo of a file just opened, to learn its blocks into; nullptr when nothing
+    // can be learnt.
+    CContentMemo* MemoForRead(CFileEntry* pEntry, const CReadFile& file);
+
+    // One pair of buffers for the whole process: no allocation per comparison.
+    static unsigned char s_bufferA[kBlock];
+    static unsigned char s_bufferB[kBlock];
+
+    CSearchFront& m_front;
+    // Status updates after which a handler of the front could have run; a memo checked
+    // at an older count is checked against its file's stamp again before use.
+    std::uint32_t m_nUpdates = 0;
+    std::string m_path;  // the full path of the file being opened or examined
+};

@@ -1,0 +1,37 @@
+// The scanner stage's state: the folders entered in this run. The visited-directory list
+// itself hangs at the front's head (file_entry.h); CVisitedFolders keeps, beside it, the
+// listed paths and identities in hash sets, so that asking costs no walk of the list.
+#pragma once
+#include <cstddef>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/file_entry.h"
+
+class CVisitedFolders {
+public:
+    // True when the list at pHead holds path (the same bytes) or a folder of identity id.
+    bool Contains(CFileEntry* pHead, const CString& path, const CFileId& id);
+    // Pushes a visited-folder entry for path and id at the head of the list at rHead.
+    void Add(CFileEntry*& rHead, const CString& path, const CFileId& id);
+
+private:
+    struct CIdHash {
+        std::size_t operator()(const CFileId& id) const noexcept {
+            return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
+        }
+    };
+    struct CIdEqual {
+        bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
+    };
+
+    // Learns the list at pHead anew unless it is the one the sets describe: the list was
+    // released, or changed by someone else.
+    void Sync(CFileEntry* pHead);
+    void Learn(const CFileEntry* pVisited);
+
+    std::unordered_set<std::string_view> m_paths;  // views of the entries' paths
+    std::unordered_set<CFileId, CIdHash, CIdEqual> m_ids;
+    CFileEntry* m_pSeen = nullptr;  // the list head the two sets describe
+    bool m_bKnown = false;
+};
