@@ -4,11 +4,15 @@
 // and LVIS_DROPHILITED together (mask 0x0A); deselection by the list view drops the
 // highlight too.
 //
+// Removals never merge groups: a header row goes only with the last file row of its group,
+// and then goes whether or not it was selected, so no group is left empty.
+//
 // Notifications raised: every marking operation raises LVN_ITEMCHANGED per changed row
 // (handled here, not passed to the parent); AppendRow raises one when it sets a non-zero
 // tag. RemoveMarked and RemoveSelectedTaken raise none. The drag-out (LVN_BEGINDRAG)
 // runs the platform's drag loop, which dispatches pending messages.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/listctrl.h"
@@ -23,9 +27,12 @@ public:
     void ClearMarks();
     void AutoSelect();
     void SelectGroup(int nRow);
+    // Removes every selected file row, and the header rows of the groups it empties.
     void RemoveMarked();
 
     // Appends at the current end: the insert, then the tag, with nothing pumped between.
+    // A file row whose group lost its header to a removal while the search still added
+    // to it gets a new header row first.
     void AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag);
 
     // The selected file rows' paths, double-NUL-terminated, in a new 65,535-byte buffer
@@ -33,8 +40,9 @@ public:
     // rows whose paths made it into the list.
     char* BuildSelectedFileList(std::vector<int>* pIncluded = nullptr);
 
-    // Removes the selected header rows and the selected file rows whose paths are in
-    // paths taken (moved or trashed); other selected rows stay, still selected.
+    // Removes the selected file rows whose paths are in takenPaths (moved or trashed),
+    // and the header rows of the groups that leaves empty; other selected rows stay,
+    // still selected.
     void RemoveSelectedTaken(const std::vector<CString>& takenPaths);
 
 protected:
@@ -44,6 +52,12 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void RemoveSelectedFileRows(const std::function<bool(int nRow)>& isTaken);
+    // The last group's header went with its file rows; rows the search appends next
+    // belong to that group, not to the one above.
+    bool m_bLastHeaderRemoved = false;
 };
 
 constexpr int SELECTED_FILE_LIST_SIZE = 65535;

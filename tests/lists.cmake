@@ -3,6 +3,7 @@ add_executable(lists_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_harness.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_pathlist_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/lists_removal_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_resultlist_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_transfer_test.cpp
 )

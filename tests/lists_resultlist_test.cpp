@@ -133,18 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "..MSSS.",
                  2,
                  ""},
-        ClickRow{"ShiftRangeRemovedWithItsHeader",
+        // The header stays over E, still selected: E must not join A's group.
+        ClickRow{"ShiftRangeKeepsTheHeaderOfRowsLeft",
                  kTwoGroups,
                  {{Act::AutoSelect}, {Act::Click, 2}, {Act::ShiftClick, 5}, {Act::RemoveMarked}},
-                 "...",
+                 "..S.",
                  2,
-                 "H A E"},
+                 "H A H E"},
+        // The first group is emptied: its header goes too, though it was not selected.
         ClickRow{"CtrlSelectedRowRemovedLikeMarked",
                  kTwoGroups,
                  {{Act::AutoSelect}, {Act::CtrlClick, 1}, {Act::RemoveMarked}},
-                 "...",
+                 "..",
                  0,
-                 "H H D"},
+                 "H D"},
         ClickRow{"ClickBelowLastRow", kTwoGroups, {{Act::AutoSelect}, {Act::ClickBelow}}, ".......", 3, ""}),
     [](const ::testing::TestParamInfo<ClickRow>& info) { return info.param.name; });
 

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -188,8 +187,11 @@ DragRow Effect(const std::string& name, DROPEFFECT effect) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, DragOutTest,
     ::testing::Values(
-        DragRow{"MoveRemovesSelectedHeadersAndMovedFiles", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, false,
-                {"/g/b", "/g/c", "/g/e"}, {"/g/a", "H", "/g/d"}, "..."},
+        // A header row goes with the last row of its group, selected or not, and only then.
+        DragRow{"MoveRemovesMovedFilesAndEmptiedHeaders", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, false,
+                {"/g/b", "/g/c", "/g/e"}, {"H", "/g/a", "H", "/g/d"}, "S..."},
+        DragRow{"MoveTakesTheUnselectedHeaderOfAnEmptiedGroup", kGroups, "..MM.MM", false, 2, DROPEFFECT_MOVE, false,
+                {"/g/b", "/g/c", "/g/d", "/g/e"}, {"H", "/g/a"}, ".."},
         Effect("CopyKeepsRows", DROPEFFECT_COPY), Effect("LinkKeepsRows", DROPEFFECT_LINK),
         Effect("NoneKeepsRows", DROPEFFECT_NONE),
         Effect("CopyOrMoveKeepsRows", DROPEFFECT_COPY | DROPEFFECT_MOVE),
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         DragRow{"ClickSelectedRowsGoWithMarkedOnes", kGroups, ".SM...S", false, 2, DROPEFFECT_COPY, false,
                 {"/g/a", "/g/b", "/g/e"}, kGroups, ".SM...S"},
         DragRow{"MoveKeepsRowsThatDidNotFit", {"H", kBig1, kBig2, "/g/z"}, "SMMM", false, 1, DROPEFFECT_MOVE, false,
-                {kBig1}, {kBig2, "/g/z"}, "MM"},
+                {kBig1}, {"H", kBig2, "/g/z"}, "SMM"},
         DragRow{"PressOnHeaderStartsNoDrag", kGroups, "", true, 4, DROPEFFECT_MOVE, false, {}, kGroups, "......M"},
         DragRow{"BlockCannotBeAllocated", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, true, {}, kGroups,
                 "S.MM..M"}),
@@ -258,11 +260,8 @@ protected:
         });
         SetTrashProgressHook([this](UINT nDone, UINT) {
             m_enabledInShell.push_back(m_dlg.IsWindowEnabled() != FALSE);
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
-                if (p && p->isVisible()) m_bSawProgress = true;
-            }
-            if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressCancel();
+            if (TrashProgressShowing()) m_bSawProgress = true;
+            if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressTrashCancel();
         });
     }
     void TearDown() override {
@@ -271,7 +270,6 @@ protected:
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
     }
-    static void PressCancel();
     // "deep-..." files lie 15 folders down, with paths of 3,950 bytes: 16 of them fill
     // the selected-file list, a 17th does not fit.
     std::string PathOf(const std::string& name) const {
@@ -300,14 +298,6 @@ protected:
     std::vector<bool> m_enabledInShell;
     bool m_bSawProgress = false;
 };
-
-void DeleteFilesTest::PressCancel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
-        if (!p) continue;
-        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) b->click();
-    }
-}
 
 TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
     const DeleteRow& row = GetParam();
@@ -395,16 +385,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"H", "a"}, "..", {"b"}},
         DeleteRow{"HeaderCountedButGivesNoPath", {"H", "a", "b"}, "SSM", {{Many(3), MB_YESNO}}, IDYES, std::nullopt,
                   false, false, {}, "", {"a", "b"}},
-        DeleteRow{"OnlyAHeader", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
-                  {"a", "b"}, "..", {}},
+        // A header row goes only with the last file row of its group.
+        DeleteRow{"OnlyAHeaderStaysOverItsFiles", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt,
+                  false, false, {"H", "a", "b"}, "S..", {}},
         DeleteRow{"NoChangesNothing", {"H", "a", "b"}, ".MM", {{Many(2), MB_YESNO}}, IDNO, std::nullopt, false, false,
                   {"H", "a", "b"}, ".MM", {}},
         DeleteRow{"TenRowsQuietly", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  std::nullopt, false, false, {"H"}, ".", Names(0, 10)},
+                  std::nullopt, false, false, {}, "", Names(0, 10)},
         DeleteRow{"ElevenRowsWithProgress", Files(11), "S" + std::string(10, 'M'), {{Many(11), MB_YESNO}}, IDYES,
-                  std::nullopt, true, false, {"f10"}, ".", Names(0, 10)},
+                  std::nullopt, true, false, {"H", "f10"}, "S.", Names(0, 10)},
         DeleteRow{"TenRowsCannotBeCancelled", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  4u, false, false, {"H"}, ".", Names(0, 10)},
+                  4u, false, false, {}, "", Names(0, 10)},
         // Cancelled after four: the rows of the files left in place stay, still selected.
         DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
                   false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
