@@ -35,10 +35,9 @@ public:
     // to it gets a new header row first.
     void AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag);
 
-    // The selected file rows' paths, double-NUL-terminated, in a new 65,535-byte buffer
-    // the caller frees with FreeSelectedFileList. pIncluded, when given, receives the
-    // rows whose paths made it into the list.
-    char* BuildSelectedFileList(std::vector<int>* pIncluded = nullptr);
+    // Every selected file row's path, double-NUL-terminated, in a new buffer just large
+    // enough, which the caller frees with FreeSelectedFileList.
+    char* BuildSelectedFileList();
 
     // Removes the selected file rows whose paths are in takenPaths (moved or trashed),
     // and the header rows of the groups that leaves empty; other selected rows stay,
@@ -60,5 +59,4 @@ private:
     bool m_bLastHeaderRemoved = false;
 };
 
-constexpr int SELECTED_FILE_LIST_SIZE = 65535;
 void FreeSelectedFileList(char* pList);
