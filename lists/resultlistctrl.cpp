@@ -70,34 +70,50 @@ void CResultListCtrl::SelectGroup(int nRow) {
 }
 
 void CResultListCtrl::RemoveMarked() {
-    for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(-1, LVNI_SELECTED))
-        DeleteItem(r);
+    RemoveSelectedFileRows([](int) { return true; });
 }
 
 void CResultListCtrl::RemoveSelectedTaken(const std::vector<CString>& takenPaths) {
     // Sorted, since a delete after Auto Select can take thousands of rows.
     std::vector<CString> taken(takenPaths);
     std::sort(taken.begin(), taken.end());
-    int r = GetNextItem(-1, LVNI_SELECTED);
-    while (r != -1) {
-        bool bRemove = false;
-        const DWORD_PTR dwTag = GetItemData(r);
-        if (dwTag == TAG_HEADER) {
-            bRemove = true;
-        } else if (dwTag == TAG_FILE) {
-            bRemove = std::binary_search(taken.begin(), taken.end(), GetItemText(r, 0));
-        }
-        if (bRemove) {
-            DeleteItem(r);
-            // The rows after it moved up by one: search again from the row before.
-            r = GetNextItem(r - 1, LVNI_SELECTED);
+    RemoveSelectedFileRows([&](int nRow) {
+        return GetItemData(nRow) == TAG_FILE && std::binary_search(taken.begin(), taken.end(), GetItemText(nRow, 0));
+    });
+}
+
+// A header row goes only with the last file row of its group: above a file row that
+// stays it would take that row into the group before, where Auto Select marks every row
+// but the first, the last copy of its content included.
+void CResultListCtrl::RemoveSelectedFileRows(const std::function<bool(int nRow)>& isTaken) {
+    std::vector<int> removed;
+    int nHeader = -1;
+    bool bFileStays = false;
+    const auto closeGroup = [&] {
+        if (nHeader != -1 && !bFileStays) removed.push_back(nHeader);
+    };
+    for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL)) {
+        if (GetItemData(r) == TAG_HEADER) {
+            closeGroup();
+            nHeader = r;
+            bFileStays = false;
+        } else if ((GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) && isTaken(r)) {
+            removed.push_back(r);
         } else {
-            r = GetNextItem(r, LVNI_SELECTED);
+            bFileStays = true;
         }
     }
+    closeGroup();
+    if (nHeader != -1 && !bFileStays) m_bLastHeaderRemoved = true;
+    // From the last row up, so the rows still to go keep their numbers.
+    std::sort(removed.begin(), removed.end());
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) DeleteItem(*it);
 }
 
 void CResultListCtrl::AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag) {
+    // The search is still adding to a group whose rows a removal took, header and all.
+    if (dwTag != TAG_HEADER && m_bLastHeaderRemoved) AppendRow("", 0, TAG_HEADER);
+    m_bLastHeaderRemoved = false;
     const int nCount = GetItemCount();
     const int nIndex = InsertItem(LVIF_TEXT | LVIF_IMAGE, nCount, lpszText, 0, 0, nImage, 0);
     SetItemData(nIndex, dwTag);

@@ -4,12 +4,16 @@
 // LVIS_SELECTED and LVIS_DROPHILITED together (mask 0x0A); deselection by the list view
 // drops the highlight too.
 //
+// Removals never merge groups: a header row goes only with the last file row of its group,
+// and then goes whether or not it was selected, so no group is left empty.
+//
 // Notifications raised: every marking operation raises LVN_ITEMCHANGED per changed row
 // (handled here, not passed to the parent); appending a row raises one when it sets a
 // non-zero tag, as AppendFileRow does. RemoveMarked and RemoveSelectedTaken raise none.
 // The drag-out (LVN_BEGINDRAG) runs the platform's drag loop, which dispatches pending
 // messages.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/window/listctrl.h"
@@ -28,21 +32,24 @@ public:
     void ClearMarks();
     void AutoSelect();
     void SelectGroup(int nRow);
+    // Removes every selected file row, and the header rows of the groups it empties.
     void RemoveMarked();
 
     // Append at the current end: the insert, then the tag, with nothing pumped between.
+    // A file row whose group lost its header to a removal while the search still added
+    // to it gets a new header row first.
     void AppendHeaderRow() { AppendRow("", 0, TAG_HEADER); }
     void AppendFileRow(LPCTSTR lpszPath) { AppendRow(lpszPath, 1, TAG_FILE); }
     // Any text, image and tag; the search appends only the two rows above.
     void AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag);
 
-    // The selected file rows' paths, double-NUL-terminated, in a new 65,535-byte buffer
-    // the caller frees with FreeSelectedFileList. pIncluded, when given, receives the
-    // rows whose paths made it into the list.
-    char* BuildSelectedFileList(std::vector<int>* pIncluded = nullptr);
+    // Every selected file row's path, double-NUL-terminated, in a new buffer just large
+    // enough, which the caller frees with FreeSelectedFileList.
+    char* BuildSelectedFileList();
 
-    // Removes the selected header rows and the selected file rows whose paths are in
-    // paths taken (moved or trashed); other selected rows stay, still selected.
+    // Removes the selected file rows whose paths are in takenPaths (moved or trashed),
+    // and the header rows of the groups that leaves empty; other selected rows stay,
+    // still selected.
     void RemoveSelectedTaken(const std::vector<CString>& takenPaths);
 
 protected:
@@ -52,7 +59,12 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void RemoveSelectedFileRows(const std::function<bool(int nRow)>& isTaken);
+    // The last group's header went with its file rows; rows the search appends next
+    // belong to that group, not to the one above.
+    bool m_bLastHeaderRemoved = false;
 };
 
-constexpr int SELECTED_FILE_LIST_SIZE = 65535;
 void FreeSelectedFileList(char* pList);

@@ -1,9 +1,10 @@
 // Selected files handed to the shell. In: the selected file rows of the result list.
-// Out: a double-NUL-terminated path list (65,535 bytes at most), its CF_HDROP block for a
+// Out: a double-NUL-terminated path list of all their paths, its CF_HDROP block for a
 // drag, or a delete into the trash; then the rows whose files were taken are removed.
-// Dropped: header rows, rows whose tag is not exactly 1, and paths past the list's end.
+// Dropped: header rows and rows whose tag is not exactly 1.
 #include "lists/transfer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,23 +29,21 @@ std::vector<CString> ListPaths(const char* pList) {
 
 }  // namespace
 
-char* CResultListCtrl::BuildSelectedFileList(std::vector<int>* pIncluded) {
-    char* pList = new char[SELECTED_FILE_LIST_SIZE]();
-    if (pIncluded) pIncluded->clear();
-    int w = 0;
+char* CResultListCtrl::BuildSelectedFileList() {
+    std::vector<CString> paths;
+    size_t nBytes = 1;  // the final NUL byte
     for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
         if (GetItemData(r) != TAG_FILE) continue;
-        const CString strPath = GetItemText(r, 0);
-        const int nLength = strPath.GetLength();
-        // The path, its NUL byte and the final NUL byte must all fit.
-        if (w + nLength + 2 > SELECTED_FILE_LIST_SIZE) break;
-        std::memcpy(pList + w, strPath.GetString(), size_t(nLength));
-        pList[w + nLength] = '\0';
-        w += nLength + 1;
-        if (pIncluded) pIncluded->push_back(r);
+        paths.push_back(GetItemText(r, 0));
+        nBytes += size_t(paths.back().GetLength()) + 1;
     }
-    pList[w] = '\0';
-    if (w == 0) pList[1] = '\0';
+    // Sized to every path: a list cut short would leave confirmed files in place unsaid.
+    char* pList = new char[std::max<size_t>(nBytes, 2)]();
+    size_t w = 0;
+    for (const CString& strPath : paths) {
+        std::memcpy(pList + w, strPath.GetString(), size_t(strPath.GetLength()));
+        w += size_t(strPath.GetLength()) + 1;
+    }
     return pList;
 }
 
@@ -68,7 +67,7 @@ void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     COleDataSource dataSource;
     char* pList = BuildSelectedFileList();
     HGLOBAL hBlock = MakeDropFilesBlock(pList);
-    // What a move takes is what the list held; rows past its end stay.
+    // What a move takes is what the list held; selected rows it left out stay.
     const std::vector<CString> listedPaths = ListPaths(pList);
     FreeSelectedFileList(pList);
     // Without its block the data source would offer nothing: no drag then.

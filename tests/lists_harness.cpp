@@ -1,8 +1,10 @@
 #include "tests/lists_harness.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScrollBar>
 
 #include <sstream>
 
@@ -199,6 +201,45 @@ void PressAndDrag(CListCtrl& list, QPoint pt) {
     SendMouse(w, QEvent::MouseMove, pt + QPoint(0, 1), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     SendMouse(w, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     SendMouse(w, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+}
+
+void ScrollIntoView(CListCtrl& list, int nRow) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(list.GetWidget());
+    if (!area) return;
+    QScrollBar* bar = area->verticalScrollBar();
+    const int nHeight = area->viewport()->height();
+    for (int i = 0; i <= list.GetItemCount(); ++i) {
+        RECT r;
+        if (!list.GetItemRect(nRow, &r)) return;
+        if (r.top < 0)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (r.bottom > nHeight)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        else
+            return;
+    }
+}
+
+namespace {
+std::vector<QWidget*> TrashProgressWindows() {
+    std::vector<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
+        if (p) found.push_back(p);
+    }
+    return found;
+}
+}  // namespace
+
+bool TrashProgressShowing() {
+    for (QWidget* p : TrashProgressWindows())
+        if (p->isVisible()) return true;
+    return false;
+}
+
+void PressTrashCancel() {
+    for (QWidget* p : TrashProgressWindows())
+        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) b->click();
 }
 
 void ListsHostTest::SetUp() {

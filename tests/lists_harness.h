@@ -89,6 +89,12 @@ void DoubleClick(CListCtrl& list, QPoint pt);
 void RightClick(CListCtrl& list, QPoint pt);
 // Press, move past the drag distance, release.
 void PressAndDrag(CListCtrl& list, QPoint pt);
+// Scrolls the list by its scroll bar's arrows until row nRow is wholly in view.
+void ScrollIntoView(CListCtrl& list, int nRow);
+
+// The shell's progress window of a delete, while it shows; and a press on its Cancel.
+bool TrashProgressShowing();
+void PressTrashCancel();
 
 // A fixture whose host dialog lives for one test.
 class ListsHostTest : public ::testing::Test {

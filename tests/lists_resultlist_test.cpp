@@ -1,7 +1,11 @@
-// The result list: marks, Auto Select, clicks on header and file rows, double clicks.
+// The result list: marks, Auto Select, clicks on header and file rows, how selected and
+// marked rows are drawn, double clicks.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPalette>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 #include <string>
@@ -133,20 +137,83 @@ INSTANTIATE_TEST_SUITE_P(
                  "..MSSS.",
                  2,
                  ""},
-        ClickRow{"ShiftRangeRemovedWithItsHeader",
+        // The header stays over E, still selected: E must not join A's group.
+        ClickRow{"ShiftRangeKeepsTheHeaderOfRowsLeft",
                  kTwoGroups,
                  {{Act::AutoSelect}, {Act::Click, 2}, {Act::ShiftClick, 5}, {Act::RemoveMarked}},
-                 "...",
+                 "..S.",
                  2,
-                 "H A E"},
+                 "H A H E"},
+        // The first group is emptied: its header goes too, though it was not selected.
         ClickRow{"CtrlSelectedRowRemovedLikeMarked",
                  kTwoGroups,
                  {{Act::AutoSelect}, {Act::CtrlClick, 1}, {Act::RemoveMarked}},
-                 "...",
+                 "..",
                  0,
-                 "H H D"},
+                 "H D"},
         ClickRow{"ClickBelowLastRow", kTwoGroups, {{Act::AutoSelect}, {Act::ClickBelow}}, ".......", 3, ""}),
     [](const ::testing::TestParamInfo<ClickRow>& info) { return info.param.name; });
+
+// ---- drawing: what a command will act on is on screen ---------------------------------
+
+enum class Away { AnotherControl, AnotherWindow };
+struct DrawRow {
+    std::string name;
+    Away away;  // where the focus goes, as when "Delete Files" is pressed or its question shows
+};
+void PrintTo(const DrawRow& row, std::ostream* os) { *os << row.name; }
+
+class SelectionDrawingTest : public ListsHostTest, public ::testing::WithParamInterface<DrawRow> {};
+
+TEST_P(SelectionDrawingTest, SelectedRowsShowWithoutTheFocus) {
+    CRecordingResultList& list = m_dlg.m_results;
+    FillResults(list, kTwoGroups);
+    list.AutoSelect();
+    Click(list, RowPoint(list, 1), Qt::ControlModifier);
+    ASSERT_EQ(MarkStates(list), ".SMM..M");
+
+    m_dlg.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.GetWidget()));
+    list.SetFocus();
+    ASSERT_TRUE(list.GetWidget()->hasFocus());
+    QWidget other;
+    if (GetParam().away == Away::AnotherControl) {
+        m_dlg.m_paths.SetFocus();
+    } else {
+        other.resize(100, 50);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    ASSERT_FALSE(list.GetWidget()->hasFocus());
+
+    const QImage shot = Viewport(list)->grab().toImage();
+    const auto pixel = [&](int nRow) {
+        RECT r;
+        EXPECT_TRUE(list.GetItemRect(nRow, &r, LVIR_LABEL));
+        return shot.pixelColor(r.left + 1, (r.top + r.bottom) / 2);
+    };
+    const QPalette pal = Viewport(list)->palette();
+    const QColor plain = pixel(5), marked = pixel(2), selected = pixel(1);
+    EXPECT_EQ(plain, pal.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(marked, pal.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_NE(selected, plain);
+    EXPECT_NE(selected, marked);
+    // Row by row, the screen shows what the delete's question will count.
+    int nShown = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const UINT nState = list.GetItemState(i, LVIS_MARKED);
+        const QColor expected = nState == LVIS_MARKED ? marked : nState == LVIS_SELECTED ? selected : plain;
+        EXPECT_EQ(pixel(i), expected) << i;
+        nShown += pixel(i) != plain;
+    }
+    EXPECT_EQ(nShown, int(list.GetSelectedCount()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, SelectionDrawingTest,
+                         ::testing::Values(DrawRow{"OnAnotherControl", Away::AnotherControl},
+                                           DrawRow{"InAnotherWindow", Away::AnotherWindow}),
+                         [](const ::testing::TestParamInfo<DrawRow>& info) { return info.param.name; });
 
 // ---- double clicks ------------------------------------------------------------------
 

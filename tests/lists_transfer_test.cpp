@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +60,6 @@ struct ListRow {
     std::vector<std::string> rows;
     std::string selection;  // 'S' selected, '.' not
     std::string list;       // expected bytes, final NUL included
-    std::vector<int> included;
 };
 void PrintTo(const ListRow& row, std::ostream* os) { *os << row.name; }
 
@@ -73,14 +71,11 @@ TEST_P(SelectedFileListTest, ListAndBlockBytes) {
     FillTagged(list, row.rows);
     SetMarkStates(list, row.selection);
 
-    std::vector<int> included;
-    char* pList = list.BuildSelectedFileList(&included);
+    char* pList = list.BuildSelectedFileList();
     ASSERT_NE(pList, nullptr);
     const std::string bytes = ListBytes(pList);
     EXPECT_EQ(bytes.size(), row.list.size());
     EXPECT_TRUE(bytes == row.list);
-    EXPECT_LE(bytes.size(), size_t(SELECTED_FILE_LIST_SIZE));
-    EXPECT_EQ(included, row.included);
 
     HGLOBAL hBlock = MakeDropFilesBlock(pList);
     FreeSelectedFileList(pList);
@@ -103,16 +98,14 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Rows, SelectedFileListTest,
     ::testing::Values(
-        ListRow{"TwoPaths", {"H", "C:\\a\\x.txt", "C:\\b\\x.txt"}, ".SS", "C:\\a\\x.txt\0C:\\b\\x.txt\0\0"s, {1, 2}},
-        ListRow{"NoSelection", {"H", "/a/x", "/b/x"}, "...", "\0\0"s, {}},
-        ListRow{"HeaderSelectedGivesNoPath", {"H", "/a/x", "/b/x"}, "S.S", "/b/x\0\0"s, {2}},
-        ListRow{"OnlyTagOneCounts", {"H", "2:/a/x", "/b/x"}, ".SS", "/b/x\0\0"s, {2}},
-        ListRow{"MarkedAndClickedAlike", {"/a/x", "/b/x", "/c/x"}, "M.S", "/a/x\0/c/x\0\0"s, {0, 2}},
-        ListRow{"ExactlyFull", {Repeat('a', 32766), Repeat('b', 32766)}, "SS",
-                Repeat('a', 32766) + '\0' + Repeat('b', 32766) + '\0' + '\0', {0, 1}},
-        // One byte more: the second path ends the list, and so does every row after it.
-        ListRow{"OneByteOver", {Repeat('a', 32766), Repeat('b', 32767), "/c/x"}, "SSS",
-                Repeat('a', 32766) + '\0' + '\0', {0}}),
+        ListRow{"TwoPaths", {"H", "C:\\a\\x.txt", "C:\\b\\x.txt"}, ".SS", "C:\\a\\x.txt\0C:\\b\\x.txt\0\0"s},
+        ListRow{"NoSelection", {"H", "/a/x", "/b/x"}, "...", "\0\0"s},
+        ListRow{"HeaderSelectedGivesNoPath", {"H", "/a/x", "/b/x"}, "S.S", "/b/x\0\0"s},
+        ListRow{"OnlyTagOneCounts", {"H", "2:/a/x", "/b/x"}, ".SS", "/b/x\0\0"s},
+        ListRow{"MarkedAndClickedAlike", {"/a/x", "/b/x", "/c/x"}, "M.S", "/a/x\0/c/x\0\0"s},
+        // 65,535 bytes and more: every path still goes in.
+        ListRow{"PastSixtyFourKilobytes", {Repeat('a', 32766), Repeat('b', 32767), "/c/x"}, "SSS",
+                Repeat('a', 32766) + '\0' + Repeat('b', 32767) + '\0' + "/c/x" + '\0' + '\0'}),
     [](const ::testing::TestParamInfo<ListRow>& info) { return info.param.name; });
 
 // ---- drag-out ------------------------------------------------------------------------
@@ -188,8 +181,11 @@ DragRow Effect(const std::string& name, DROPEFFECT effect) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, DragOutTest,
     ::testing::Values(
-        DragRow{"MoveRemovesSelectedHeadersAndMovedFiles", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, false,
-                {"/g/b", "/g/c", "/g/e"}, {"/g/a", "H", "/g/d"}, "..."},
+        // A header row goes with the last row of its group, selected or not, and only then.
+        DragRow{"MoveRemovesMovedFilesAndEmptiedHeaders", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, false,
+                {"/g/b", "/g/c", "/g/e"}, {"H", "/g/a", "H", "/g/d"}, "S..."},
+        DragRow{"MoveTakesTheUnselectedHeaderOfAnEmptiedGroup", kGroups, "..MM.MM", false, 2, DROPEFFECT_MOVE, false,
+                {"/g/b", "/g/c", "/g/d", "/g/e"}, {"H", "/g/a"}, ".."},
         Effect("CopyKeepsRows", DROPEFFECT_COPY), Effect("LinkKeepsRows", DROPEFFECT_LINK),
         Effect("NoneKeepsRows", DROPEFFECT_NONE),
         Effect("CopyOrMoveKeepsRows", DROPEFFECT_COPY | DROPEFFECT_MOVE),
@@ -197,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/g/b", "/g/c", "/g/e"}, kGroups, "..MM..M"},
         DragRow{"ClickSelectedRowsGoWithMarkedOnes", kGroups, ".SM...S", false, 2, DROPEFFECT_COPY, false,
                 {"/g/a", "/g/b", "/g/e"}, kGroups, ".SM...S"},
-        DragRow{"MoveKeepsRowsThatDidNotFit", {"H", kBig1, kBig2, "/g/z"}, "SMMM", false, 1, DROPEFFECT_MOVE, false,
-                {kBig1}, {kBig2, "/g/z"}, "MM"},
+        DragRow{"MoveTakesPathsPastSixtyFourKilobytes", {"H", kBig1, kBig2, "/g/z"}, "SMMM", false, 1,
+                DROPEFFECT_MOVE, false, {kBig1, kBig2, "/g/z"}, {}, ""},
         DragRow{"PressOnHeaderStartsNoDrag", kGroups, "", true, 4, DROPEFFECT_MOVE, false, {}, kGroups, "......M"},
         DragRow{"BlockCannotBeAllocated", kGroups, "S.MM..M", false, 2, DROPEFFECT_MOVE, true, {}, kGroups,
                 "S.MM..M"}),
@@ -258,11 +254,8 @@ protected:
         });
         SetTrashProgressHook([this](UINT nDone, UINT) {
             m_enabledInShell.push_back(m_dlg.IsWindowEnabled() != FALSE);
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
-                if (p && p->isVisible()) m_bSawProgress = true;
-            }
-            if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressCancel();
+            if (TrashProgressShowing()) m_bSawProgress = true;
+            if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressTrashCancel();
         });
     }
     void TearDown() override {
@@ -271,9 +264,7 @@ protected:
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
     }
-    static void PressCancel();
-    // "deep-..." files lie 15 folders down, with paths of 3,950 bytes: 16 of them fill
-    // the selected-file list, a 17th does not fit.
+    // "deep-..." files lie 15 folders down, with paths of 3,950 bytes.
     std::string PathOf(const std::string& name) const {
         std::string path = m_files.path().toStdString();
         if (name.rfind("deep-", 0) != 0) return path + "/" + name;
@@ -300,14 +291,6 @@ protected:
     std::vector<bool> m_enabledInShell;
     bool m_bSawProgress = false;
 };
-
-void DeleteFilesTest::PressCancel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        QWidget* p = w->objectName() == "TrashProgress" ? w : w->findChild<QWidget*>("TrashProgress");
-        if (!p) continue;
-        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) b->click();
-    }
-}
 
 TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
     const DeleteRow& row = GetParam();
@@ -395,16 +378,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"H", "a"}, "..", {"b"}},
         DeleteRow{"HeaderCountedButGivesNoPath", {"H", "a", "b"}, "SSM", {{Many(3), MB_YESNO}}, IDYES, std::nullopt,
                   false, false, {}, "", {"a", "b"}},
-        DeleteRow{"OnlyAHeader", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
-                  {"a", "b"}, "..", {}},
+        // A header row goes only with the last file row of its group.
+        DeleteRow{"OnlyAHeaderStaysOverItsFiles", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt,
+                  false, false, {"H", "a", "b"}, "S..", {}},
         DeleteRow{"NoChangesNothing", {"H", "a", "b"}, ".MM", {{Many(2), MB_YESNO}}, IDNO, std::nullopt, false, false,
                   {"H", "a", "b"}, ".MM", {}},
         DeleteRow{"TenRowsQuietly", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  std::nullopt, false, false, {"H"}, ".", Names(0, 10)},
+                  std::nullopt, false, false, {}, "", Names(0, 10)},
         DeleteRow{"ElevenRowsWithProgress", Files(11), "S" + std::string(10, 'M'), {{Many(11), MB_YESNO}}, IDYES,
-                  std::nullopt, true, false, {"f10"}, ".", Names(0, 10)},
+                  std::nullopt, true, false, {"H", "f10"}, "S.", Names(0, 10)},
         DeleteRow{"TenRowsCannotBeCancelled", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  4u, false, false, {"H"}, ".", Names(0, 10)},
+                  4u, false, false, {}, "", Names(0, 10)},
         // Cancelled after four: the rows of the files left in place stay, still selected.
         DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
                   false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
@@ -412,11 +396,103 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteRow{"FilesLeftInPlaceKeepTheirRows", {"H", "a", "fixed-b", "gone-c", "d"}, ".MMMS",
                   {{Many(4), MB_YESNO}}, IDYES, std::nullopt, false, true, {"H", "fixed-b", "gone-c"}, ".MM",
                   {"a", "d"}},
-        // The 17th path never reached the trash: its file and its row stay.
-        DeleteRow{"RowThatDidNotFitTheListStays", Deep(17), "." + std::string(17, 'M'), {{Many(17), MB_YESNO}},
-                  IDYES, std::nullopt, true, false, {"H", "deep-116"}, ".M", DeepNames(0, 16)},
+        // A list of 67,168 bytes, past the 65,535 that once cut it short.
+        DeleteRow{"SeventeenLongPathsAllGo", Deep(17), "." + std::string(17, 'M'), {{Many(17), MB_YESNO}}, IDYES,
+                  std::nullopt, true, false, {}, "", DeepNames(0, 17)},
         DeleteRow{"FileTheTrashCannotTakeKeepsItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
                   std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}}),
     [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
+
+// ---- thousands of selected files in one go -------------------------------------------
+
+// Original paths of everything in the process's trash, from the Path= lines of its
+// .trashinfo files.
+std::set<std::string> TrashedPaths() {
+    std::set<std::string> paths;
+    const QString info = QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")) + "/Trash/info";
+    for (const QFileInfo& fi : QDir(info).entryInfoList({"*.trashinfo"}, QDir::Files)) {
+        QFile f(fi.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("Path=")) paths.insert(QByteArray::fromPercentEncoding(line.mid(5)).toStdString());
+    }
+    return paths;
+}
+
+enum class Hand { Delete, DragMove };
+struct ManyRow {
+    std::string name;
+    Hand hand;
+};
+void PrintTo(const ManyRow& row, std::ostream* os) { *os << row.name; }
+
+// 1,000 groups of three files with paths of 300 bytes: after Auto Select, 2,000 selected
+// paths make a list of 602,001 bytes, where 65,535 bytes once held 217 of them.
+class ManySelectedTest : public ListsHostTest, public ::testing::WithParamInterface<ManyRow> {
+protected:
+    static constexpr int kGroups = 1000;
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
+        const std::string folder = m_files.path().toStdString() + "/" + std::string(200, 'd');
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        for (int g = 0; g < kGroups; ++g) {
+            m_dlg.m_results.AppendRow("", 0, 0);
+            for (int i = 0; i < 3; ++i) {
+                std::string path = folder + "/g" + std::to_string(g) + "-" + std::to_string(i) + "-";
+                path += std::string(300 - path.size(), 'x');
+                QFile f(QString::fromStdString(path));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray::number(g));
+                m_dlg.m_results.AppendRow(path.c_str(), 1, 1);
+                (i == 0 ? m_kept : m_selected).push_back(path);
+            }
+        }
+        SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
+            m_boxes.push_back(text.GetString());
+            return nType == MB_YESNO ? IDYES : IDOK;
+        });
+        SetDragDropHook([this](const std::vector<CString>& paths, const CString&, DWORD) {
+            for (const CString& p : paths) m_dragged.emplace_back(p.GetString(), size_t(p.GetLength()));
+            return DROPEFFECT(DROPEFFECT_MOVE);
+        });
+    }
+    void TearDown() override {
+        SetDragDropHook({});
+        SetMessageBoxHook({});
+        ListsHostTest::TearDown();
+    }
+    QTemporaryDir m_files;
+    std::vector<std::string> m_kept, m_selected, m_dragged, m_boxes;
+};
+
+TEST_P(ManySelectedTest, EverySelectedPathGoesInOne) {
+    CRecordingResultList& list = m_dlg.m_results;
+    list.AutoSelect();
+    ASSERT_EQ(list.GetSelectedCount(), 2000u);
+
+    if (GetParam().hand == Hand::Delete) {
+        DeleteSelectedFiles(&m_dlg, list);
+        ASSERT_EQ(m_boxes.size(), 1u) << (m_boxes.size() > 1 ? m_boxes[1] : "");
+        EXPECT_EQ(m_boxes[0], Many(2000));
+        const std::set<std::string> trashed = TrashedPaths();
+        for (const std::string& path : m_selected) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path))) << path;
+            EXPECT_EQ(trashed.count(path), 1u) << path;
+        }
+    } else {
+        PressAndDrag(list, RowPoint(list, 2));
+        EXPECT_EQ(m_dragged, m_selected);
+    }
+    for (const std::string& path : m_kept) EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path))) << path;
+    std::vector<std::string> rowsAfter;
+    for (const std::string& path : m_kept) rowsAfter.insert(rowsAfter.end(), {"H", path});
+    EXPECT_EQ(ResultRowList(list), rowsAfter);
+    EXPECT_EQ(MarkStates(list), std::string(rowsAfter.size(), '.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, ManySelectedTest,
+                         ::testing::Values(ManyRow{"Delete", Hand::Delete}, ManyRow{"DragMove", Hand::DragMove}),
+                         [](const ::testing::TestParamInfo<ManyRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -22,7 +22,9 @@
 // from the anchor; a click below the last row deselects every row.
 // Keys: Up, Down, Home, End, PageUp, PageDown move focus and selection; Shift extends,
 // Ctrl moves the focus alone, Ctrl+Space toggles; F2 edits the label (LVS_EDITLABELS).
-// Drawing: highlighted when LVIS_DROPHILITED, or LVIS_SELECTED while the list has focus.
+// Drawing: highlighted when LVIS_DROPHILITED, or LVIS_SELECTED while the list has focus;
+// LVIS_SELECTED in an unfocused list in the inactive selection colour, with or without
+// LVS_SHOWSELALWAYS, so the rows a command will act on are always on screen.
 #pragma once
 #include "platform/window/wnd.h"
 

@@ -28,6 +28,24 @@ constexpr int kMargin = 2;
 constexpr int kIconGap = 4;
 constexpr int kImageSize = 16;
 
+// A row selected while the list has no focus stays visible, in a colour apart from the
+// drop-highlight, which marks use. Styles whose inactive highlight is the active one
+// (Fusion's is) get a tint of it over the base instead, with the ordinary text colour.
+void InactiveSelectionColours(const QPalette& pal, QColor* pFill, QColor* pText) {
+    const QColor active = pal.color(QPalette::Active, QPalette::Highlight);
+    const QColor inactive = pal.color(QPalette::Inactive, QPalette::Highlight);
+    if (inactive != active) {
+        *pFill = inactive;
+        *pText = pal.color(QPalette::Inactive, QPalette::HighlightedText);
+        return;
+    }
+    const QColor base = pal.color(QPalette::Active, QPalette::Base);
+    const auto tint = [](int h, int b) { return (h * 35 + b * 65) / 100; };
+    *pFill = QColor(tint(active.red(), base.red()), tint(active.green(), base.green()),
+                    tint(active.blue(), base.blue()));
+    *pText = pal.color(QPalette::Active, QPalette::Text);
+}
+
 Qt::KeyboardModifiers g_inputModifiers;
 bool g_bInputModifiersValid = false;
 
@@ -197,7 +215,8 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
     p.setClipRect(e->rect());
     const QPalette& pal = palette();
     const bool bFocus = hasFocus();
-    const bool bShowAlways = (m_pGlue->m_dwStyle & LVS_SHOWSELALWAYS) != 0;
+    QColor inactiveFill, inactiveText;
+    InactiveSelectionColours(pal, &inactiveFill, &inactiveText);
     const int nRowH = RowHeight();
     const int nTop = TopRow();
     const int nCount = int(d->items.size());
@@ -214,14 +233,17 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         const QRect label = LabelRect(i);
         const bool bSelected = (item.nState & LVIS_SELECTED) != 0;
         const bool bHighlight = (item.nState & LVIS_DROPHILITED) || (bSelected && bFocus);
-        const bool bDim = !bHighlight && bSelected && bShowAlways;
+        const bool bDim = !bHighlight && bSelected;
         const QString text = qtconv::toQString(item.text);
         const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, label.width() - 4));
         const int nTextW = std::min(label.width(), fontMetrics().horizontalAdvance(shown) + 4);
         const QRect band(label.left(), label.top(), std::max(nTextW, 0), label.height());
-        if (bHighlight || bDim) {
-            p.fillRect(band, pal.brush(bHighlight ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-            p.setPen(pal.color(bHighlight ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        if (bHighlight) {
+            p.fillRect(band, pal.brush(QPalette::Active, QPalette::Highlight));
+            p.setPen(pal.color(QPalette::Active, QPalette::HighlightedText));
+        } else if (bDim) {
+            p.fillRect(band, inactiveFill);
+            p.setPen(inactiveText);
         } else {
             p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
         }

@@ -1,0 +1,378 @@
+// Removals never merge groups: after a delete (with files the trash refuses, or a Cancel),
+// a move or RemoveMarked, every group still holds files of one content, so Auto Select
+// leaves one copy of every content unmarked. The rows stand for real files in a
+// temporary folder; the trash is the process's own (lists_main sets it).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lists/transfer.h"
+#include "platform/window/msgbox.h"
+#include "platform/shell/oledrag.h"
+#include "platform/shell/shellapi.h"
+#include "tests/lists_harness.h"
+
+using namespace liststest;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).exists();
+}
+
+// The host dialog, files behind the rows, and the shell's seams answered as a user would:
+// Yes to the question, OK to the failure report, Cancel in the progress window after
+// m_nCancelAfter paths; a drop target that moves the files it gets into a folder of its own.
+class RemovalFixture : public ListsHostTest {
+protected:
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
+        ASSERT_TRUE(QDir(m_files.path()).mkdir("dropped"));
+        SetMessageBoxHook([](const CString&, UINT nType, const CString&) { return nType == MB_YESNO ? IDYES : IDOK; });
+        SetTrashProgressHook([this](UINT nDone, UINT) {
+            if (m_nCancelAfter == 0 || nDone != m_nCancelAfter) return;
+            if (TrashProgressShowing()) ++m_nCancels;
+            PressTrashCancel();
+        });
+        SetDragDropHook([this](const std::vector<CString>& paths, const CString&, DWORD) {
+            ++m_nDrags;
+            if (m_dropEffect == DROPEFFECT_MOVE) {
+                for (const CString& p : paths) {
+                    const std::string to = Path("dropped/" + std::to_string(m_nDropped++));
+                    QFile::rename(QString::fromLocal8Bit(p.GetString()), QString::fromStdString(to));
+                }
+            }
+            return m_dropEffect;
+        });
+    }
+    void TearDown() override {
+        SetDragDropHook({});
+        SetTrashProgressHook({});
+        SetMessageBoxHook({});
+        ListsHostTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return m_files.path().toStdString() + "/" + name; }
+
+    // A file row for a file of that content, made on disk; tag 2 makes a row the
+    // transfer leaves out of its list.
+    void AppendFile(const std::string& name, const std::string& content, DWORD_PTR dwTag = 1) {
+        const std::string path = Path(name);
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content.c_str());
+        m_content[path] = content;
+        m_dlg.m_results.AppendRow(path.c_str(), 1, dwTag);
+    }
+
+    // The path of each row, "H" for a header row.
+    std::vector<std::string> Rows() const { return ResultRowList(m_dlg.m_results); }
+
+    // Empty when every group holds files of one content, each file row under a header.
+    std::string GroupFault() const {
+        const std::vector<std::string> rows = Rows();
+        std::string groupContent;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] == "H") {
+                groupContent.clear();
+                continue;
+            }
+            const auto it = m_content.find(rows[i]);
+            if (it == m_content.end()) return "row " + std::to_string(i) + " names no file of the test";
+            if (i == 0) return "file row 0 has no header";
+            if (groupContent.empty()) groupContent = it->second;
+            if (it->second != groupContent)
+                return "row " + std::to_string(i) + " of content " + it->second + " in a group of " + groupContent;
+        }
+        return {};
+    }
+
+    // Runs Auto Select; empty when it left some row of every content still listed unmarked.
+    std::string AutoSelectFault() {
+        CResultListCtrl& list = m_dlg.m_results;
+        list.AutoSelect();
+        const std::vector<std::string> texts = Texts(list);
+        std::map<std::string, int> unmarked;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if (list.GetItemData(i) == 0) continue;
+            int& n = unmarked[m_content[texts[size_t(i)]]];
+            if (!(list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)) ++n;
+        }
+        for (const auto& [content, n] : unmarked)
+            if (n == 0) return "Auto Select marked every listed copy of content " + content;
+        return {};
+    }
+
+    QTemporaryDir m_files;
+    std::map<std::string, std::string> m_content;  // path -> content
+    UINT m_nCancelAfter = 0;
+    DROPEFFECT m_dropEffect = DROPEFFECT_MOVE;
+    int m_nDropped = 0;
+    int m_nDrags = 0;
+    int m_nCancels = 0;
+};
+
+// ---- the cases of the fault --------------------------------------------------------
+
+enum class Act { Click, CtrlClick, ShiftClick };
+struct Step {
+    Act act;
+    int nRow;
+};
+enum class Removal { Delete, Move, RemoveMarked };
+
+struct RemovalRow {
+    std::string name;
+    std::string rows;  // "H" a header; "a1" a file of content a; "2:a1" one tagged 2
+    std::vector<Step> steps;
+    Removal removal;
+    std::set<std::string> refused;  // files gone before the delete: the trash refuses them
+    UINT nCancelAfter;              // Cancel in the progress window after this many paths
+    std::string appended;           // files the search appends afterwards to its last group
+    std::string rowsAfter;          // before Auto Select
+};
+void PrintTo(const RemovalRow& row, std::ostream* os) { *os << row.name; }
+
+class RemovalTest : public RemovalFixture, public ::testing::WithParamInterface<RemovalRow> {};
+
+std::string Bare(const std::string& word) { return word.rfind("2:", 0) == 0 ? word.substr(2) : word; }
+
+TEST_P(RemovalTest, LeavesEveryGroupOneContent) {
+    const RemovalRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    for (const std::string& w : Words(row.rows)) {
+        if (w == "H")
+            list.AppendRow("", 0, 0);
+        else
+            AppendFile(Bare(w), Bare(w).substr(0, 1), w == Bare(w) ? 1 : 2);
+    }
+    for (const Step& s : row.steps) {
+        const Qt::KeyboardModifiers mods = s.act == Act::CtrlClick    ? Qt::ControlModifier
+                                           : s.act == Act::ShiftClick ? Qt::ShiftModifier
+                                                                      : Qt::NoModifier;
+        ScrollIntoView(list, s.nRow);
+        Click(list, RowPoint(list, s.nRow), mods);
+    }
+    for (const std::string& name : row.refused) ASSERT_TRUE(QFile::remove(QString::fromStdString(Path(name))));
+    m_nCancelAfter = row.nCancelAfter;
+    const std::vector<std::string> rowsBefore = Rows();
+
+    switch (row.removal) {
+    case Removal::Delete: DeleteSelectedFiles(&m_dlg, list); break;
+    case Removal::Move: {
+        // The press that starts the drag is on a selected file row.
+        int r = list.GetNextItem(-1, LVNI_SELECTED);
+        while (r != -1 && list.GetItemData(r) != 1) r = list.GetNextItem(r, LVNI_SELECTED);
+        ASSERT_NE(r, -1);
+        ScrollIntoView(list, r);
+        PressAndDrag(list, RowPoint(list, r));
+        EXPECT_EQ(m_nDrags, 1);
+        break;
+    }
+    case Removal::RemoveMarked: list.RemoveMarked(); break;
+    }
+    EXPECT_EQ(m_nCancels, row.nCancelAfter ? 1 : 0);
+    for (const std::string& w : Words(row.appended)) AppendFile(w, w.substr(0, 1));
+
+    std::vector<std::string> expected;
+    for (const std::string& w : Words(row.rowsAfter)) expected.push_back(w == "H" ? w : Path(Bare(w)));
+    EXPECT_EQ(Rows(), expected);
+    // A row goes when its file left its place (RemoveMarked aside), and only then.
+    const std::vector<std::string> rowsAfter = Rows();
+    for (const std::string& r : rowsBefore) {
+        if (r == "H" || row.removal == Removal::RemoveMarked) continue;
+        const bool bListed = std::find(rowsAfter.begin(), rowsAfter.end(), r) != rowsAfter.end();
+        EXPECT_EQ(bListed, Exists(r) || row.refused.count(r.substr(r.rfind('/') + 1))) << r;
+    }
+    EXPECT_EQ(GroupFault(), "");
+    EXPECT_EQ(AutoSelectFault(), "");
+}
+
+const std::string kAB = "H a1 a2 H b1 b2";
+const std::string kSixes = "H a1 a2 a3 a4 a5 a6 H b1 b2 b3 b4 b5 b6";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalTest,
+    ::testing::Values(
+        // a2 to b1 by Shift-click: b's header stays over b2.
+        RemovalRow{"ShiftRangeDeleted", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Delete, {}, 0, "",
+                   "H a1 H b2"},
+        RemovalRow{"ShiftRangeMoved", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Move, {}, 0, "",
+                   "H a1 H b2"},
+        RemovalRow{"ShiftRangeRemoveMarked", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::RemoveMarked, {},
+                   0, "", "H a1 H b2"},
+        // a2 to b2: the trash takes a2 and refuses b1 and b2.
+        RemovalRow{"TrashRefusesTheSecondGroup", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
+                   {"b1", "b2"}, 0, "", "H a1 H b1 b2"},
+        RemovalRow{"TrashRefusesOneOfTheSecondGroup", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
+                   {"b2"}, 0, "", "H a1 H b2"},
+        // Twelve selected, so the progress window shows; Cancel after the first group's files.
+        RemovalRow{"CancelAfterTheFirstGroup", kSixes, {{Act::Click, 2}, {Act::ShiftClick, 13}}, Removal::Delete, {},
+                   5, "", "H a1 H b1 b2 b3 b4 b5 b6"},
+        RemovalRow{"CancelInsideTheSecondGroup", kSixes, {{Act::Click, 2}, {Act::ShiftClick, 13}}, Removal::Delete,
+                   {}, 7, "", "H a1 H b3 b4 b5 b6"},
+        // b2's row is not in the moved list, so it stays with its header.
+        RemovalRow{"MoveWithARowNotInTheList", "H a1 a2 H b1 2:b2 b3", {{Act::Click, 2}, {Act::ShiftClick, 6}},
+                   Removal::Move, {}, 0, "", "H a1 H 2:b2"},
+        // b's header was not selected; with its group gone it goes too.
+        RemovalRow{"UnselectedHeaderOfAnEmptiedGroup", kAB, {{Act::Click, 3}, {Act::CtrlClick, 4}}, Removal::Delete,
+                   {}, 0, "", "H a1 a2"},
+        // The search still adds to b's group: the new row gets a header of its own.
+        RemovalRow{"SearchAddsToTheGroupWhoseHeaderWent", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}},
+                   Removal::Delete, {}, 0, "b3", "H a1 H b3"},
+        RemovalRow{"SearchAddsToTheGroupWhoseFilesWent", kAB, {{Act::Click, 3}, {Act::CtrlClick, 4}}, Removal::Move,
+                   {}, 0, "b3", "H a1 a2 H b3"}),
+    [](const ::testing::TestParamInfo<RemovalRow>& info) { return info.param.name; });
+
+// ---- random sequences ----------------------------------------------------------------
+
+enum class Action { Click, CtrlClick, ShiftClick, HeaderClick, AutoSelect, Delete, Move, Append, Search };
+const char* const kActionNames[] = {"click",  "ctrl-click", "shift-click", "header click", "auto select",
+                                    "delete", "move",       "append",      "new search"};
+constexpr int kActions = 9;
+
+class RandomRemovalTest : public RemovalFixture {
+protected:
+    std::mt19937 m_rng{20240611};
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    bool Chance(int nPercent) { return Pick(100) < nPercent; }
+
+    std::vector<int> RowsWhere(bool bHeader, bool bSelectedOnly) const {
+        const CResultListCtrl& list = m_dlg.m_results;
+        std::vector<int> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if ((list.GetItemData(i) == 0) != bHeader) continue;
+            if (bSelectedOnly && !(list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+            rows.push_back(i);
+        }
+        return rows;
+    }
+
+    // A new search: the list emptied, then 4 to 8 groups of 2 to 5 files each.
+    void Search() {
+        m_dlg.m_results.DeleteAllItems();
+        const int nGroups = 4 + Pick(5);
+        for (int g = 0; g < nGroups; ++g) {
+            m_open = "s" + std::to_string(m_nSearches) + "g" + std::to_string(g);
+            m_dlg.m_results.AppendRow("", 0, 0);
+            for (int n = 2 + Pick(4), i = 0; i < n; ++i) AppendFile(m_open + "f" + std::to_string(i), m_open);
+        }
+        ++m_nSearches;
+    }
+
+    void ClickRow(int nRow, Qt::KeyboardModifiers mods) {
+        ScrollIntoView(m_dlg.m_results, nRow);
+        Click(m_dlg.m_results, RowPoint(m_dlg.m_results, nRow), mods);
+    }
+
+    std::string m_open;  // content of the group the search appends to
+    int m_nSearches = 0;
+    int m_nAppended = 0;
+    std::set<std::string> m_gone;  // files removed behind the list's back
+};
+
+// Each step is one action of the user (or of the search still running); after each, every
+// group holds one content, Auto Select would leave a copy of each unmarked, and the rows
+// that went are those of files that left their place.
+TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
+    CRecordingResultList& list = m_dlg.m_results;
+    const int kWeights[kActions] = {14, 12, 12, 8, 10, 14, 8, 4, 2};
+    std::discrete_distribution<int> choose(std::begin(kWeights), std::end(kWeights));
+    int done[kActions] = {};
+    int nRefusals = 0, nKeptHeaders = 0, nNewHeaders = 0;
+    Search();
+    for (int nStep = 0; nStep < 400; ++nStep) {
+        Action a = RowsWhere(false, false).empty() ? Action::Search : Action(choose(m_rng));
+        SCOPED_TRACE("step " + std::to_string(nStep) + ": " + kActionNames[int(a)]);
+        const std::vector<std::string> rowsBefore = Rows();
+        const int nCountBefore = list.GetItemCount();
+        switch (a) {
+        case Action::Click: ClickRow(Pick(list.GetItemCount()), Qt::NoModifier); break;
+        case Action::CtrlClick: ClickRow(Pick(list.GetItemCount()), Qt::ControlModifier); break;
+        case Action::ShiftClick: ClickRow(Pick(list.GetItemCount()), Qt::ShiftModifier); break;
+        case Action::HeaderClick: {
+            const std::vector<int> headers = RowsWhere(true, false);
+            if (!headers.empty()) ClickRow(headers[size_t(Pick(int(headers.size())))], Qt::NoModifier);
+            break;
+        }
+        case Action::AutoSelect: list.AutoSelect(); break;
+        case Action::Delete: {
+            const std::vector<int> files = RowsWhere(false, true);
+            const std::vector<std::string> texts = Texts(list);
+            // The trash refuses a file that is gone by the time it comes to it.
+            for (int r : files) {
+                const std::string& path = texts[size_t(r)];
+                if (Chance(20) && !m_gone.count(path) && QFile::remove(QString::fromStdString(path))) {
+                    m_gone.insert(path);
+                    ++nRefusals;
+                }
+            }
+            m_nCancelAfter = list.GetSelectedCount() > 10 && Chance(50) ? UINT(1 + Pick(int(files.size()))) : 0;
+            DeleteSelectedFiles(&m_dlg, list);
+            m_nCancelAfter = 0;
+            break;
+        }
+        case Action::Move: {
+            std::vector<int> files = RowsWhere(false, true);
+            if (files.empty() || Chance(20)) files = RowsWhere(false, false);
+            m_dropEffect = Chance(75) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+            const int r = files[size_t(Pick(int(files.size())))];
+            ScrollIntoView(list, r);
+            PressAndDrag(list, RowPoint(list, r));
+            break;
+        }
+        case Action::Append:
+            if (m_open.empty()) break;
+            AppendFile(m_open + "x" + std::to_string(m_nAppended++), m_open);
+            if (list.GetItemCount() == nCountBefore + 2) ++nNewHeaders;
+            break;
+        case Action::Search: Search(); break;
+        }
+        ++done[int(a)];
+
+        // Selected header rows a removal left over the files that stayed.
+        if (a == Action::Delete || a == Action::Move) {
+            nKeptHeaders += int(RowsWhere(true, true).size());
+        }
+        ASSERT_EQ(GroupFault(), "");
+        // No header is left without a file row under it.
+        const std::vector<std::string> rows = Rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_FALSE(rows[i] == "H" && (i + 1 == rows.size() || rows[i + 1] == "H")) << "empty group at " << i;
+        if (a != Action::Search) {
+            for (const std::string& r : rowsBefore) {
+                if (r == "H" || std::find(rows.begin(), rows.end(), r) != rows.end()) continue;
+                ASSERT_FALSE(Exists(r)) << "the row of a file still in place went: " << r;
+            }
+        }
+        for (const std::string& r : rows) {
+            if (r == "H") continue;
+            ASSERT_TRUE(Exists(r) || m_gone.count(r)) << "the row of a file that went stays: " << r;
+        }
+        // What Auto Select would do, then the user's marks as they were.
+        const std::string states = MarkStates(list);
+        ASSERT_EQ(AutoSelectFault(), "");
+        SetMarkStates(list, states);
+        ASSERT_EQ(MarkStates(list), states);
+    }
+    // The sequence reached every kind of step, and the cases the removal must mind.
+    for (int i = 0; i < kActions; ++i) EXPECT_GT(done[i], 0) << kActionNames[i];
+    EXPECT_GT(nRefusals, 0);
+    EXPECT_GT(m_nCancels, 0);
+    EXPECT_GT(m_nDropped, 0);
+    EXPECT_GT(nKeptHeaders, 0);
+    EXPECT_GT(nNewHeaders, 0);
+}
+
+}  // namespace
