@@ -1,7 +1,8 @@
 // Content comparison. In: two file entries of one size, a the reference, b the
 // candidate. Out: whether both files read to the same bytes, and as many of them (mod
 // 2^32) as the listing reported for a. Dropped: pairs after an abort, one file reached
-// twice (same identity, hard links included), files that cannot be opened.
+// twice (same identity, hard links included), files that cannot be opened or read,
+// which are reported to the front.
 //
 // Each block read leaves its digest in the file's memo (with the file's stamp, when
 // handlers can change files). The grouping asks KnownToDiffer before it compares a
@@ -17,6 +18,7 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "platform/fileread.h"
+#include "platform/findfile.h"
 
 namespace {
 
@@ -60,10 +62,10 @@ std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
     return h;
 }
 
-// Directory, separator and name into a buffer kept from one file to the next.
+// The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
     rBuffer.assign(pEntry->m_strDirectory.GetString(), static_cast<std::size_t>(pEntry->m_strDirectory.GetLength()));
-    rBuffer += PATH_SEPARATOR;
+    if (NeedsSeparator(pEntry->m_strDirectory)) rBuffer += PATH_SEPARATOR;
     rBuffer.append(pEntry->m_strName.GetString(), static_cast<std::size_t>(pEntry->m_strName.GetLength()));
     return rBuffer.c_str();
 }
@@ -162,9 +164,21 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // Both have the size the listing gave a: a file of another size is no duplicate.
     const std::uint64_t nSize = pA->GetSize().Bytes();
     CReadFile fileA, fileB;
+    // Reports the file named by m_path, right after the call that failed on it.
+    auto unreadable = [this] {
+        const DWORD dwError = GetLastError();
+        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
+        return false;
+    };
+    auto readFailed = [&](CFileEntry* pEntry) {
+        const DWORD dwError = GetLastError();
+        FullPathInto(pEntry, m_path);
+        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
+    };
+
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
-    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return false;
+    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
+    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return unreadable();
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
@@ -173,7 +187,10 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     std::size_t nLenB = kBlock;
     for (std::uint32_t nBlock = 0; nLenB == kBlock && bEqual; ++nBlock) {
         nLenB = fileB.Read(s_bufferB, kBlock);
-        if (fileB.HadError()) pLearnB = nullptr;  // a short block is no digest of the file
+        if (fileB.HadError()) {
+            readFailed(pB);
+            pLearnB = nullptr;  // a short block is no digest of the file
+        }
         std::uint64_t nDigestB = 0;
         bool bDigestB = false;
         if (!fileA.IsOpen()) {
@@ -182,11 +199,14 @@ bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             bDigestB = true;
             Learn(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
-            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
+            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
             pLearnA = MemoForRead(pA, fileA);
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
-        if (fileA.HadError()) pLearnA = nullptr;
+        if (fileA.HadError()) {
+            readFailed(pA);
+            pLearnA = nullptr;
+        }
 
         if (nLenA == nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
             nTotal += static_cast<std::uint32_t>(nLenA);

@@ -1,8 +1,9 @@
 // Directory scanner. In: a folder path and the pattern "*.*". Out: a visited-folder
 // entry for every folder entered, a size-index entry for every non-hidden file below
-// it, and the "Scanning" status lines. Dropped: hidden files, "." and "..", folders
-// already visited in this run (same path text or same identity), and whatever the
-// listing leaves out (FIFOs, devices, sockets, dangling links).
+// it, and the "Scanning" status lines; a folder that cannot be listed is reported to
+// the front. Dropped: hidden files, "." and "..", folders already visited in this run
+// (same path text or same identity), and whatever the listing leaves out (FIFOs,
+// devices, sockets, dangling links).
 //
 // A folder is listed once: its files are indexed as the listing goes, its subfolders
 // noted in listing order and scanned after the listing has ended, as a second listing
@@ -85,8 +86,12 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     };
     std::vector<CSubfolder> subfolders;
     WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFileEx(path + PATH_SEPARATOR + pattern, FindExInfoBasic, &fd);
-    if (hFind == INVALID_HANDLE_VALUE) return;
+    const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
+    HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        m_front.ReportUnreadable(path, GetLastError());
+        return;
+    }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName)) subfolders.push_back({fd.cFileName, fd.id});
@@ -106,9 +111,11 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         }
         InsertBySize(pEntry);
     } while (FindNextFile(hFind, &fd));
+    // What was listed before a failure part-way is kept.
+    if (const DWORD dwError = GetLastError()) m_front.ReportUnreadable(path, dwError);
     FindClose(hFind);
 
     for (const CSubfolder& sub : subfolders) {
-        ScanFolder(path + PATH_SEPARATOR + sub.name, pattern, &sub.id);
+        ScanFolder(prefix + sub.name, pattern, &sub.id);
     }
 }
