@@ -8,6 +8,7 @@ add_executable(app_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/app_layout_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app_search_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app_version_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lists_harness.cpp
 )
 target_link_libraries(app_tests PRIVATE app res lists engine platform_ui GTest::gtest Qt6::Test)

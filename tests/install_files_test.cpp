@@ -36,7 +36,7 @@ struct CRun {
 };
 
 // Runs a shell command with its output in files of a folder of its own.
-CRun Run(const std::string& command) {
+CRun RunShell(const std::string& command) {
     CTempTree outputs;
     const std::string out = outputs.Path("out"), err = outputs.Path("err");
     const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
@@ -62,7 +62,7 @@ class ValidatorTest : public ::testing::TestWithParam<ValidatorRow> {};
 TEST_P(ValidatorTest, PassesWithoutAWord) {
     const ValidatorRow& row = GetParam();
     if (!HaveTool(row.tool)) GTEST_SKIP() << row.tool << " is not installed";
-    const CRun run = Run(row.command + " '" + row.file + "'");
+    const CRun run = RunShell(row.command + " '" + row.file + "'");
     EXPECT_EQ(run.nExit, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
 }
@@ -114,9 +114,9 @@ TEST(DesktopEntryTest, OpensFoldersWithTheProgram) {
 // names the version the program shows.
 TEST(ManPageTest, DescribesEveryOptionOfTheHelp) {
     if (!HaveTool("man")) GTEST_SKIP() << "man is not installed";
-    const CRun help = Run("'" TWINFIND_CLI_PATH "' --help");
+    const CRun help = RunShell("'" TWINFIND_CLI_PATH "' --help");
     ASSERT_EQ(help.nExit, 0);
-    const CRun page = Run("MANWIDTH=80 man -E UTF-8 -l '" + kSource + "/cli/twinfind-cli.1'");
+    const CRun page = RunShell("MANWIDTH=80 man -E UTF-8 -l '" + kSource + "/cli/twinfind-cli.1'");
     ASSERT_EQ(page.nExit, 0) << page.err;
     std::istringstream lines(help.out);
     std::string line;
@@ -136,7 +136,7 @@ TEST(ManPageTest, DescribesEveryOptionOfTheHelp) {
     }
     EXPECT_EQ(nOptions, 5);
 
-    const CRun version = Run("'" TWINFIND_CLI_PATH "' --version");
+    const CRun version = RunShell("'" TWINFIND_CLI_PATH "' --version");
     const std::string number = version.out.substr(version.out.rfind(' ') + 1);  // "2.0.0.1\n"
     for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
         const std::string source = Slurp(kSource + path);
