@@ -1,5 +1,5 @@
-// The program: the one application object and the process entry. The command line is
-// ignored.
+// The program: the one application object and the process entry. The command line's
+// folders go to the application object (see CMainApp::InitInstance).
 #include "app/mainapp.h"
 #include "res/twinfind_res.h"
 

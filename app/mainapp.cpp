@@ -1,5 +1,5 @@
-// The application object. In: the process start. Out: the main window, run to its end.
-// Dropped: the command line and the dialog's result.
+// The application object. In: the process start and its arguments, folders to search.
+// Out: the main window, run to its end. Dropped: empty arguments and the dialog's result.
 #include "app/mainapp.h"
 
 #include "app/maindlg.h"
@@ -14,6 +14,11 @@ BOOL CMainApp::InitInstance() {
     InitCommonControls();
 
     CMainDlg dlg;
+    // `twinfind DIR...`, and a file manager's "Open With" on folders: the folders wait on
+    // the list as if dropped there. An empty one would be searched as the root folder.
+    for (const CString& arg : m_arguments) {
+        if (!arg.IsEmpty()) dlg.AddStartPath(arg);
+    }
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // No message loop of our own: the program ends with the dialog.

@@ -97,6 +97,8 @@ BOOL CMainDlg::OnInitDialog() {
     m_listResults.InsertColumn(0, &column);
     m_listResults.SetImageList(&m_imageList, LVSIL_SMALL);
 
+    for (const CString& path : m_startPaths) m_listPaths.AppendPath(path);
+
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
     m_bLayoutReady = TRUE;

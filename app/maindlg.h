@@ -7,6 +7,8 @@
 // raises WM_SIZE (through MoveWindow) and may run the Welcome dialog; OnAbout, OnHelp and
 // the About item of the system menu run modal dialogs.
 #pragma once
+#include <vector>
+
 #include "engine/search_front.h"
 #include "lists/pathlistctrl.h"
 #include "lists/resultlistctrl.h"
@@ -19,6 +21,9 @@ class CMainDlg : public CDialog, public CSearchFront {
 public:
     explicit CMainDlg(CWnd* pParent = nullptr);
     ~CMainDlg() override;
+
+    // A folder to put on the search-paths list when the window opens, as if dropped.
+    void AddStartPath(const CString& path) { m_startPaths.push_back(path); }
 
     // The search front.
     void SetStatus1(const CString& text) override;
@@ -69,6 +74,7 @@ protected:
     CFileEntry* m_pSizeRoot;
     CFileEntry* m_pVisited;
     BOOL m_bLastPumpRanHandlers = FALSE;  // of the last status update
+    std::vector<CString> m_startPaths;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 // Comparison. In: two file entries of one size, a the reference, b the candidate.
 // Out: whether both read to the same bytes, as many (mod 2^32) as the listing gave for a.
-// Dropped: pairs after an abort, a file reached twice (same identity), unopenable files.
+// Dropped: pairs after an abort, a file reached twice (same identity), unopenable or
+// unreadable files (reported to the front).
 //
 // Files are read in 64 KiB blocks into the two buffers and compared block by block; the
 // comparison ends after the first block that differs. The bytes read, mod 2^32, must
@@ -23,6 +24,7 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "platform/core/fileread.h"
+#include "platform/core/findfile.h"
 
 namespace {
 
@@ -60,10 +62,10 @@ std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
     return h;
 }
 
-// Directory, separator and name into a buffer kept from one file to the next.
+// The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
     rBuffer.assign(pEntry->m_strDirectory.GetString(), static_cast<std::size_t>(pEntry->m_strDirectory.GetLength()));
-    rBuffer += PATH_SEPARATOR;
+    if (NeedsSeparator(pEntry->m_strDirectory)) rBuffer += PATH_SEPARATOR;
     rBuffer.append(pEntry->m_strName.GetString(), static_cast<std::size_t>(pEntry->m_strName.GetLength()));
     return rBuffer.c_str();
 }
@@ -165,9 +167,21 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // Both have the size the listing gave a: a file of another size is no duplicate.
     const std::uint64_t nSize = pA->GetSize().Bytes();
     CReadFile fileA, fileB;
+    // Reports the file named by m_path, right after the call that failed on it.
+    auto unreadable = [this] {
+        const DWORD dwError = GetLastError();
+        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
+        return false;
+    };
+    auto readFailed = [&](CFileEntry* pEntry) {
+        const DWORD dwError = GetLastError();
+        FullPathInto(pEntry, m_path);
+        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
+    };
+
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
-    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return false;
+    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
+    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return unreadable();
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
@@ -176,7 +190,10 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     std::size_t nLenB = kBlock;
     for (std::uint32_t nBlock = 0; nLenB == kBlock && bEqual; ++nBlock) {
         nLenB = fileB.Read(s_bufferB, kBlock);
-        if (fileB.HadError()) pLearnB = nullptr;  // a short block is no digest of the file
+        if (fileB.HadError()) {
+            readFailed(pB);
+            pLearnB = nullptr;  // a short block is no digest of the file
+        }
         std::uint64_t nDigestB = 0;
         bool bDigestB = false;
         if (!fileA.IsOpen()) {
@@ -185,11 +202,14 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             bDigestB = true;
             Learn(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
-            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return false;
+            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
             pLearnA = MemoForRead(pA, fileA);
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
-        if (fileA.HadError()) pLearnA = nullptr;
+        if (fileA.HadError()) {
+            readFailed(pA);
+            pLearnA = nullptr;
+        }
 
         if (nLenA == nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
             nTotal += static_cast<std::uint32_t>(nLenA);

@@ -43,7 +43,7 @@ CString CFileEntry::GetFullPath() const {
     path.GetBuffer(m_strDirectory.GetLength() + 1 + m_strName.GetLength());
     path.ReleaseBuffer(0);
     path += m_strDirectory;
-    path += PATH_SEPARATOR;
+    if (NeedsSeparator(m_strDirectory)) path += PATH_SEPARATOR;
     path += m_strName;
     return path;
 }

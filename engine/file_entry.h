@@ -49,9 +49,16 @@ struct CFileEntry {
     CContentMemo* m_pMemo = nullptr; // file: made when it is first read; owned
 
     CFileSize GetSize() const { return {m_nSizeLow, m_nSizeHigh}; }
-    // Directory, one separator, name.
+    // Directory, a separator unless it ends with one, name.
     CString GetFullPath() const;
 };
+
+// Whether a separator goes between this folder path and a name: not when the path
+// already ends with one ("/", or "dir/" as it was given), so no path reads "dir//name".
+inline bool NeedsSeparator(const CString& folder) {
+    const int n = folder.GetLength();
+    return n == 0 || folder[n - 1] != PATH_SEPARATOR;
+}
 
 // Deletes the entry at rRoot with all it owns and empties rRoot. This is how the owner
 // of the two roots releases them.

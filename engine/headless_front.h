@@ -1,6 +1,6 @@
 // A search front without a window, for tests and the command line: it owns the two
-// roots, holds the search paths, and records the rows, status texts, control states
-// and message boxes the engine produces. Nothing is pumped.
+// roots, holds the search paths, and records the rows, status texts, control states,
+// message boxes and unreadable folders and files the engine produces. Nothing is pumped.
 //
 // Notifications: SetStatus1 and SetStatus2 call the status hook (after recording the
 // text), so a hook may set the abort flag or add a search path at a chosen update;
@@ -27,6 +27,10 @@ public:
         CString strText;
         UINT nType = 0;
     };
+    struct CUnreadable {
+        CString strPath;
+        DWORD dwError = 0;
+    };
     using StatusHook = std::function<void(int nLine, const CString& text)>;
     using MessageHook = std::function<int(const CString& text, UINT nType)>;
 
@@ -52,6 +56,7 @@ public:
     void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0}); }
     void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
     int MessageBox(const CString& text, UINT nType) override;
+    void ReportUnreadable(const CString& path, DWORD dwError) override { m_unreadable.push_back({path, dwError}); }
     // Only the status hook runs anything inside an update.
     BOOL StatusUpdatesRunHandlers() override { return m_statusHook ? TRUE : FALSE; }
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
@@ -60,6 +65,8 @@ public:
     const std::vector<CRow>& GetRows() const { return m_rows; }
     const std::vector<CStatus>& GetStatusHistory() const { return m_statusHistory; }
     const std::vector<CMessage>& GetMessages() const { return m_messages; }
+    // Every report of an unreadable folder or file, in order.
+    const std::vector<CUnreadable>& GetUnreadable() const { return m_unreadable; }
     // Every SetSearchControls argument, in order.
     const std::vector<BOOL>& GetControlStates() const { return m_controlStates; }
     const CString& GetStatus1() const { return m_strStatus1; }
@@ -73,6 +80,7 @@ private:
     std::vector<CRow> m_rows;
     std::vector<CStatus> m_statusHistory;
     std::vector<CMessage> m_messages;
+    std::vector<CUnreadable> m_unreadable;
     std::vector<BOOL> m_controlStates;
     CString m_strStatus1;
     CString m_strStatus2;

@@ -1,6 +1,7 @@
 // Scanner. In: a folder path and the pattern "*.*". Out: a visited-folder entry per folder
 // entered, a size-index entry per non-hidden file below it, the "Scanning" status lines.
-// Dropped: hidden files, "." and "..", folders already visited, what the listing omits.
+// Dropped: hidden files, "." and "..", folders already visited, what the listing omits;
+// a folder that cannot be listed is reported to the front.
 //
 // A folder already visited in this run is one on the visited-directory list with the
 // same path text or the same identity; the identity catches one folder reached under two
@@ -88,8 +89,12 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     };
     std::vector<CSubfolder> subfolders;
     WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFileEx(path + PATH_SEPARATOR + pattern, FindExInfoBasic, &fd);
-    if (hFind == INVALID_HANDLE_VALUE) return;
+    const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
+    HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        m_front.ReportUnreadable(path, GetLastError());
+        return;
+    }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName)) subfolders.push_back({fd.cFileName, fd.id});
@@ -109,9 +114,11 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         }
         InsertBySize(pEntry);
     } while (FindNextFile(hFind, &fd));
+    // What was listed before a failure part-way is kept.
+    if (const DWORD dwError = GetLastError()) m_front.ReportUnreadable(path, dwError);
     FindClose(hFind);
 
     for (const CSubfolder& sub : subfolders) {
-        ScanFolder(path + PATH_SEPARATOR + sub.name, pattern, &sub.id);
+        ScanFolder(prefix + sub.name, pattern, &sub.id);
     }
 }

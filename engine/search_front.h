@@ -31,6 +31,12 @@ public:
     // A modal message box (the 4 GiB notice); returns the button pressed.
     virtual int MessageBox(const CString& text, UINT nType) = 0;
 
+    // A folder that could not be listed (a search path that does not exist or is no
+    // folder included) or a file that could not be opened or read, with the system's
+    // error code (GetLastError). A file is reported again each time a comparison fails
+    // to read it. Runs no handler; by default nothing is shown.
+    virtual void ReportUnreadable(const CString& /*path*/, DWORD /*dwError*/) {}
+
     // Whether a status update can run code that may change files (a window's handlers,
     // a test's hook). When it cannot, what a run has read of a file stays known for the
     // rest of the run. When it can, a file's stamp (size and times) is taken as it is

@@ -8,6 +8,9 @@ class CPathListCtrl : public CListCtrl {
 public:
     CPathListCtrl() = default;
 
+    // Appends one row for a path, as a drop does for each dropped item.
+    void AppendPath(LPCTSTR pszPath);
+
     // One handler for the reflected LVN_BEGINDRAG here and the parent's NM_RCLICK:
     // stores 0 as the result and does nothing else.
     static void NoOpNotify(NMHDR* pNMHDR, LRESULT* pResult);

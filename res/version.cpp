@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "res/maker.h"
+#include "twinfind_version.h"
 
 namespace {
 
@@ -12,20 +13,20 @@ const VersionString kStrings[] = {
     {"Comments", ""},
     {"CompanyName", ""},
     {"FileDescription", "TWINFIND MFC Application"},
-    {"FileVersion", "2, 0, 0, 1"},
+    {"FileVersion", TWINFIND_VERSION_COMMAS},
     {"InternalName", "TWINFIND"},
     {"LegalCopyright", "Copyright (C) " OWNERSHIP_YEARS},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "TWINFIND.EXE"},
     {"PrivateBuild", ""},
     {"ProductName", "TWINFIND Application"},
-    {"ProductVersion", "2, 0, 0, 1"},
+    {"ProductVersion", TWINFIND_VERSION_COMMAS},
     {"SpecialBuild", ""},
 };
 
 const VersionRecord kRecord = {
-    {2, 0, 0, 1},
-    {2, 0, 0, 1},
+    {TWINFIND_VERSION_MAJOR, TWINFIND_VERSION_MINOR, TWINFIND_VERSION_PATCH, TWINFIND_VERSION_TWEAK},
+    {TWINFIND_VERSION_MAJOR, TWINFIND_VERSION_MINOR, TWINFIND_VERSION_PATCH, TWINFIND_VERSION_TWEAK},
     0x3F,
     0,
     VOS__WINDOWS32,

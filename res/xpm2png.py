@@ -2,6 +2,12 @@
 """Writes a PNG from an XPM image (the C form the resources include).
 
     xpm2png.py IN.xpm OUT.png [SCALE]
+    xpm2png.py IN.xpm OUT.png --size N
+
+SCALE repeats every pixel SCALE times each way. --size N makes an N x N image of a square
+XPM: each pixel of it is the average, by area and with alpha weighting, of the image
+pixels it covers, so whole-number enlargements stay sharp (every pixel repeated) and
+reductions lose no row or column outright.
 
 Colours are "c #RRGGBB" or "c None" (transparent). Only the standard library is used,
 so the build needs nothing beyond python3.
@@ -36,6 +42,45 @@ def read_xpm(path):
     return width, height, pixels
 
 
+def resample(width, height, pixels, size):
+    """The image as size x size pixels, each the area-weighted average of what it covers."""
+    if width != height:
+        raise ValueError("--size needs a square image")
+
+    def spans(n):
+        # For each target pixel: (source index, covered fraction of the target pixel).
+        result = []
+        for t in range(size):
+            lo, hi = t * n / size, (t + 1) * n / size
+            parts = []
+            i = int(lo)
+            while i < hi and i < n:
+                cover = min(hi, i + 1) - max(lo, i)
+                if cover > 1e-9:
+                    parts.append((i, cover * size / n))
+                i += 1
+            result.append(parts)
+        return result
+
+    xs, ys = spans(width), spans(height)
+    out = []
+    for yparts in ys:
+        row = []
+        for xparts in xs:
+            r = g = b = a = 0.0
+            for y, wy in yparts:
+                for x, wx in xparts:
+                    pr, pg, pb, pa = pixels[y][x]
+                    w = wx * wy * pa
+                    r, g, b, a = r + pr * w, g + pg * w, b + pb * w, a + wx * wy * pa
+            if a == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / a), round(g / a), round(b / a), round(a)))
+        out.append(row)
+    return size, size, out
+
+
 def write_png(path, width, height, pixels, scale=1):
     raw = bytearray()
     for row in pixels:
@@ -59,6 +104,10 @@ def write_png(path, width, height, pixels, scale=1):
 
 
 def main(argv):
+    if len(argv) == 5 and argv[3] == "--size":
+        width, height, pixels = read_xpm(argv[1])
+        write_png(argv[2], *resample(width, height, pixels, int(argv[4])))
+        return 0
     if len(argv) not in (3, 4):
         sys.stderr.write(__doc__)
         return 2

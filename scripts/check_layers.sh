@@ -13,8 +13,8 @@ allowed() {  # folder of the including file -> the include prefixes it may use
     platform/window|platform/window/qt) echo "platform/core/ platform/window/" ;;
     platform/shell) echo "platform/core/ platform/window/ platform/shell/" ;;
     engine) echo "platform/core/ engine/" ;;
-    cli) echo "platform/core/ engine/" ;;
-    res) echo "platform/core/ platform/window/ res/" ;;
+    cli) echo "platform/core/ engine/ twinfind_version.h" ;;
+    res) echo "platform/core/ platform/window/ res/ twinfind_version.h" ;;
     lists) echo "platform/core/ platform/window/ platform/shell/ lists/" ;;
     app) echo "platform/core/ platform/window/ platform/shell/ engine/ lists/ res/ app/" ;;
     *) echo "ANY" ;;

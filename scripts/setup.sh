@@ -12,6 +12,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-qpa-plugins libglib2.0-dev
   xvfb xauth fonts-dejavu-core
+  desktop-file-utils appstream man-db groff-base
 )
 scripts/install-missing.sh "${packages[@]}"
 

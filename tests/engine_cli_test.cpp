@@ -1,6 +1,7 @@
 // twinfind-cli as a program: arguments, exit status, the groups on standard output and
 // what goes to standard error. It runs in the tree's root, so paths print relative.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -15,7 +16,11 @@ namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
-const char kUsage[] = "usage: twinfind-cli [--summary] [--progress] PATH...\n";
+const char kUsage[] = "usage: twinfind-cli [--summary] [--progress] [--] PATH...\n";
+
+// Who runs the program. Root reads every file, so rows about permissions run it as the
+// unprivileged user "nobody" when the tests run as root.
+enum class ERunAs { kTester, kUnprivileged };
 
 struct CliRow {
     std::string name;
@@ -24,26 +29,37 @@ struct CliRow {
     int nExit;
     std::string out;
     std::string err;
+    std::string stdoutTo = "";  // a redirection of standard output; none: into a file
+    ERunAs runAs = ERunAs::kTester;
 };
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 class CliTest : public ::testing::TestWithParam<CliRow> {
 protected:
-    std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     CTempTree m_tree;
     CTempTree m_outputs;  // kept apart, so the program never sees its own output files
 };
 
 TEST_P(CliTest, PrintsGroupsAndStatus) {
     const CliRow& row = GetParam();
+    std::string prefix;
+    if (row.runAs == ERunAs::kUnprivileged && RunningAsRoot()) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root reads every file; no setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        chmod(m_tree.Root().c_str(), 0755);
+        chmod(m_outputs.Root().c_str(), 0777);
+    }
     if (row.make) row.make(m_tree);
     const std::string out = m_outputs.Path("out"), err = m_outputs.Path("err");
-    const std::string command = "cd '" + m_tree.Root() + "' && '" TWINFIND_CLI_PATH "' " + row.args + " >'" + out +
-                                "' 2>'" + err + "' </dev/null";
+    const std::string redirect = row.stdoutTo.empty() ? ">'" + out + "'" : row.stdoutTo;
+    const std::string command = "cd '" + m_tree.Root() + "' && " + prefix + "'" TWINFIND_CLI_PATH "' " + row.args +
+                                " " + redirect + " 2>'" + err + "' </dev/null";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.nExit);
@@ -65,6 +81,15 @@ void OnePair(const CTempTree& t) {
     t.MakeFile("p2/b", "pair");
 }
 
+// p1/A, p2/B and p3/C hold the same bytes; the chain compares A with C, then with B.
+void ThreeSame(const CTempTree& t) {
+    t.MakeFile("p1/A", "same bytes");
+    t.MakeFile("p2/B", "same bytes");
+    t.MakeFile("p3/C", "same bytes");
+}
+
+void Lock(const CTempTree& t, const std::string& rel) { chmod(t.Path(rel).c_str(), 0); }
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliTest,
     ::testing::Values(
@@ -75,7 +100,56 @@ INSTANTIATE_TEST_SUITE_P(
         CliRow{"GroupsInResultListOrder", TwoGroups, "p1 p2 p3 p4 p5", 0,
                "p3/c\np4/d\n\np1/a\np2/b\n\n", ""},
         CliRow{"NoGroups", [](const CTempTree& t) { t.MakeFile("p1/a", "alone"); }, "p1", 0, "", ""},
-        CliRow{"MissingPath", nullptr, "nothing-here", 0, "", ""},
+        CliRow{"MissingPath", nullptr, "nothing-here", 1, "", "twinfind-cli: nothing-here: No such file or directory\n"},
+        CliRow{"MissingPathBetweenFolders", OnePair, "p1 nothing-here p2", 1, "p1/a\np2/b\n\n",
+               "twinfind-cli: nothing-here: No such file or directory\n"},
+        CliRow{"FileAsPath", OnePair, "p1/a p2 p1", 1, "p2/b\np1/a\n\n", "twinfind-cli: p1/a: Not a directory\n"},
+        CliRow{"Version", nullptr, "--version", 0, "twinfind-cli (Twinfind) 2.0.0.1\n", ""},
+        CliRow{"DoubleDashEndsTheOptions",
+               [](const CTempTree& t) {
+                   t.MakeFile("-x/a", "pair");
+                   t.MakeFile("--summary/b", "pair");
+               },
+               "-- -x --summary", 0, "-x/a\n--summary/b\n\n", ""},
+        CliRow{"DashFolderWithoutDoubleDash", OnePair, "-x p1", 2, "",
+               std::string("twinfind-cli: unknown option -x\n") + kUsage},
+        CliRow{"LoneDashIsAPath", [](const CTempTree& t) { t.MakeFile("-/a", "alone"); }, "-", 0, "", ""},
+        CliRow{"EmptyPathIsBadUsage", OnePair, "p1 '' p2", 2, "",
+               std::string("twinfind-cli: an empty path names no folder\n") + kUsage},
+        CliRow{"EmptyPathAfterDoubleDash", OnePair, "-- ''", 2, "",
+               std::string("twinfind-cli: an empty path names no folder\n") + kUsage},
+        CliRow{"TrailingSeparators", OnePair, "p1/ p2//", 0, "p1/a\np2//b\n\n", ""},
+        CliRow{"FullOutput", OnePair, "p1 p2", 1, "", "twinfind-cli: write error: No space left on device\n",
+               ">/dev/full"},
+        CliRow{"ClosedOutput", OnePair, "p1 p2", 1, "", "twinfind-cli: write error: Bad file descriptor\n", ">&-"},
+        // As cat and ls do: with nothing to write, a closed output is no error.
+        CliRow{"ClosedOutputNothingToWrite", [](const CTempTree& t) { t.MakeFile("p1/a", "alone"); }, "p1", 0, "", "",
+               ">&-"},
+        CliRow{"HelpToFullOutput", nullptr, "--help", 1, "", "twinfind-cli: write error: No space left on device\n",
+               ">/dev/full"},
+        CliRow{"UnlistableFolderBelowAPath",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/locked/x", "pair");
+                   Lock(t, "p3/locked");
+               },
+               "p1 p2 p3", 0, "p1/a\np2/b\n\n", "twinfind-cli: p3/locked: Permission denied\n", "",
+               ERunAs::kUnprivileged},
+        CliRow{"UnlistableSearchPath",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeDir("p3");
+                   Lock(t, "p3");
+               },
+               "p3 p1 p2", 1, "p1/a\np2/b\n\n", "twinfind-cli: p3: Permission denied\n", "", ERunAs::kUnprivileged},
+        // The engine tries A once with C and once with B; it is named once.
+        CliRow{"UnreadableFileNamedOnce",
+               [](const CTempTree& t) {
+                   ThreeSame(t);
+                   Lock(t, "p1/A");
+               },
+               "p1 p2 p3", 0, "p3/C\np2/B\n\n", "twinfind-cli: p1/A: Permission denied\n", "",
+               ERunAs::kUnprivileged},
         CliRow{"Summary", TwoGroups, "--summary p1 p2 p3 p4 p5", 0, "p3/c\np4/d\n\np1/a\np2/b\n\n",
                "files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\nSearch Complete... \n"},
         CliRow{"Progress", OnePair, "--progress p1 p2", 0, "p1/a\np2/b\n\n",
@@ -91,5 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
                "p0 p1 p2", 0, "p1/a\np2/b\n\n", "Files bigger than 2^31 cant be compared...\n"},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
+
+// --help goes to standard output and names every option; --help wins over the rest.
+TEST(CliHelpTest, PrintsUsageAndEveryOption) {
+    CTempTree outputs;
+    const std::string out = outputs.Path("out"), err = outputs.Path("err");
+    const std::string command =
+        "'" TWINFIND_CLI_PATH "' --summary --help nothing-here >'" + out + "' 2>'" + err + "' </dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string help = Slurp(out);
+    EXPECT_EQ(help.rfind(kUsage, 0), 0u) << help;
+    for (const char* option : {"--summary", "--progress", "--help", "--version", "--  "}) {
+        EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
+    EXPECT_EQ(Slurp(err), "");
+}
 
 }  // namespace

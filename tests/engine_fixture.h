@@ -13,6 +13,8 @@
 
 using Groups = std::vector<std::vector<std::string>>;
 using Strings = std::vector<std::string>;
+// Unreadable folders and files as reported: the relative path and the system's code.
+using Reports = std::vector<std::pair<std::string, DWORD>>;
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -67,6 +69,13 @@ protected:
         return texts;
     }
     Strings Scanned() const { return StatusTexts(1, "Scanning "); }
+    Reports Unreadable() const {
+        Reports reports;
+        for (const CHeadlessFront::CUnreadable& r : m_front.GetUnreadable()) {
+            reports.emplace_back(Relative(r.strPath), r.dwError);
+        }
+        return reports;
+    }
     Strings Compared() const { return StatusTexts(1, "Comparing "); }
 
     CTempTree m_tree;

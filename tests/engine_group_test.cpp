@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "tests/engine_fixture.h"
@@ -136,10 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Comparing a , c"}}),
     RowName<GroupRow>);
 
-// A file that cannot be read when its pair is compared matches nothing; the others of
-// its size are still compared with each other. A, B, C hold the same bytes, so the
-// chain reads A, C, B.
-enum class EUnreadable { kRemovedAtFirstCompare, kPermissionDenied };
+// A file that cannot be read when its pair is compared matches nothing, and is
+// reported each time it fails; the others of its size are still compared with each
+// other. A, B, C hold the same bytes, so the chain reads A, C, B. The search paths end
+// with the row's suffix.
+enum class EUnreadable { kRemovedAtFirstCompare, kPermissionDenied, kFolderAtFirstCompare };
 
 struct UnreadableRow {
     std::string name;
@@ -147,6 +149,8 @@ struct UnreadableRow {
     EUnreadable how;
     Groups groups;
     Strings compared;
+    Reports reported;
+    std::string suffix = "";
 };
 
 class UnreadableTest : public EngineTest, public ::testing::WithParamInterface<UnreadableRow> {};
@@ -162,26 +166,45 @@ TEST_P(UnreadableTest, IsNeverListed) {
     if (row.how == EUnreadable::kPermissionDenied) {
         chmod(m_tree.Path(row.victim).c_str(), 0);
     } else {
-        m_front.SetStatusHook([this, &row](int, const CString& text) {
-            if (std::string(text).rfind("Comparing ", 0) == 0) m_tree.Remove(row.victim);
+        bool bDone = false;
+        m_front.SetStatusHook([this, &row, bDone](int, const CString& text) mutable {
+            if (bDone || std::string(text).rfind("Comparing ", 0) != 0) return;
+            bDone = true;
+            m_tree.Remove(row.victim);
+            // Opening a folder for reading works; reading it does not.
+            if (row.how == EUnreadable::kFolderAtFirstCompare) m_tree.MakeDir(row.victim);
         });
     }
-    Search({"p1", "p2", "p3"});
+    Search({"p1" + row.suffix, "p2" + row.suffix, "p3" + row.suffix});
     EXPECT_EQ(RowGroups(), row.groups);
     EXPECT_EQ(Compared(), row.compared);
+    EXPECT_EQ(Unreadable(), row.reported);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Grouping, UnreadableTest,
     ::testing::Values(
         UnreadableRow{"CandidateRemoved", "p3/C", EUnreadable::kRemovedAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}},
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ENOENT}}},
         UnreadableRow{"ReferenceRemoved", "p1/A", EUnreadable::kRemovedAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"}},
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", ENOENT}, {"p1/A", ENOENT}}},
         UnreadableRow{"CandidateUnreadable", "p3/C", EUnreadable::kPermissionDenied,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}},
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", EACCES}}},
         UnreadableRow{"ReferenceUnreadable", "p1/A", EUnreadable::kPermissionDenied,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"}}),
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", EACCES}, {"p1/A", EACCES}}},
+        UnreadableRow{"CandidateBecameAFolder", "p3/C", EUnreadable::kFolderAtFirstCompare,
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", EISDIR}}},
+        UnreadableRow{"ReferenceBecameAFolder", "p1/A", EUnreadable::kFolderAtFirstCompare,
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", EISDIR}, {"p1/A", EISDIR}}},
+        // Rows and reports alike read "p1/A", not "p1//A".
+        UnreadableRow{"CandidateRemovedUnderPathsWithSeparator", "p3/C", EUnreadable::kRemovedAtFirstCompare,
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ENOENT}}, "/"},
+        UnreadableRow{"ReferenceBecameAFolderUnderPathsWithSeparator", "p1/A", EUnreadable::kFolderAtFirstCompare,
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", EISDIR}, {"p1/A", EISDIR}}, "/"}),
     RowName<UnreadableRow>);
 
 // A file that changed size after it was listed: the bytes read no longer match the

@@ -166,14 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepRow{"VisitedListReleased", EDeep::kVisitedList, false}),
     RowName<DeepRow>);
 
-TEST(FileEntry, FullPathJoinsWithOneSeparator) {
+// The full path of a file entry: one separator between folder and name, none added
+// after a folder path that ends with one. Bytes are kept as they are.
+struct FullPathRow {
+    std::string name;
+    std::string folder;
+    std::string file;
+    std::string full;
+};
+
+class FullPathTest : public ::testing::TestWithParam<FullPathRow> {};
+
+TEST_P(FullPathTest, JoinsWithOneSeparator) {
+    const FullPathRow& row = GetParam();
     CFileEntry entry;
-    entry.m_strDirectory = "a/b/";
-    entry.m_strName = "c";
-    EXPECT_STREQ(entry.GetFullPath(), "a/b//c");
-    entry.m_strDirectory = "a";
-    EXPECT_STREQ(entry.GetFullPath(), "a/c");
+    entry.m_strDirectory = CString(row.folder.data(), int(row.folder.size()));
+    entry.m_strName = CString(row.file.data(), int(row.file.size()));
+    const CString full = entry.GetFullPath();
+    EXPECT_EQ(std::string(full.GetString(), size_t(full.GetLength())), row.full);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileEntry, FullPathTest,
+                         ::testing::Values(FullPathRow{"Plain", "dir", "a", "dir/a"},
+                                           FullPathRow{"TrailingSeparator", "dir/", "a", "dir/a"},
+                                           FullPathRow{"RootFolder", "/", "a", "/a"},
+                                           FullPathRow{"TwoTrailingSeparatorsKept", "dir//", "a", "dir//a"},
+                                           FullPathRow{"BytesKept", "caf\xe9/", "n\nx", "caf\xe9/n\nx"}),
+                         RowName<FullPathRow>);
 
 TEST(FileEntry, SizeHalvesMakeTheWholeSize) {
     CFileSize size = CFileSize::FromHalves(1, 0x40000000u);

@@ -1,7 +1,10 @@
 // The directory scanner: which folders are entered (once each), which files are
-// indexed, the status texts of a folder, and the notice for files of 4 GiB or more.
+// indexed, the status texts of a folder, the notice for files of 4 GiB or more, and
+// the folders that cannot be listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -19,6 +22,7 @@ struct ScanOnceRow {
     Strings paths;
     Strings scanned;
     int nFilesFound;
+    Reports unreadable = {};
 };
 
 class ScanOnceTest : public EngineTest, public ::testing::WithParamInterface<ScanOnceRow> {};
@@ -31,6 +35,7 @@ TEST_P(ScanOnceTest, EntersEachFolderOnce) {
     Search(row.paths);
     EXPECT_EQ(Scanned(), row.scanned);
     EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
+    EXPECT_EQ(Unreadable(), row.unreadable);
     EXPECT_TRUE(m_front.GetRows().empty());
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
@@ -44,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanOnceRow{"SamePathTwice", nullptr, {"top", "top"}, {"Scanning top", "Scanning top/sub"}, 2},
         // One folder under two texts: told apart by identity, not by text.
         ScanOnceRow{"TrailingSeparatorSecond", nullptr, {"top", "top/"}, {"Scanning top", "Scanning top/sub"}, 2},
-        ScanOnceRow{"TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top//sub"}, 2},
+        // The path keeps its bytes; no second separator is put after it.
+        ScanOnceRow{"TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top/sub"}, 2},
+        ScanOnceRow{"TwoTrailingSeparatorsKept", nullptr, {"top//"}, {"Scanning top//", "Scanning top//sub"}, 2},
         ScanOnceRow{"LinkIntoScannedFolder",
                     [](const CTempTree& t) { t.MakeSymlink("../top/sub", "other/link"); },
                     {"top", "other"}, {"Scanning top", "Scanning top/sub", "Scanning other"}, 2},
@@ -54,9 +61,73 @@ INSTANTIATE_TEST_SUITE_P(
         ScanOnceRow{"LinkToAncestorIsNoLoop",
                     [](const CTempTree& t) { t.MakeSymlink("..", "top/sub/up"); },
                     {"top"}, {"Scanning top", "Scanning top/sub"}, 2},
-        ScanOnceRow{"MissingPathIsNamedAndRecorded", nullptr, {"missing", "missing"}, {"Scanning missing"}, 0},
-        ScanOnceRow{"FileAsPath", nullptr, {"top/f.txt"}, {"Scanning top/f.txt"}, 0}),
+        ScanOnceRow{"MissingPathIsNamedAndRecorded", nullptr, {"missing", "missing"}, {"Scanning missing"}, 0,
+                    {{"missing", ENOENT}}},
+        ScanOnceRow{"FileAsPath", nullptr, {"top/f.txt"}, {"Scanning top/f.txt"}, 0, {{"top/f.txt", ENOTDIR}}},
+        ScanOnceRow{"MissingPathBeforeAFolder", nullptr, {"missing/", "top"},
+                    {"Scanning missing/", "Scanning top", "Scanning top/sub"}, 2, {{"missing/", ENOENT}}}),
     RowName<ScanOnceRow>);
+
+// A folder below a search path that cannot be listed when the scanner enters it is
+// reported once; its siblings are still scanned. Under top: a/x, b/ (the victim), c/y.
+enum class EUnlistable { kRemovedWhenEntered, kReplacedByFileWhenEntered, kPermissionDenied };
+
+struct UnlistableRow {
+    std::string name;
+    EUnlistable how;
+    DWORD dwError;
+};
+
+class UnlistableTest : public EngineTest, public ::testing::WithParamInterface<UnlistableRow> {};
+
+TEST_P(UnlistableTest, IsReportedAndTheScanGoesOn) {
+    const UnlistableRow& row = GetParam();
+    if (row.how == EUnlistable::kPermissionDenied && RunningAsRoot()) GTEST_SKIP() << "root lists every folder";
+    m_tree.MakeFile("top/a/x", "x");
+    m_tree.MakeFile("top/b/hidden-from-us", "h");
+    m_tree.MakeFile("top/c/y", "y");
+    if (row.how == EUnlistable::kPermissionDenied) {
+        chmod(m_tree.Path("top/b").c_str(), 0);
+    } else {
+        m_front.SetStatusHook([this, &row](int, const CString& text) {
+            if (Relative(text) != "Scanning top/b") return;
+            std::filesystem::remove_all(m_tree.Path("top/b"));
+            if (row.how == EUnlistable::kReplacedByFileWhenEntered) m_tree.MakeFile("top/b", "now a file");
+        });
+    }
+    Search({"top"});
+    Strings scanned = Scanned();
+    std::sort(scanned.begin(), scanned.end());  // subfolders go in listing order
+    EXPECT_EQ(scanned, (Strings{"Scanning top", "Scanning top/a", "Scanning top/b", "Scanning top/c"}));
+    EXPECT_EQ(Unreadable(), (Reports{{"top/b", row.dwError}}));
+    EXPECT_EQ(g_search.nFilesFound, 2);
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
+                         ::testing::Values(UnlistableRow{"RemovedWhenEntered", EUnlistable::kRemovedWhenEntered, ENOENT},
+                                           UnlistableRow{"ReplacedByFileWhenEntered",
+                                                         EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
+                                           UnlistableRow{"PermissionDenied", EUnlistable::kPermissionDenied, EACCES}),
+                         RowName<UnlistableRow>);
+
+// "/" as a search path: the folders below it read "/name". The run is aborted as soon
+// as the first of them is entered.
+TEST_F(EngineTest, RootFolderGivesOneSeparator) {
+    m_front.AddSearchPath("/");
+    Strings scanned;
+    m_front.SetStatusHook([&scanned](int nLine, const CString& text) {
+        if (nLine != 1 || std::string(text).rfind("Scanning ", 0) != 0) return;
+        scanned.emplace_back(text.GetString());
+        if (scanned.size() == 2) g_search.bAbort = 1;
+    });
+    Search();
+    ASSERT_EQ(scanned.size(), 2u);
+    EXPECT_EQ(scanned[0], "Scanning /");
+    EXPECT_EQ(scanned[1].rfind("Scanning /", 0), 0u);
+    EXPECT_NE(scanned[1][std::string("Scanning /").size()], '/') << scanned[1];
+    EXPECT_TRUE(Unreadable().empty());
+}
 
 // What goes into the index from one folder "d".
 struct IndexedRow {

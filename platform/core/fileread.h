@@ -34,11 +34,12 @@ public:
     CReadFile& operator=(const CReadFile&) = delete;
     ~CReadFile() { Close(); }
 
-    // FALSE when the file cannot be opened for reading.
+    // FALSE when the file cannot be opened for reading; GetLastError (findfile.h) tells why.
     BOOL Open(const char* path, std::uint64_t nExpectedSize);
     BOOL IsOpen() const noexcept { return m_nFd >= 0; }
     // Fills pBuffer with up to nBytes; fewer only at the end of the file or after an
-    // error, which ends the reading like an end of file and sets HadError.
+    // error, which ends the reading like an end of file and sets HadError; GetLastError
+    // then tells why.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
     // The open file's stamp as it is now; FALSE (and an unknown stamp) when it cannot

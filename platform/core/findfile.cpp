@@ -4,6 +4,7 @@
 #include "platform/core/findfile.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -78,9 +79,15 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
 }
 
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData) {
-    if (!pattern || !pData) return INVALID_HANDLE_VALUE;
+    if (!pattern || !pData) {
+        errno = EINVAL;
+        return INVALID_HANDLE_VALUE;
+    }
     std::size_t nLen = std::strlen(pattern);
-    if (nLen >= static_cast<std::size_t>(MAX_PATH)) return INVALID_HANDLE_VALUE;
+    if (nLen >= static_cast<std::size_t>(MAX_PATH)) {
+        errno = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
 
     // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
     const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
@@ -103,7 +110,10 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
 
     HANDLE hFind = static_cast<HANDLE>(pState);
     if (!FindNextFile(hFind, pData)) {
+        // The listing may have failed part-way; else nothing matched.
+        const int nError = errno ? errno : ENOENT;
         FindClose(hFind);
+        errno = nError;
         return INVALID_HANDLE_VALUE;
     }
     return hFind;
@@ -113,11 +123,15 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
     if (!hFind || hFind == INVALID_HANDLE_VALUE || !pData) return FALSE;
     auto* pState = static_cast<CFindState*>(hFind);
     int nDirFd = dirfd(pState->pDir);
-    while (struct dirent* pEnt = readdir(pState->pDir)) {
+    for (;;) {
+        // readdir leaves errno alone at the end of the listing and sets it on a failure;
+        // an entry left out may have set it, so it is cleared before every entry.
+        errno = 0;
+        struct dirent* pEnt = readdir(pState->pDir);
+        if (!pEnt) return FALSE;
         if (!Matches(*pState, pEnt->d_name)) continue;
         if (Describe(nDirFd, pEnt->d_name, pState->bBasic, pData)) return TRUE;
     }
-    return FALSE;
 }
 
 BOOL FindClose(HANDLE hFind) {
@@ -127,6 +141,10 @@ BOOL FindClose(HANDLE hFind) {
     delete pState;
     return TRUE;
 }
+
+DWORD GetLastError() { return static_cast<DWORD>(errno); }
+
+const char* GetSystemErrorText(DWORD dwError) { return std::strerror(static_cast<int>(dwError)); }
 
 BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};

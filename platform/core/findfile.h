@@ -27,13 +27,22 @@ enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
 
 // pattern: a folder path, the separator and a name pattern. "*.*" matches every entry,
 // "." and ".." included; any other pattern is a shell wildcard on the whole name.
-// Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches.
+// Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches;
+// GetLastError then tells why.
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
 // FindFirstFile with the given level; FindNextFile goes on at the same level.
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
-// FALSE at the end of the listing, and when the listing fails part-way.
+// FALSE at the end of the listing (GetLastError 0), and when the listing fails part-way
+// (GetLastError tells why).
 BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
 BOOL FindClose(HANDLE hFind);
+
+// Why the calling thread's last failed listing call, or its last failed open or read of
+// a CReadFile, failed: the system's own error code (an errno value; not one of the
+// ERROR_ results of the shell and registry calls). Read it before the next such call.
+DWORD GetLastError();
+// The system's text for such a code ("Permission denied").
+const char* GetSystemErrorText(DWORD dwError);
 
 // The identity of what path names, following symbolic links. FALSE (and an unknown
 // identity) when it cannot be examined.

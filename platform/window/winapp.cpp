@@ -49,10 +49,28 @@ CString AppTitleFromPath(const char* pszPath) {
     return CString(name, n);
 }
 
+int WindowSystemArgCount(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return i;
+    }
+    return argc;
+}
+
+std::vector<CString> ProgramArguments(int nLeft, char** argv, int nSplit, int argc) {
+    std::vector<CString> arguments;
+    for (int i = 1; i < nLeft; ++i) arguments.emplace_back(argv[i]);
+    for (int i = nSplit + 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
 int AfxWinMain(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Qt takes its options out of argv in place, ignoring "--"; it outlives nQtArgc.
+    const int nSplit = WindowSystemArgCount(argc, argv);
+    int nQtArgc = nSplit;
+    QApplication app(nQtArgc, argv);
     AfxSetAppTitle(AppTitleFromPath(argc > 0 ? argv[0] : nullptr));
     if (!g_pApp) return 1;
+    g_pApp->m_arguments = ProgramArguments(nQtArgc, argv, nSplit, argc);
     if (!g_pApp->InitInstance()) return 0;
     // An application that keeps running after InitInstance has a main window to loop on.
     return g_pApp->m_pMainWnd ? app.exec() : 0;

@@ -1,11 +1,13 @@
 // The application object and process start-up.
 //
 // The program defines one static CWinApp-derived object; its main() calls
-// AfxWinMain(argc, argv), which starts the window system, calls InitInstance() and, when
-// that returns FALSE, ends. The application title (every message box's caption) is the
+// AfxWinMain(argc, argv), which starts the window system, keeps the command line's
+// arguments in m_arguments, calls InitInstance() and, when that returns FALSE, ends. The application title (every message box's caption) is the
 // executable's file name without its extension. Raises no messages of its own; the
 // windows InitInstance opens raise theirs.
 #pragma once
+#include <vector>
+
 #include "platform/core/cstring.h"
 #include "platform/window/wnd.h"
 
@@ -20,13 +22,26 @@ public:
 
     CWnd* m_pMainWnd = nullptr;  // cleared by the layer when that window is destroyed
     CString m_strTitle;          // the application title, set by AfxWinMain
+    // The arguments after the program's name, as bytes, set by AfxWinMain: those the
+    // window system did not take as its own (-style, -platform and the like), then all
+    // that follow a "--", which the window system never sees.
+    std::vector<CString> m_arguments;
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 
-// Starts the window system (Qt) with argv, sets the title from argv[0], runs the app.
+// Starts the window system (Qt) with argv up to the first "--", sets the title from
+// argv[0] and the arguments, runs the app.
 int AfxWinMain(int argc, char** argv);
+
+// The window system's share of a command line: the count of argv entries before the
+// first "--" (all of them when there is none). The arguments after a "--" are the
+// program's alone; Qt would otherwise take "-style x" or "--reverse" there as its own.
+int WindowSystemArgCount(int argc, char** argv);
+// The program's arguments: argv[1 .. nLeft) as the window system left them, then
+// argv[nSplit + 1 .. argc) when a "--" stood at nSplit.
+std::vector<CString> ProgramArguments(int nLeft, char** argv, int nSplit, int argc);
 
 // The title for an executable path: its file name without the extension.
 CString AppTitleFromPath(const char* pszPath);

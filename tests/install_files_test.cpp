@@ -1,0 +1,170 @@
+// The files installed beside the programs. The desktop entry passes desktop-file-validate
+// and starts twinfind with the folders a file manager hands it; the metainfo passes
+// appstreamcli validate; the manual pages render without a warning and name every
+// option twinfind-cli knows; each icon has its size. A check whose tool is missing is
+// skipped (scripts/setup.sh installs them all).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine_tree.h"
+
+namespace {
+
+const std::string kSource = TWINFIND_SOURCE_DIR;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool HaveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null").c_str()) == 0; }
+
+struct CRun {
+    int nExit = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command with its output in files of a folder of its own.
+CRun RunShell(const std::string& command) {
+    CTempTree outputs;
+    const std::string out = outputs.Path("out"), err = outputs.Path("err");
+    const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+    CRun run;
+    if (WIFEXITED(status)) run.nExit = WEXITSTATUS(status);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+// ---- checkers: each file passes its own tool ----------------------------------------------
+
+struct ValidatorRow {
+    std::string name;
+    std::string tool;
+    std::string command;  // run with the file's path after it
+    std::string file;
+};
+void PrintTo(const ValidatorRow& row, std::ostream* os) { *os << row.name; }
+
+class ValidatorTest : public ::testing::TestWithParam<ValidatorRow> {};
+
+TEST_P(ValidatorTest, PassesWithoutAWord) {
+    const ValidatorRow& row = GetParam();
+    if (!HaveTool(row.tool)) GTEST_SKIP() << row.tool << " is not installed";
+    const CRun run = RunShell(row.command + " '" + row.file + "'");
+    EXPECT_EQ(run.nExit, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ValidatorTest,
+    ::testing::Values(
+        ValidatorRow{"DesktopEntry", "desktop-file-validate", "desktop-file-validate",
+                     kSource + "/app/twinfind.desktop"},
+        ValidatorRow{"Metainfo", "appstreamcli", "appstreamcli validate", TWINFIND_METAINFO},
+        ValidatorRow{"ManPageOfTheProgram", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
+                     kSource + "/app/twinfind.1"},
+        ValidatorRow{"ManPageOfTheCommandLine", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
+                     kSource + "/cli/twinfind-cli.1"}),
+    [](const ::testing::TestParamInfo<ValidatorRow>& info) { return info.param.name; });
+
+// ---- the desktop entry's keys --------------------------------------------------------
+
+std::map<std::string, std::string> DesktopEntryKeys(const std::string& path) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(Slurp(path));
+    std::string line;
+    bool bInEntry = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            bInEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (bInEntry && eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+// "Open With" on folders: the entry takes directories and hands over every one of them
+// as a local path (%F), to the program the build installs.
+TEST(DesktopEntryTest, OpensFoldersWithTheProgram) {
+    auto keys = DesktopEntryKeys(kSource + "/app/twinfind.desktop");
+    EXPECT_EQ(keys["Exec"], std::string(TWINFIND_GUI_NAME) + " %F");
+    EXPECT_EQ(keys["MimeType"], "inode/directory;");
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Icon"], "twinfind");
+    EXPECT_EQ(keys["Terminal"], "false");
+}
+
+// ---- the manual pages and the program's own help -------------------------------------
+
+// Every option --help lists is described in the manual page, and the page's header
+// names the version the program shows.
+TEST(ManPageTest, DescribesEveryOptionOfTheHelp) {
+    if (!HaveTool("man")) GTEST_SKIP() << "man is not installed";
+    const CRun help = RunShell("'" TWINFIND_CLI_PATH "' --help");
+    ASSERT_EQ(help.nExit, 0);
+    const CRun page = RunShell("MANWIDTH=80 man -E UTF-8 -l '" + kSource + "/cli/twinfind-cli.1'");
+    ASSERT_EQ(page.nExit, 0) << page.err;
+    std::istringstream lines(help.out);
+    std::string line;
+    int nOptions = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  --", 0) != 0) continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++nOptions;
+        // A tag of the options list: at the list's indent, followed by its text.
+        const std::string tag = "\n       " + option;
+        bool bFound = false;
+        for (size_t at = page.out.find(tag); at != std::string::npos && !bFound; at = page.out.find(tag, at + 1)) {
+            const char next = at + tag.size() < page.out.size() ? page.out[at + tag.size()] : '\0';
+            bFound = next == ' ' || next == '\n';
+        }
+        EXPECT_TRUE(bFound) << option << " is not described";
+    }
+    EXPECT_EQ(nOptions, 5);
+
+    const CRun version = RunShell("'" TWINFIND_CLI_PATH "' --version");
+    const std::string number = version.out.substr(version.out.rfind(' ') + 1);  // "2.0.0.1\n"
+    for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
+        const std::string source = Slurp(kSource + path);
+        EXPECT_NE(source.find("\"Twinfind " + number.substr(0, number.size() - 1) + "\""), std::string::npos) << path;
+    }
+}
+
+// ---- the icons -----------------------------------------------------------------------
+
+// Each hicolor size is a PNG of that many pixels each way.
+TEST(IconTest, EverySizeHasItsPixels) {
+    std::istringstream sizes(TWINFIND_ICON_SIZES);
+    std::vector<int> seen;
+    for (int n; sizes >> n;) {
+        seen.push_back(n);
+        const std::string png = Slurp(std::string(TWINFIND_ICON_DIR) + "/" + std::to_string(n) + "x" +
+                                      std::to_string(n) + "/twinfind.png");
+        ASSERT_GE(png.size(), 24u) << n;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << n;
+        auto be32 = [&png](size_t at) {
+            return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16 |
+                   std::uint32_t(std::uint8_t(png[at + 2])) << 8 | std::uint32_t(std::uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(16), std::uint32_t(n)) << "width";
+        EXPECT_EQ(be32(20), std::uint32_t(n)) << "height";
+    }
+    EXPECT_EQ(seen.front(), 16);
+    EXPECT_EQ(seen.back(), 256);
+}
+
+}  // namespace
