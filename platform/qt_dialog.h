@@ -68,6 +68,7 @@ private:
 
 struct DialogTemplate;
 class QFont;
+class QString;
 
 // True while PumpWaitingMessages dispatches: no dialog keys then.
 bool InMessagePump();
@@ -80,8 +81,12 @@ void NoteHandlerDispatch();
 // The work area of the screen the widget is on (or of the primary screen).
 QRect WorkArea(const QWidget* pWidget);
 
-// The template's font, or the system's sans-serif at its size when the face is missing.
+// The template's font. A missing Windows sans-serif face is stood in for by an installed
+// face with its widths (Liberation Sans, Arimo; "MS Sans Serif" at 15/16 of its size),
+// else, like any other missing face, by the system's sans-serif at the template's size.
 QFont DialogFont(const DialogTemplate& tmpl);
+// The same choice for a face and size, with pfnInstalled telling which faces are here.
+QFont ChooseDialogFont(const char* pszFace, int nPoints, bool (*pfnInstalled)(const QString& family));
 
 // Builds the window of a template: the top-level widget and its controls in template
 // order (tab order), each with the layer's own object attached. Sends no message.

@@ -12,6 +12,9 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-qpa-plugins libglib2.0-dev
   xvfb xauth fonts-dejavu-core
+  # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that
+  # show control characters in file names.
+  fonts-liberation fonts-symbola
 )
 scripts/install-missing.sh "${packages[@]}"
 
