@@ -11,6 +11,7 @@ add_executable(window_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/window_msgbox_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_pump_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_routing_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_text_test.cpp
 )
 target_link_libraries(window_tests PRIVATE platform_ui GTest::gtest Qt6::Test)
 gtest_discover_tests(window_tests
