@@ -35,12 +35,12 @@ std::vector<UINT> RegisteredDialogTemplates() {
 
 namespace {
 // Faces of Windows dialog templates that installed faces stand in for: Liberation Sans
-// and Arimo carry Arial's widths. The bitmap face "MS Sans Serif" (and the names that led
-// to it) is narrower than Arial at the same size, and the templates' longest lines were
-// fitted to it ("7)  You can manually select files..." fills 287 of its units). Its
-// stand-in is taken at 15/16 of the size, 10 pixels for 8 points at 96 dpi: there those
-// lines fit with room to spare, and a whole line, descenders included, fits the 12 pixels
-// of the main window's status lines.
+// and Arimo carry Arial's widths. The bitmap face "MS Sans Serif" (and the names that
+// lead to it) is narrower than Arial at the same size, and the templates' longest lines
+// were fitted to it: in Arial's widths at 8 points, "7)  You can manually select files..."
+// needs 440 of the 431 pixels its 287 units give. Its stand-in is taken at 15/16 of the
+// size, 10 pixels for 8 points at 96 dpi, where those lines fit with room to spare and a
+// whole line, descenders included, fits the 12 pixels of the main window's status lines.
 struct FaceSubstitute {
     const char* face;
     qreal dSizeFactor;
@@ -65,7 +65,7 @@ QFont ChooseDialogFont(const char* pszFace, int nPoints, bool (*pfnInstalled)(co
         if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0) continue;
         for (const char* stand : kMetricSansFaces) {
             if (!pfnInstalled(QLatin1String(stand))) continue;
-            QFont font{QString(QLatin1String(stand))};
+            QFont font(QString::fromLatin1(stand));
             font.setPointSizeF(nPoints * s.dSizeFactor);
             return font;
         }
