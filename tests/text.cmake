@@ -1,6 +1,5 @@
 # Every text of every dialog, at scale 1 and at scale 2 (a HiDPI desktop): the same tests
 # listed twice, each run with its own QT_SCALE_FACTOR.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(text_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/text_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text_fit_test.cpp
