@@ -2,6 +2,7 @@
 // button and key, and where an owned dialog opens.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -63,7 +64,7 @@ TEST_P(TemplatePlacement, ControlStandsAtItsDialogUnits) {
     ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(kKnownFont)) << "test font missing";
     const QFontMetrics fm(font);
     const int cx = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
-    const int cy = fm.height();
+    const int cy = qCeil(QFontMetricsF(font).height());
 
     const DialogTemplate* t = FindDialogTemplate(IDD_SAMPLE);
     ASSERT_NE(t, nullptr);
@@ -115,7 +116,7 @@ TEST_F(DialogTest, MissingFaceFallsBackToSansSerifAtTheSameSize) {
     sans.setStyleHint(QFont::SansSerif);
     const QFontMetrics fm(sans);
     const SIZE base = GetDialogBaseUnits(*t);
-    EXPECT_EQ(base.cy, fm.height());
+    EXPECT_EQ(base.cy, qCeil(QFontMetricsF(sans).height()));
     EXPECT_EQ(base.cx, (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2);
 }
 

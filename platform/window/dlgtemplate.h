@@ -1,7 +1,8 @@
 // Dialog templates as data. Positions and sizes are dialog units; the layer converts
 // them with the template font's average character width cx and height cy:
-// x = du * cx / 4, y = du * cy / 8. The named font is used when the system has it,
-// else the system's sans-serif at the same point size. Raises no messages.
+// x = du * cx / 4, y = du * cy / 8. The named font is used when the system has it; a
+// missing Windows sans-serif face is stood in for by an installed face with its widths,
+// any other by the system's sans-serif at the same point size. Raises no messages.
 #pragma once
 #include <vector>
 
@@ -39,13 +40,21 @@ struct DialogTemplate {
 // Templates are registered by the resources before any dialog is created.
 void RegisterDialogTemplate(const DialogTemplate& tmpl);
 const DialogTemplate* FindDialogTemplate(UINT nID);
+// The numbers of every registered template, in increasing order.
+std::vector<UINT> RegisteredDialogTemplates();
 
 // Pixel size of one dialog unit pair for a template's font, as (cx, cy) = average
-// character width and height; exposed so tests can place expectations.
+// character width and the height of a line (rounded up); exposed so tests can place
+// expectations.
 SIZE GetDialogBaseUnits(const DialogTemplate& tmpl);
 RECT DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int cy);
 
 class QFont;
-// For the Qt glue: the template's font, or the system's sans-serif at its size when the
-// face is missing.
+class QString;
+// For the Qt glue. The template's font. A missing Windows sans-serif face is stood in for
+// by an installed face with its widths (Liberation Sans, Arimo; "MS Sans Serif" at 15/16
+// of its size), else, like any other missing face, by the system's sans-serif at the
+// template's size.
 QFont DialogFont(const DialogTemplate& tmpl);
+// The same choice for a face and size, with pfnInstalled telling which faces are here.
+QFont ChooseDialogFont(const char* pszFace, int nPoints, bool (*pfnInstalled)(const QString& family));

@@ -15,7 +15,19 @@ struct CImageListData {
     UINT nFlags = 0;
     COLORREF crBk = CLR_NONE;
     std::vector<QPixmap> images;
+    std::vector<QPixmap> imagesDouble;  // per image: twice the size, or null
 };
+
+// The mask colour becomes transparent.
+void ApplyMask(QImage& image, COLORREF crMask) {
+    const QRgb mask = qtconv::toQColor(crMask).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == (mask | 0xFF000000u)) line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+}
 
 CImageListData* Data(const CImageList* p) { return p ? static_cast<CImageListData*>(p->GetSafeHandle()) : nullptr; }
 
@@ -31,10 +43,11 @@ void RegisterImageListUser(void* pUser, void (*pfnForget)(void* pUser, const CIm
 
 void UnregisterImageListUser(void* pUser) { Users().erase(pUser); }
 
-const QPixmap* ImageListPixmap(const CImageList* pList, int nImage) {
+const QPixmap* ImageListPixmap(const CImageList* pList, int nImage, qreal dpr) {
     CImageListData* d = Data(pList);
     if (!d || nImage < 0 || nImage >= int(d->images.size())) return nullptr;
-    return &d->images[size_t(nImage)];
+    const QPixmap& big = d->imagesDouble[size_t(nImage)];
+    return dpr > 1.0 && !big.isNull() ? &big : &d->images[size_t(nImage)];
 }
 
 QSize ImageListImageSize(const CImageList* pList) {
@@ -96,14 +109,10 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
     CImageListData* d = Data(this);
     if (!d || !pbmImage || !pbmImage->GetSafeHandle()) return -1;
     QImage image = pbmImage->GetSafeHandle()->image.convertToFormat(QImage::Format_ARGB32);
+    QImage big = pbmImage->GetSafeHandle()->imageDouble;
     if ((d->nFlags & ILC_MASK) && crMask != CLR_NONE) {
-        const QRgb mask = qtconv::toQColor(crMask).rgb();
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if ((line[x] | 0xFF000000u) == (mask | 0xFF000000u)) line[x] = qRgba(0, 0, 0, 0);
-            }
-        }
+        ApplyMask(image, crMask);
+        if (!big.isNull()) ApplyMask(big, crMask);
     }
     // A strip wider than one image adds several images.
     const int n = std::max(1, image.width() / d->cx);
@@ -111,6 +120,12 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
     for (int i = 0; i < n; ++i) {
         QImage part = image.copy(i * d->cx, 0, d->cx, d->cy);
         d->images.push_back(QPixmap::fromImage(part));
+        QPixmap partBig;
+        if (!big.isNull()) {
+            partBig = QPixmap::fromImage(big.copy(2 * i * d->cx, 0, 2 * d->cx, 2 * d->cy));
+            partBig.setDevicePixelRatio(2.0);
+        }
+        d->imagesDouble.push_back(partBig);
     }
     return first;
 }

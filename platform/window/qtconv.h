@@ -17,6 +17,23 @@ namespace qtconv {
 // Display text: invalid UTF-8 bytes become replacement characters.
 inline QString toQString(const char* psz) { return QString::fromUtf8(psz ? psz : ""); }
 inline QString toQString(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
+// Display text with its control characters made visible, so a file name is drawn whole:
+// a newline becomes U+2424, any other C0 control c becomes U+2400 + c, DEL U+2421. With
+// bKeepLineBreaks a newline stays a line break (templates break their lines with it).
+inline QString toVisibleText(const CString& s, bool bKeepLineBreaks = false) {
+    QString text = toQString(s);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') {
+            if (!bKeepLineBreaks) c = QChar(0x2424);
+        } else if (u < 0x20) {
+            c = QChar(char16_t(0x2400 + u));
+        } else if (u == 0x7F) {
+            c = QChar(0x2421);
+        }
+    }
+    return text;
+}
 // Text the user typed (label edits): UTF-8 bytes.
 inline CString fromQString(const QString& s) {
     const QByteArray b = s.toUtf8();

@@ -5,8 +5,9 @@
 #include "platform/core/wintypes.h"
 
 void RegisterStringResource(UINT nID, const char* text);
-void RegisterIconResource(UINT nID, const char* const* xpm);
-void RegisterBitmapResource(UINT nID, const char* const* xpm);
+// xpmDouble, when given, is the same image at twice the size, for screens of scale 2.
+void RegisterIconResource(UINT nID, const char* const* xpm, const char* const* xpmDouble = nullptr);
+void RegisterBitmapResource(UINT nID, const char* const* xpm, const char* const* xpmDouble = nullptr);
 
 // FALSE and an empty string when there is no such string.
 BOOL LoadString(UINT nID, CString& rString);

@@ -133,6 +133,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             QIcon icon;
             for (HICON h : g->m_hIcon) {
                 if (h) icon.addPixmap(h->pixmap);
+                if (h && !h->pixmapDouble.isNull()) icon.addPixmap(h->pixmapDouble);
             }
             g->m_pWidget->setWindowIcon(icon);
         }
@@ -629,6 +630,7 @@ CPaintDC::~CPaintDC() {
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
     if (!m_hDC || !hIcon) return FALSE;
-    m_hDC->pPainter->drawPixmap(qtconv::toQRect(RECT{x, y, x + 32, y + 32}), hIcon->pixmap);
+    m_hDC->pPainter->drawPixmap(qtconv::toQRect(RECT{x, y, x + 32, y + 32}),
+                                IconPixmap(hIcon, m_hDC->pPainter->device()->devicePixelRatioF()));
     return TRUE;
 }

@@ -54,7 +54,12 @@ void CStaticWidget::TextChanged() {
     if (!m_repaintTimer.isActive()) m_repaintTimer.start();
 }
 
-QString CStaticWidget::DisplayText() const { return qtconv::toQString(m_pGlue->m_text); }
+QString CStaticWidget::DisplayText() const {
+    // A newline breaks the line only where a second line can show; in a status line one
+    // line high it is part of a file name.
+    const bool bLines = height() >= 2 * fontMetrics().lineSpacing();
+    return qtconv::toVisibleText(m_pGlue->m_text, bLines);
+}
 
 int CStaticWidget::AlignmentFlags() const {
     int flags = Qt::AlignTop | Qt::TextWordWrap;
@@ -75,5 +80,5 @@ CIconWidget::CIconWidget(QWidget* pParent)
 void CIconWidget::paintEvent(QPaintEvent*) {
     if (!m_hIcon) return;
     QPainter p(this);
-    p.drawPixmap(QRect(0, 0, 32, 32), m_hIcon->pixmap);
+    p.drawPixmap(QRect(0, 0, 32, 32), IconPixmap(m_hIcon, devicePixelRatioF()));
 }

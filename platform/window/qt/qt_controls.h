@@ -43,6 +43,7 @@ public:
     explicit CStaticWidget(QWidget* pParent);
     CWndGlue* Glue() const { return m_pGlue.get(); }
     void TextChanged();
+    // The text as drawn: control characters as visible symbols (qtconv::toVisibleText).
     QString DisplayText() const;
     int AlignmentFlags() const;
 

@@ -10,21 +10,29 @@
 class QPainter;
 class QWidget;
 
+// An image comes with a double-size one where the resources have it, so that screens
+// of scale 2 draw it sharp rather than blown up.
 struct HICON__ {
     QPixmap pixmap;
+    QPixmap pixmapDouble;  // twice the size, device pixel ratio 2; null when none
 };
 
 struct HBITMAP__ {
     QImage image;
+    QImage imageDouble;  // twice the size; null when none
 };
+
+// The image to draw in a rectangle of the icon's own size on a device of this pixel ratio.
+const QPixmap& IconPixmap(HICON hIcon, qreal dpr);
 
 struct HDC__ {
     QPainter* pPainter = nullptr;
     QWidget* pWidget = nullptr;
 };
 
-// Image nImage of an image list, or null when there is none.
-const QPixmap* ImageListPixmap(const CImageList* pList, int nImage);
+// Image nImage of an image list for a device of this pixel ratio, or null when there is
+// none. Drawn in a rectangle of the list's image size.
+const QPixmap* ImageListPixmap(const CImageList* pList, int nImage, qreal dpr = 1.0);
 QSize ImageListImageSize(const CImageList* pList);
 
 // Image lists tell the lists that borrow them when they go.

@@ -226,7 +226,7 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         if (row.bottom() < e->rect().top()) continue;
         const CListItem& item = d->items[size_t(i)];
         if (d->pSmallImages) {
-            if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage)) {
+            if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage, devicePixelRatioF())) {
                 p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize), *px);
             }
         }
@@ -234,7 +234,7 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         const bool bSelected = (item.nState & LVIS_SELECTED) != 0;
         const bool bHighlight = (item.nState & LVIS_DROPHILITED) || (bSelected && bFocus);
         const bool bDim = !bHighlight && bSelected;
-        const QString text = qtconv::toQString(item.text);
+        const QString text = qtconv::toVisibleText(item.text);
         const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, label.width() - 4));
         const int nTextW = std::min(label.width(), fontMetrics().horizontalAdvance(shown) + 4);
         const QRect band(label.left(), label.top(), std::max(nTextW, 0), label.height());
