@@ -218,17 +218,16 @@ void CMainDlg::PostNcDestroy() {
 
 // ---- The search front ------------------------------------------------------------------
 
-void CMainDlg::SetStatus1(const CString& text) {
+// Most status updates pump nothing, and most pumps only repaint: then no handler ran.
+BOOL CMainDlg::SetStatus1(const CString& text) {
     GetDlgItem(IDC_STATUS1)->SetWindowText(text);
-    PumpMessages();
+    return PumpWaitingMessages() ? TRUE : FALSE;
 }
 
-void CMainDlg::SetStatus2(const CString& text) {
+BOOL CMainDlg::SetStatus2(const CString& text) {
     GetDlgItem(IDC_STATUS2)->SetWindowText(text);
-    PumpMessages();
+    return PumpWaitingMessages() ? TRUE : FALSE;
 }
-
-void CMainDlg::PumpMessages() { m_bLastPumpRanHandlers = PumpWaitingMessages() ? TRUE : FALSE; }
 
 void CMainDlg::SetSearchControls(BOOL bIdle) {
     GetDlgItem(IDC_SEARCH)->SetWindowText(bIdle ? "Search" : "Abort");
@@ -249,5 +248,3 @@ void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendFileRow(
 
 int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
 
-// Most status updates pump nothing, and most pumps only repaint: then no handler ran.
-BOOL CMainDlg::LastStatusUpdateRanHandlers() { return m_bLastPumpRanHandlers; }

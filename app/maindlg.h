@@ -26,9 +26,8 @@ public:
     void AddStartPath(const CString& path) { m_startPaths.push_back(path); }
 
     // The search front.
-    void SetStatus1(const CString& text) override;
-    void SetStatus2(const CString& text) override;
-    void PumpMessages();
+    BOOL SetStatus1(const CString& text) override;
+    BOOL SetStatus2(const CString& text) override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override;
     CString GetSearchPath(int nIndex) override;
@@ -37,7 +36,6 @@ public:
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path) override;
     int MessageBox(const CString& text, UINT nType) override;
-    BOOL LastStatusUpdateRanHandlers() override;
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 
@@ -73,7 +71,6 @@ protected:
     BOOL m_bLayoutReady;
     CFileEntry* m_pSizeRoot;
     CFileEntry* m_pVisited;
-    BOOL m_bLastPumpRanHandlers = FALSE;  // of the last status update
     std::vector<CString> m_startPaths;
 
     DECLARE_MESSAGE_MAP()

@@ -55,13 +55,13 @@ public:
         m_searchPaths.insert(path);
     }
 
-    void SetStatus1(const CString& text) override {
-        CHeadlessFront::SetStatus1(text);
+    BOOL SetStatus1(const CString& text) override {
         if (m_bProgress) WriteLine(stderr, text);
+        return CHeadlessFront::SetStatus1(text);
     }
-    void SetStatus2(const CString& text) override {
-        CHeadlessFront::SetStatus2(text);
+    BOOL SetStatus2(const CString& text) override {
         if (m_bProgress) WriteLine(stderr, text);
+        return CHeadlessFront::SetStatus2(text);
     }
     void AppendHeaderRow() override {
         if (m_bGroupOpen) Put("\n", 1);

@@ -125,8 +125,8 @@ CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) 
     return pMemo;
 }
 
-void CComparer::AfterStatusUpdate() {
-    if (m_front.LastStatusUpdateRanHandlers()) ++m_nUpdates;
+void CComparer::AfterStatusUpdate(BOOL bRanHandlers) {
+    if (bRanHandlers) ++m_nUpdates;
 }
 
 CContentMemo* CComparer::UsableMemo(CFileEntry* pEntry) {
@@ -161,8 +161,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;
 
-    m_front.SetStatus1(ComparingText(pA, pB));
-    AfterStatusUpdate();
+    AfterStatusUpdate(m_front.SetStatus1(ComparingText(pA, pB)));
 
     // Both have the size the listing gave a: a file of another size is no duplicate.
     const std::uint64_t nSize = pA->GetSize().Bytes();

@@ -57,7 +57,7 @@ public:
     }
 
     // Counts a status update, after which a handler may have changed files.
-    void AfterStatusUpdate();
+    void AfterStatusUpdate(BOOL bRanHandlers);
 
 private:
     static constexpr std::size_t kBlock = 65536;

@@ -70,8 +70,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
             CString counts;
             counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
                           g_search.nDuplicateSets, g_search.nDuplicateFiles);
-            m_front.SetStatus2(counts);
-            m_comparer.AfterStatusUpdate();
+            m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
 
             pPrev->m_pNext = pCand->m_pNext;
             pCand->m_pNext = nullptr;

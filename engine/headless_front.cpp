@@ -9,15 +9,17 @@ CHeadlessFront::~CHeadlessFront() {
     ReleaseEntries(m_pVisited);
 }
 
-void CHeadlessFront::RecordStatus(int nLine, const CString& text) {
+BOOL CHeadlessFront::RecordStatus(int nLine, const CString& text) {
     (nLine == 1 ? m_strStatus1 : m_strStatus2) = text;
     if (m_bKeepStatusHistory) m_statusHistory.push_back({nLine, text});
-    if (m_statusHook) m_statusHook(nLine, text);
+    if (!m_statusHook) return FALSE;
+    m_statusHook(nLine, text);
+    return TRUE;
 }
 
-void CHeadlessFront::SetStatus1(const CString& text) { RecordStatus(1, text); }
+BOOL CHeadlessFront::SetStatus1(const CString& text) { return RecordStatus(1, text); }
 
-void CHeadlessFront::SetStatus2(const CString& text) { RecordStatus(2, text); }
+BOOL CHeadlessFront::SetStatus2(const CString& text) { return RecordStatus(2, text); }
 
 void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }
 

@@ -46,8 +46,8 @@ public:
     // Answers message boxes; without one, every box is answered IDOK.
     void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
 
-    void SetStatus1(const CString& text) override;
-    void SetStatus2(const CString& text) override;
+    BOOL SetStatus1(const CString& text) override;
+    BOOL SetStatus2(const CString& text) override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override { return static_cast<int>(m_searchPaths.size()); }
     CString GetSearchPath(int nIndex) override { return m_searchPaths.at(static_cast<size_t>(nIndex)); }
@@ -74,7 +74,7 @@ public:
     int GetAutoSelectCount() const { return m_nAutoSelectCount; }
 
 private:
-    void RecordStatus(int nLine, const CString& text);
+    BOOL RecordStatus(int nLine, const CString& text);
 
     std::vector<CString> m_searchPaths;
     std::vector<CRow> m_rows;

@@ -11,9 +11,11 @@ public:
     virtual ~CSearchFront() = default;
 
     // Status lines 1 and 2; each call then pumps pending messages, so any handler of
-    // the front may run inside it (and may set the abort flag).
-    virtual void SetStatus1(const CString& text) = 0;
-    virtual void SetStatus2(const CString& text) = 0;
+    // the front may run inside it (and may set the abort flag). TRUE when such code may
+    // have run inside this update; a front that pumps only now and then answers FALSE
+    // for the updates that did not pump.
+    virtual BOOL SetStatus1(const CString& text) = 0;
+    virtual BOOL SetStatus2(const CString& text) = 0;
 
     // bIdle FALSE: "Search" reads "Abort" and "Clear" is disabled; TRUE: back again.
     virtual void SetSearchControls(BOOL bIdle) = 0;
@@ -43,9 +45,6 @@ public:
     // read, and after an update that ran such code it is checked again before what was
     // read is used.
     virtual BOOL StatusUpdatesRunHandlers() { return TRUE; }
-    // Whether the status update just made may have run such code; a front that pumps
-    // only now and then answers FALSE for the updates that did not pump.
-    virtual BOOL LastStatusUpdateRanHandlers() { return StatusUpdatesRunHandlers(); }
 
     // The owner's two roots: the size index and the visited-directory list.
     virtual CFileEntry*& SizeRoot() = 0;
