@@ -4,6 +4,7 @@
 // few milliseconds), while messages the program itself posted are always delivered.
 // Any handler of any window may run inside it (clicks, drops, posted messages).
 #pragma once
+#include "platform/core/wintypes.h"
 
 // True when it dispatched a message other than painting to a window, so that program
 // code may have run inside it.
@@ -21,3 +22,5 @@ int SuspendPumpDepth();
 void RestorePumpDepth(int nDepth);
 // Counts a message dispatched to a window other than painting (CWndGlue::Dispatch).
 void NoteHandlerDispatch();
+// Queues a message for the window; the pump always delivers it.
+void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -16,6 +16,7 @@
 
 #include "platform/window/dropfiles.h"
 #include "platform/window/listdata.h"
+#include "platform/window/pump.h"
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_gdi.h"

@@ -83,5 +83,3 @@ bool IsHandleValid(HWND hWnd);
 // Whether pWnd's message map binds command nID (searching its base maps too).
 bool HasCommandHandler(const CWnd* pWnd, UINT nID);
 
-// Queues a message for the window; the pump always delivers it (pump.cpp).
-void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
