@@ -324,4 +324,24 @@ TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
     EXPECT_TRUE(Unreadable().empty());
 }
 
+// Files of 4 GiB or more are compared like any other, with no box: two sparse 5 GiB
+// files are grouped, a third that differs in its last byte is not.
+TEST_F(EngineTest, FilesOverFourGiBAreComparedByTheirBytes) {
+    constexpr std::uint64_t kSize = 5ull << 30;
+    m_tree.MakeSparse("p1/a", kSize);
+    m_tree.MakeSparse("p2/b", kSize);
+    m_tree.MakeSparse("p3/c", kSize);
+    {
+        const int fd = open(m_tree.Path("p3/c").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "x", 1, static_cast<off_t>(kSize - 1)), 1);
+        close(fd);
+    }
+    Search({"p1", "p2", "p3"});
+    EXPECT_EQ(RowGroups(), (Groups{{"p1/a", "p2/b"}}));
+    EXPECT_EQ(Compared(), (Strings{"Comparing a , c", "Comparing a , b"}));
+    EXPECT_TRUE(m_front.GetMessages().empty());
+    EXPECT_TRUE(Unreadable().empty());
+}
+
 }  // namespace

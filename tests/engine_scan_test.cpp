@@ -1,5 +1,5 @@
 // The directory scanner: which folders are entered (once each), which files are
-// indexed, the status texts of a folder, the notice for files of 4 GiB or more, and
+// indexed (those of 4 GiB or more without a notice), the status texts of a folder, and
 // the folders that cannot be listed.
 #include <gtest/gtest.h>
 
@@ -221,40 +221,24 @@ TEST_F(EngineTest, StatusLinesOfAFolderShowCountsFromBeforeIt) {
     EXPECT_EQ(Relative(m_front.GetStatus2()), "3 files found, 1 same size sets found");
 }
 
-// Files of 4 GiB or more: one notice each, indexed all the same under the whole size.
-struct BigFileRow {
-    std::string name;
-    std::uint64_t nBytes;
-    bool bNotice;
-};
+// Files of any size are indexed under their whole size, and no box stops the scan.
+class BigFileTest : public EngineTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
-class BigFileTest : public EngineTest, public ::testing::WithParamInterface<BigFileRow> {};
-
-TEST_P(BigFileTest, NoticeAndIndexedSize) {
-    m_tree.MakeSparse("d/big", GetParam().nBytes);
+TEST_P(BigFileTest, IndexedWithoutANotice) {
+    m_tree.MakeSparse("d/big", GetParam());
     CSearchRun run(m_front);
     run.ScanDirectory(m_tree.Path("d").c_str(), "*.*");
-
-    const auto& messages = m_front.GetMessages();
-    if (GetParam().bNotice) {
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_STREQ(messages[0].strText, "Files bigger than 2^31 cant be compared...");
-        EXPECT_EQ(messages[0].nType, 0u);  // MB_OK
-    } else {
-        EXPECT_TRUE(messages.empty());
-    }
+    EXPECT_TRUE(m_front.GetMessages().empty());
     EXPECT_EQ(g_search.nFilesFound, 1);
     ASSERT_NE(m_front.SizeRoot(), nullptr);
-    EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam().nBytes);
+    EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam());
     EXPECT_STREQ(m_front.SizeRoot()->m_strName, "big");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanner, BigFileTest,
-                         ::testing::Values(BigFileRow{"ThreeGiB", 3 * GiB, false},
-                                           BigFileRow{"JustUnderFourGiB", 4 * GiB - 1, false},
-                                           BigFileRow{"FourGiB", 4 * GiB, true},
-                                           BigFileRow{"FiveGiB", 5 * GiB, true}),
-                         RowName<BigFileRow>);
+INSTANTIATE_TEST_SUITE_P(Scanner, BigFileTest, ::testing::Values(3 * GiB, 4 * GiB - 1, 4 * GiB, 5 * GiB),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                             return std::to_string(info.param) + "Bytes";
+                         });
 
 // A 3 GiB file found after a 100-byte one lands in its smaller subtree; the low half
 // of 3 GiB is negative as a signed number. The 5 GiB one lands in the larger subtree.
@@ -275,7 +259,7 @@ TEST_F(EngineTest, SparseFilesOrderBySignedHalves) {
     EXPECT_STREQ(pRoot->m_pLarger->m_strName, "g5");
     ASSERT_NE(pRoot->m_pLarger->m_pSmaller, nullptr);
     EXPECT_STREQ(pRoot->m_pLarger->m_pSmaller->m_strName, "n200");
-    EXPECT_EQ(m_front.GetMessages().size(), 1u);
+    EXPECT_TRUE(m_front.GetMessages().empty());
 }
 
 // File entries keep the folder path as given and share its buffer.
