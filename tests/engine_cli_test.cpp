@@ -164,6 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
                    OnePair(t);
                },
                "p0 p1 p2", 0, "p1/a\np2/b\n\n", ""},
+        // Folders below are entered, and named when they cannot be listed.
+        CliRow{"UnsearchableFolderNamesItsSubfolders",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/sub/x", "pair");
+                   chmod(t.Path("p3").c_str(), 0644);
+               },
+               "p1 p2 p3", 0, "p1/a\np2/b\n\n", "twinfind-cli: p3/sub: Permission denied\n", "",
+               ERunAs::kUnprivileged},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

@@ -111,6 +111,61 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
                                            UnlistableRow{"PermissionDenied", EUnlistable::kPermissionDenied, EACCES}),
                          RowName<UnlistableRow>);
 
+// A folder that can be read but not searched (no x bit): its files cannot be examined
+// and are left out, but its subfolders are entered, and named as folders that cannot
+// be listed. Under top: a/x, and b (the victim) holding f, sub/g and .hsub/h.
+TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfolders) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root searches every folder";
+    m_tree.MakeFile("top/a/x", "x");
+    m_tree.MakeFile("top/b/f", "f");
+    m_tree.MakeFile("top/b/sub/g", "g");
+    m_tree.MakeFile("top/b/.hsub/h", "h");
+    chmod(m_tree.Path("top/b").c_str(), 0644);
+    Search({"top"});
+    chmod(m_tree.Path("top/b").c_str(), 0755);
+    Strings scanned = Scanned();
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(scanned, (Strings{"Scanning top", "Scanning top/a", "Scanning top/b", "Scanning top/b/.hsub",
+                                "Scanning top/b/sub"}));
+    Reports reports = Unreadable();
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (Reports{{"top/b/.hsub", EACCES}, {"top/b/sub", EACCES}}));
+    EXPECT_EQ(g_search.nFilesFound, 1);
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+// Folders whose path is MAX_PATH - 4 or - 3 bytes long: folder + "/*.*" is longer than
+// a path may be, the files in them are not. Their pair is found. The folders are made
+// of components of at most 200 bytes below the tree's root.
+class LongFolderTest : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongFolderTest, PairInItIsFound) {
+    const std::size_t nWanted = static_cast<std::size_t>(GetParam());
+    std::string rel;
+    std::size_t nLength = m_tree.Root().size();
+    while (nLength < nWanted) {
+        const std::size_t nLeft = nWanted - nLength - 1;
+        const std::size_t nName = nLeft <= 200 ? nLeft : std::min<std::size_t>(200, nLeft - 2);
+        rel += (rel.empty() ? "" : "/") + std::string(nName, 'd');
+        nLength += 1 + nName;
+    }
+    ASSERT_EQ(m_tree.Path(rel).size(), nWanted);
+    m_tree.MakeFile(rel + "/a", "pair");
+    m_tree.MakeFile(rel + "/b", "pair");
+    Search({""});
+    Groups groups = RowGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    std::sort(groups[0].begin(), groups[0].end());  // a and b are found in listing order
+    EXPECT_EQ(groups[0], (Strings{rel + "/a", rel + "/b"}));
+    EXPECT_TRUE(Unreadable().empty());
+    EXPECT_EQ(Scanned().back(), "Scanning " + rel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, LongFolderTest, ::testing::Values(MAX_PATH - 4, MAX_PATH - 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "FolderOf" + std::to_string(info.param) + "Bytes";
+                         });
+
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
 // as the first of them is entered.
 TEST_F(EngineTest, RootFolderGivesOneSeparator) {

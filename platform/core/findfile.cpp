@@ -32,20 +32,31 @@ void FillIdentity(const struct stat& st, CFileId* pId) {
     pId->bKnown = true;
 }
 
+// A folder whose entries cannot be examined: name and type only, identity unknown.
+bool DescribeFolderUnexamined(const char* name, std::size_t nLen, WIN32_FIND_DATA* pData) {
+    pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    if (name[0] == '.' && !IsDotOrDotDot(name)) pData->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+    pData->nFileSizeHigh = pData->nFileSizeLow = 0;
+    pData->id = CFileId{};
+    std::memcpy(pData->cFileName, name, nLen + 1);
+    return true;
+}
+
 // False for what the listing leaves out: entries that are neither regular files nor
-// folders (after following a link), dangling links, and entries that cannot be examined.
-bool Describe(int nDirFd, const char* name, bool bBasic, WIN32_FIND_DATA* pData) {
+// folders (after following a link), dangling links, and files that cannot be examined.
+bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DATA* pData) {
+    const char* name = pEnt->d_name;
     std::size_t nLen = std::strlen(name);
     if (nLen >= sizeof pData->cFileName) return false;
-    if (bBasic && IsDotOrDotDot(name)) {
-        pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-        pData->nFileSizeHigh = pData->nFileSizeLow = 0;
-        pData->id = CFileId{};
-        std::memcpy(pData->cFileName, name, nLen + 1);
-        return true;
-    }
+    if (bBasic && IsDotOrDotDot(name)) return DescribeFolderUnexamined(name, nLen, pData);
     struct stat st;
-    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // In a folder that can be read but not searched (no x bit) nothing can be
+        // examined, yet the listing still tells a subfolder by its type: it is listed,
+        // so that entering it fails and it is named as a folder that cannot be listed.
+        if (errno != ENOENT && pEnt->d_type == DT_DIR) return DescribeFolderUnexamined(name, nLen, pData);
+        return false;
+    }
     DWORD dwAttrs = 0;
     if (S_ISLNK(st.st_mode)) {
         dwAttrs |= FILE_ATTRIBUTE_REPARSE_POINT;
@@ -83,16 +94,16 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
         errno = EINVAL;
         return INVALID_HANDLE_VALUE;
     }
-    std::size_t nLen = std::strlen(pattern);
-    if (nLen >= static_cast<std::size_t>(MAX_PATH)) {
-        errno = ENAMETOOLONG;
-        return INVALID_HANDLE_VALUE;
-    }
-
     // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
     const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
     const char* pNamePattern = pSep ? pSep + 1 : pattern;
     const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
+    // The folder path is what the system is given, so it is what must fit: a folder of
+    // MAX_PATH - 3 bytes holds files with legal paths though folder + "/*.*" does not fit.
+    if (nFolderLen >= static_cast<std::size_t>(MAX_PATH) || std::strlen(pNamePattern) >= sizeof pData->cFileName) {
+        errno = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
     std::string strFolder;
     if (nFolderLen) {
         strFolder.assign(pattern, nFolderLen);
@@ -130,7 +141,7 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
         struct dirent* pEnt = readdir(pState->pDir);
         if (!pEnt) return FALSE;
         if (!Matches(*pState, pEnt->d_name)) continue;
-        if (Describe(nDirFd, pEnt->d_name, pState->bBasic, pData)) return TRUE;
+        if (Describe(nDirFd, pEnt, pState->bBasic, pData)) return TRUE;
     }
 }
 

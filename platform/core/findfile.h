@@ -25,10 +25,11 @@ struct WIN32_FIND_DATA {
 // is never set, and "." and ".." carry the directory attribute with an unknown identity.
 enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
 
-// pattern: a folder path, the separator and a name pattern. "*.*" matches every entry,
-// "." and ".." included; any other pattern is a shell wildcard on the whole name.
-// Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches;
-// GetLastError then tells why.
+// pattern: a folder path (shorter than MAX_PATH), the separator and a name pattern.
+// "*.*" matches every entry, "." and ".." included; any other pattern is a shell
+// wildcard on the whole name. Returns INVALID_HANDLE_VALUE when the folder cannot be
+// listed or nothing matches; GetLastError then tells why. In a folder that can be read but not searched, only the
+// subfolders are listed, by name with an unknown identity: entering them fails.
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
 // FindFirstFile with the given level; FindNextFile goes on at the same level.
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
