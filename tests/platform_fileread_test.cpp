@@ -109,7 +109,7 @@ struct OpenRow {
     std::function<void(const CTempTree&)> replace;  // what happens to "e" after the listing
     bool bIdentityKnown;
     DWORD dwError;       // 0: opens
-    std::string idOf;    // when it opens: whose identity the open file has
+    std::string idOf = "";  // when it opens: whose identity the open file has
 };
 
 class OpenListedTest : public ::testing::TestWithParam<OpenRow> {};
