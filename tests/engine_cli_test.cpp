@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "p1 p2 p3", 0, "p1/a\np2/b\n\n", "twinfind-cli: p3/sub: Permission denied\n", "",
                ERunAs::kUnprivileged},
+        // The kernel's pseudo file systems: not entered, not named.
+        CliRow{"ProcAndSysNotSearched", nullptr, "/proc /sys", 0, "", ""},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

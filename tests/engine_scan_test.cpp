@@ -1,10 +1,11 @@
 // The directory scanner: which folders are entered (once each), which files are
-// indexed (those of 4 GiB or more without a notice), the status texts of a folder, and
-// the folders that cannot be listed.
+// indexed (those of 4 GiB or more without a notice), the status texts of a folder, the
+// folders that cannot be listed, and those that are not searched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -165,6 +166,37 @@ INSTANTIATE_TEST_SUITE_P(Scanner, LongFolderTest, ::testing::Values(MAX_PATH - 4
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "FolderOf" + std::to_string(info.param) + "Bytes";
                          });
+
+// The kernel's pseudo file systems as search paths: not entered, nothing found, nothing
+// named, and the run ends at once.
+struct PseudoRow {
+    std::string name;
+    Strings paths;
+};
+
+class PseudoFileSystemTest : public EngineTest, public ::testing::WithParamInterface<PseudoRow> {};
+
+TEST_P(PseudoFileSystemTest, IsNotSearched) {
+    const PseudoRow& row = GetParam();
+    Strings scannedExpected;
+    for (const std::string& path : row.paths) {
+        if (!std::filesystem::is_directory(path)) GTEST_SKIP() << path << " does not exist here";
+        m_front.AddSearchPath(path.c_str());
+        scannedExpected.push_back("Scanning " + path);
+    }
+    Search();
+    EXPECT_EQ(Scanned(), scannedExpected);
+    EXPECT_EQ(g_search.nFilesFound, 0);
+    EXPECT_TRUE(Unreadable().empty());
+    EXPECT_TRUE(m_front.GetRows().empty());
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, PseudoFileSystemTest,
+                         ::testing::Values(PseudoRow{"Proc", {"/proc"}}, PseudoRow{"Sys", {"/sys"}},
+                                           PseudoRow{"ProcAndSys", {"/proc/", "/sys/"}},
+                                           PseudoRow{"BelowProc", {"/proc/self/task"}}),
+                         RowName<PseudoRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
 // as the first of them is entered.

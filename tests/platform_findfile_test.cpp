@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -203,6 +204,44 @@ INSTANTIATE_TEST_SUITE_P(FindFile, FindFileLongFolderTest, ::testing::Values(MAX
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "FolderOf" + std::to_string(info.param) + "Bytes";
                          });
+
+// The kernel's own file systems are not listed, with an error of their own.
+struct PseudoRow {
+    std::string name;
+    std::string folder;
+    unsigned long nMagic;  // what statfs says it is, when it is mounted there
+};
+
+class FindFilePseudoTest : public ::testing::TestWithParam<PseudoRow> {};
+
+TEST_P(FindFilePseudoTest, IsNotListed) {
+    const PseudoRow& row = GetParam();
+    struct statfs fs;
+    if (statfs(row.folder.c_str(), &fs) != 0 || static_cast<unsigned long>(fs.f_type) != row.nMagic) {
+        GTEST_SKIP() << row.folder << " is not mounted here";
+    }
+    WIN32_FIND_DATA fd;
+    EXPECT_EQ(FindFirstFile((row.folder + "/*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PSEUDO_FILE_SYSTEM);
+    EXPECT_EQ(std::string(GetSystemErrorText(ERROR_PSEUDO_FILE_SYSTEM)).find("Unknown"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindFile, FindFilePseudoTest,
+                         ::testing::Values(PseudoRow{"Proc", "/proc", 0x9fa0},
+                                           PseudoRow{"ProcOfThisProcess", "/proc/self/fd", 0x9fa0},
+                                           PseudoRow{"Sysfs", "/sys", 0x62656572},
+                                           PseudoRow{"SysfsBelowItsRoot", "/sys/kernel", 0x62656572}),
+                         RowName<PseudoRow>);
+
+// tmpfs holds the user's files (/tmp), and is listed.
+TEST(FindFile, TmpfsIsListed) {
+    struct statfs fs;
+    if (statfs("/dev/shm", &fs) != 0 || static_cast<unsigned long>(fs.f_type) != 0x01021994) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    }
+    auto entries = List("/dev/shm/*.*");
+    EXPECT_EQ(entries.count("."), 1u);
+}
 
 TEST(FindFile, DotEntriesAreFoldersNotHidden) {
     CTempTree tree;

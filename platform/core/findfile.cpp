@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -79,6 +80,39 @@ bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DAT
     return true;
 }
 
+// The kernel's own file systems (proc, sysfs and their kin), by the magic number in
+// statfs's f_type (linux/magic.h). Their entries are no one's files: a sysfs attribute
+// claims 4096 bytes whatever it holds, reading some has effects or blocks, and
+// /proc/N/root leads back into the whole tree. tmpfs is not among them (it holds /tmp),
+// so devtmpfs, which shares its number, cannot be told apart; the listing leaves out
+// its device nodes anyway. Network and FUSE mounts hold the user's files and are kept.
+bool IsPseudoFileSystem(unsigned long nType) {
+    switch (nType & 0xFFFFFFFFul) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x62656570:  // configfs
+    case 0xcafe4a11:  // bpf
+    case 0x6165676c:  // pstore
+    case 0xde5e81e4:  // efivarfs
+    case 0xf97cff8c:  // selinuxfs
+    case 0x43415d53:  // smackfs
+    case 0x42494e4d:  // binfmt_misc
+    case 0x65735543:  // fusectl
+    case 0x19800202:  // mqueue
+    case 0x67596969:  // rpc_pipefs
+    case 0x6e667364:  // nfsd
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Matches(const CFindState& state, const char* name) {
     return state.bMatchAll || fnmatch(state.strNamePattern.c_str(), name, FNM_PERIOD) == 0;
 }
@@ -113,6 +147,12 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
 
     DIR* pDir = opendir(strFolder.c_str());
     if (!pDir) return INVALID_HANDLE_VALUE;
+    struct statfs fs;
+    if (fstatfs(dirfd(pDir), &fs) == 0 && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
+        closedir(pDir);
+        errno = static_cast<int>(ERROR_PSEUDO_FILE_SYSTEM);
+        return INVALID_HANDLE_VALUE;
+    }
     auto* pState = new CFindState;
     pState->pDir = pDir;
     pState->strNamePattern = pNamePattern;
@@ -155,7 +195,10 @@ BOOL FindClose(HANDLE hFind) {
 
 DWORD GetLastError() { return static_cast<DWORD>(errno); }
 
-const char* GetSystemErrorText(DWORD dwError) { return std::strerror(static_cast<int>(dwError)); }
+const char* GetSystemErrorText(DWORD dwError) {
+    if (dwError == ERROR_PSEUDO_FILE_SYSTEM) return "Kernel pseudo file system, not searched";
+    return std::strerror(static_cast<int>(dwError));
+}
 
 BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};
