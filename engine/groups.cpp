@@ -9,9 +9,9 @@
 // every copy. So a candidate of the identity of a file already in the group is passed
 // over, and once the group is complete the other names of its files leave the chain,
 // lest they form a group of the same files again. A pair whose earlier reads prove it
-// different (CComparer::KnownToDiffer) is passed over without opening the files. The walk keeps its path in a vector rather
-// than on the call stack: a tree built from sizes in rising order is a list as tall as
-// the number of files.
+// different (CComparer::KnownToDiffer) is passed over without opening the files. The
+// walk keeps its path in a vector rather than on the call stack: a tree built from sizes
+// in rising order is a list as tall as the number of files.
 #include <unordered_set>
 #include <vector>
 

@@ -83,9 +83,9 @@ bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DAT
 // The kernel's own file systems (proc, sysfs and their kin), by the magic number in
 // statfs's f_type (linux/magic.h). Their entries are no one's files: a sysfs attribute
 // claims 4096 bytes whatever it holds, reading some has effects or blocks, and
-// /proc/N/root leads back into the whole tree. tmpfs is not among them (it holds /tmp),
-// so devtmpfs, which shares its number, cannot be told apart; the listing leaves out
-// its device nodes anyway. Network and FUSE mounts hold the user's files and are kept.
+// /proc/N/root leads back into the whole tree. devtmpfs shares tmpfs's number, and tmpfs
+// holds the user's files (/tmp, /dev/shm), so /dev is listed; its device nodes are left
+// out anyway. Network and FUSE mounts hold the user's files and are kept.
 bool IsPseudoFileSystem(unsigned long nType) {
     switch (nType & 0xFFFFFFFFul) {
     case 0x9fa0:      // proc
