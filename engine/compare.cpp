@@ -1,7 +1,8 @@
 // Comparison. In: two file entries of one size, a the reference, b the candidate.
 // Out: whether both read to the same bytes, as many (mod 2^32) as the listing gave for a.
-// Dropped: pairs after an abort, a file reached twice (same identity), unopenable or
-// unreadable files (reported to the front).
+// Dropped: pairs after an abort, a file reached twice (same identity, as listed or as
+// opened), unopenable or unreadable files (reported to the front), among them a name
+// that no longer leads to the regular file the listing saw (a FIFO, a link elsewhere).
 //
 // Files are read in 64 KiB blocks into the two buffers and compared block by block; the
 // comparison ends after the first block that differs. The bytes read, mod 2^32, must
@@ -178,9 +179,13 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
     };
 
+    // Both names may lead to one file now, whatever the listing saw: never identical.
+    auto oneFile = [&] { return fileA.GetId().SameAs(fileB.GetId()); };
+
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
-    if (!fileB.Open(FullPathInto(pB, m_path), nSize)) return unreadable();
+    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize, pA->m_id)) return unreadable();
+    if (!fileB.Open(FullPathInto(pB, m_path), nSize, pB->m_id)) return unreadable();
+    if (oneFile()) return false;
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
@@ -201,7 +206,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             bDigestB = true;
             Learn(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
-            if (!fileA.Open(FullPathInto(pA, m_path), nSize)) return unreadable();
+            if (!fileA.Open(FullPathInto(pA, m_path), nSize, pA->m_id)) return unreadable();
+            if (oneFile()) return false;
             pLearnA = MemoForRead(pA, fileA);
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);

@@ -1,7 +1,8 @@
 // Scanner. In: a folder path and the pattern "*.*". Out: a visited-folder entry per folder
 // entered, a size-index entry per non-hidden file below it, the "Scanning" status lines.
-// Dropped: hidden files, "." and "..", folders already visited, what the listing omits;
-// a folder that cannot be listed is reported to the front.
+// Dropped: hidden files, "." and "..", folders already visited, what the listing omits,
+// folders on the kernel's pseudo file systems (/proc, /sys); a folder that cannot be
+// listed is reported to the front. Files of any size are indexed alike.
 //
 // A folder already visited in this run is one on the visited-directory list with the
 // same path text or the same identity; the identity catches one folder reached under two
@@ -18,7 +19,6 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "platform/core/findfile.h"
-#include "platform/core/mbcodes.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
     HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        m_front.ReportUnreadable(path, GetLastError());
+        // A pseudo file system holds no one's files: left out without a word.
+        const DWORD dwError = GetLastError();
+        if (dwError != ERROR_PSEUDO_FILE_SYSTEM) m_front.ReportUnreadable(path, dwError);
         return;
     }
     do {
@@ -109,9 +111,6 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         pEntry->m_nSizeLow = size.nLow;
         pEntry->m_nSizeHigh = size.nHigh;
         pEntry->m_id = fd.id;
-        if (pEntry->m_nSizeHigh != 0) {
-            m_front.MessageBox("Files bigger than 2^31 cant be compared...", MB_OK);
-        }
         InsertBySize(pEntry);
     } while (FindNextFile(hFind, &fd));
     // What was listed before a failure part-way is kept.

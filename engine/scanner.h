@@ -16,22 +16,13 @@ public:
     void Add(CFileEntry*& rHead, const CString& path, const CFileId& id);
 
 private:
-    struct CIdHash {
-        std::size_t operator()(const CFileId& id) const noexcept {
-            return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
-        }
-    };
-    struct CIdEqual {
-        bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
-    };
-
     // Learns the list at pHead anew unless it is the one the sets describe: the list was
     // released, or changed by someone else.
     void Sync(CFileEntry* pHead);
     void Learn(const CFileEntry* pVisited);
 
     std::unordered_set<std::string_view> m_paths;  // views of the entries' paths
-    std::unordered_set<CFileId, CIdHash, CIdEqual> m_ids;
+    std::unordered_set<CFileId, CFileIdHash, CFileIdEqual> m_ids;
     CFileEntry* m_pSeen = nullptr;  // the list head the two sets describe
     bool m_bKnown = false;
 };

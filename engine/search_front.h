@@ -30,7 +30,8 @@ public:
     virtual void AppendHeaderRow() = 0;                  // "", image 0, tag 0
     virtual void AppendFileRow(const CString& path) = 0;  // path, image 1, tag 1
 
-    // A modal message box (the 4 GiB notice); returns the button pressed.
+    // A modal message box; returns the button pressed. The search itself shows none:
+    // files of every size are compared alike.
     virtual int MessageBox(const CString& text, UINT nType) = 0;
 
     // A folder that could not be listed (a search path that does not exist or is no

@@ -14,8 +14,8 @@
 // anew whenever a root was changed by someone else.
 //
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
-// and SetStatus2, which pump messages, so any handler of the front may run inside them;
-// ScanDirectory may also call the front's MessageBox. OnSearch does all of that.
+// and SetStatus2, which pump messages, so any handler of the front may run inside them.
+// OnSearch does all of that.
 #pragma once
 #include "engine/compare.h"
 #include "engine/file_entry.h"

@@ -157,12 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
                "Scanning p2\n1 files found, 0 same size sets found\n"
                "Comparing a , b\n2 files, 1 sets of duplicates, 1 duplicate files\n"
                "Search Complete... \n"},
-        CliRow{"FiveGiBNoticeAndRunGoesOn",
+        // No notice: such files are compared like any other (engine_group_test.cpp).
+        CliRow{"FiveGiBFileNoNotice",
                [](const CTempTree& t) {
                    t.MakeSparse("p0/huge", 5 * GiB);
                    OnePair(t);
                },
-               "p0 p1 p2", 0, "p1/a\np2/b\n\n", "Files bigger than 2^31 cant be compared...\n"},
+               "p0 p1 p2", 0, "p1/a\np2/b\n\n", ""},
+        // Folders below are entered, and named when they cannot be listed.
+        CliRow{"UnsearchableFolderNamesItsSubfolders",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/sub/x", "pair");
+                   chmod(t.Path("p3").c_str(), 0644);
+               },
+               "p1 p2 p3", 0, "p1/a\np2/b\n\n", "twinfind-cli: p3/sub: Permission denied\n", "",
+               ERunAs::kUnprivileged},
+        // The kernel's pseudo file systems: not entered, not named.
+        CliRow{"ProcAndSysNotSearched", nullptr, "/proc /sys", 0, "", ""},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

@@ -4,8 +4,13 @@
 // files are found is the order of the paths, whatever the listing order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tests/engine_fixture.h"
@@ -34,18 +39,21 @@ struct GroupRow {
     std::vector<FileToMake> files;
     Groups groups;
     Strings compared;
+    Strings folders = {};  // the search paths in order; none: in the order of first mention
 };
 
 class GroupTest : public EngineTest, public ::testing::WithParamInterface<GroupRow> {
 protected:
-    // Makes the files and searches their folders, in the order of first mention.
-    void MakeAndSearch(const std::vector<FileToMake>& files) {
-        Strings folders;
+    // Makes the files and searches the given folders, or theirs in the order of first
+    // mention.
+    void MakeAndSearch(const std::vector<FileToMake>& files, Strings folders) {
+        const bool bOrderGiven = !folders.empty();
         for (const FileToMake& f : files) {
             if (f.kind == EKind::kFile) m_tree.MakeFile(f.path, f.content);
             if (f.kind == EKind::kHardLink) m_tree.MakeHardLink(f.content, f.path);
             if (f.kind == EKind::kSymlink) m_tree.MakeSymlink(f.content, f.path);
             std::string folder = f.path.substr(0, f.path.find('/'));
+            if (bOrderGiven) continue;
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         }
         Search(folders);
@@ -54,7 +62,7 @@ protected:
 
 TEST_P(GroupTest, ListsGroupsInIndexOrder) {
     const GroupRow& row = GetParam();
-    MakeAndSearch(row.files);
+    MakeAndSearch(row.files, row.folders);
     Groups groups = RowGroups();
     EXPECT_EQ(groups, row.groups);
     EXPECT_EQ(Compared(), row.compared);
@@ -134,14 +142,69 @@ INSTANTIATE_TEST_SUITE_P(
         GroupRow{"HardLinkBesideARealCopy",
                  {{"p1/a", "data"}, HardLink("p2/b", "p1/a"), {"p3/c", "data"}},
                  {{"p1/a", "p3/c"}},
-                 {"Comparing a , c"}}),
+                 {"Comparing a , c"}},
+        // The copy found first is the reference: after one name of the other file has
+        // joined its group, the other name is passed over without a comparison.
+        GroupRow{"HardLinkBesideARealCopyFoundFirst",
+                 {{"p1/a", "data"}, HardLink("p2/b", "p1/a"), {"p3/c", "data"}},
+                 {{"p3/c", "p2/b"}},
+                 {"Comparing c , b"},
+                 {"p3", "p1", "p2"}},
+        GroupRow{"HardLinkBesideARealCopyFoundFirstOtherOrder",
+                 {{"p1/a", "data"}, HardLink("p2/b", "p1/a"), {"p3/c", "data"}},
+                 {{"p3/c", "p1/a"}},
+                 {"Comparing c , a"},
+                 {"p3", "p2", "p1"}},
+        // real.txt, copy.txt, and link.txt -> real.txt, searched in four orders.
+        GroupRow{"SymlinkRealCopyLink",
+                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt")},
+                 {{"p1/real.txt", "p2/copy.txt"}},
+                 {"Comparing real.txt , copy.txt"},
+                 {"p1", "p2", "p3"}},
+        GroupRow{"SymlinkLinkCopyReal",
+                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt")},
+                 {{"p3/link.txt", "p2/copy.txt"}},
+                 {"Comparing link.txt , copy.txt"},
+                 {"p3", "p2", "p1"}},
+        GroupRow{"SymlinkCopyRealLink",
+                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt")},
+                 {{"p2/copy.txt", "p3/link.txt"}},
+                 {"Comparing copy.txt , link.txt"},
+                 {"p2", "p1", "p3"}},
+        GroupRow{"SymlinkCopyLinkReal",
+                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt")},
+                 {{"p2/copy.txt", "p1/real.txt"}},
+                 {"Comparing copy.txt , real.txt"},
+                 {"p2", "p3", "p1"}},
+        // A link to each of two copies: the two files are listed once, in one group.
+        GroupRow{"SymlinkToEachOfTwoCopies",
+                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt"),
+                  Symlink("p4/clink.txt", "../p2/copy.txt")},
+                 {{"p3/link.txt", "p2/copy.txt"}},
+                 {"Comparing link.txt , copy.txt"},
+                 {"p3", "p4", "p1", "p2"}},
+        // Two names of each of two files: each file is listed once.
+        GroupRow{"TwoNamesOfEachOfTwoFiles",
+                 {{"p1/a", "data"}, HardLink("p2/a2", "p1/a"), {"p3/b", "data"}, HardLink("p4/b2", "p3/b")},
+                 {{"p4/b2", "p2/a2"}},
+                 {"Comparing b2 , a2"},
+                 {"p4", "p3", "p1", "p2"}}),
     RowName<GroupRow>);
 
 // A file that cannot be read when its pair is compared matches nothing, and is
 // reported each time it fails; the others of its size are still compared with each
 // other. A, B, C hold the same bytes, so the chain reads A, C, B. The search paths end
 // with the row's suffix.
-enum class EUnreadable { kRemovedAtFirstCompare, kPermissionDenied, kFolderAtFirstCompare };
+// A file replaced at the first "Comparing" update by a FIFO, or by a link to the other
+// file of the pair, is not the file listed under its name: it is unreadable, never
+// grouped, and the run does not block.
+enum class EUnreadable {
+    kRemovedAtFirstCompare,
+    kPermissionDenied,
+    kFolderAtFirstCompare,
+    kFifoAtFirstCompare,
+    kLinkToTheOtherAtFirstCompare
+};
 
 struct UnreadableRow {
     std::string name;
@@ -171,8 +234,12 @@ TEST_P(UnreadableTest, IsNeverListed) {
             if (bDone || std::string(text).rfind("Comparing ", 0) != 0) return;
             bDone = true;
             m_tree.Remove(row.victim);
-            // Opening a folder for reading works; reading it does not.
             if (row.how == EUnreadable::kFolderAtFirstCompare) m_tree.MakeDir(row.victim);
+            if (row.how == EUnreadable::kFifoAtFirstCompare) m_tree.MakeFifo(row.victim);
+            if (row.how == EUnreadable::kLinkToTheOtherAtFirstCompare) {
+                // The first pair is A and C.
+                m_tree.MakeSymlink(row.victim == "p1/A" ? "../p3/C" : "../p1/A", row.victim);
+            }
         });
     }
     Search({"p1" + row.suffix, "p2" + row.suffix, "p3" + row.suffix});
@@ -199,6 +266,16 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableRow{"ReferenceBecameAFolder", "p1/A", EUnreadable::kFolderAtFirstCompare,
                       {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
                       {{"p1/A", EISDIR}, {"p1/A", EISDIR}}},
+        UnreadableRow{"CandidateBecameAFifo", "p3/C", EUnreadable::kFifoAtFirstCompare,
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ESTALE}}},
+        UnreadableRow{"ReferenceBecameAFifo", "p1/A", EUnreadable::kFifoAtFirstCompare,
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
+        UnreadableRow{"CandidateBecameALinkToTheReference", "p3/C", EUnreadable::kLinkToTheOtherAtFirstCompare,
+                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ESTALE}}},
+        UnreadableRow{"ReferenceBecameALinkToTheCandidate", "p1/A", EUnreadable::kLinkToTheOtherAtFirstCompare,
+                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                      {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
         // Rows and reports alike read "p1/A", not "p1//A".
         UnreadableRow{"CandidateRemovedUnderPathsWithSeparator", "p3/C", EUnreadable::kRemovedAtFirstCompare,
                       {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ENOENT}}, "/"},
@@ -221,6 +298,50 @@ TEST_F(EngineTest, FileGrownSinceListingIsNotIdentical) {
     Search({"p1", "p2"});
     EXPECT_EQ(Compared(), Strings{"Comparing a , b"});
     EXPECT_TRUE(m_front.GetRows().empty());
+}
+
+// Two names of one file whose identities the listing did not give: the reader tells
+// they are one file when it opens them, and they are not identical. The names are a
+// hard link and a symbolic link of one file.
+TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
+    m_tree.MakeFile("d/a", "data");
+    m_tree.MakeHardLink("d/a", "d/hard");
+    m_tree.MakeSymlink("a", "d/soft");
+    m_tree.MakeFile("d/copy", "data");
+    auto entry = [this](const char* name) {
+        auto* p = new CFileEntry;
+        p->m_strName = name;
+        p->m_strDirectory = m_tree.Path("d").c_str();
+        p->m_nSizeLow = 4;
+        return std::unique_ptr<CFileEntry>(p);
+    };
+    auto a = entry("a"), hard = entry("hard"), soft = entry("soft"), copy = entry("copy");
+    CSearchRun run(m_front);
+    EXPECT_FALSE(run.CompareFiles(a.get(), hard.get()));
+    EXPECT_FALSE(run.CompareFiles(soft.get(), a.get()));
+    EXPECT_FALSE(run.CompareFiles(hard.get(), soft.get()));
+    EXPECT_TRUE(run.CompareFiles(soft.get(), copy.get()));  // what the check leaves alone
+    EXPECT_TRUE(Unreadable().empty());
+}
+
+// Files of 4 GiB or more are compared like any other, with no box: two sparse 5 GiB
+// files are grouped, a third that differs in its last byte is not.
+TEST_F(EngineTest, FilesOverFourGiBAreComparedByTheirBytes) {
+    constexpr std::uint64_t kSize = 5ull << 30;
+    m_tree.MakeSparse("p1/a", kSize);
+    m_tree.MakeSparse("p2/b", kSize);
+    m_tree.MakeSparse("p3/c", kSize);
+    {
+        const int fd = open(m_tree.Path("p3/c").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "x", 1, static_cast<off_t>(kSize - 1)), 1);
+        close(fd);
+    }
+    Search({"p1", "p2", "p3"});
+    EXPECT_EQ(RowGroups(), (Groups{{"p1/a", "p2/b"}}));
+    EXPECT_EQ(Compared(), (Strings{"Comparing a , c", "Comparing a , b"}));
+    EXPECT_TRUE(m_front.GetMessages().empty());
+    EXPECT_TRUE(Unreadable().empty());
 }
 
 }  // namespace

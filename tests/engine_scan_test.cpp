@@ -1,10 +1,11 @@
 // The directory scanner: which folders are entered (once each), which files are
-// indexed, the status texts of a folder, the notice for files of 4 GiB or more, and
-// the folders that cannot be listed.
+// indexed (those of 4 GiB or more without a notice), the status texts of a folder, the
+// folders that cannot be listed, and those that are not searched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -110,6 +111,92 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
                                                          EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
                                            UnlistableRow{"PermissionDenied", EUnlistable::kPermissionDenied, EACCES}),
                          RowName<UnlistableRow>);
+
+// A folder that can be read but not searched (no x bit): its files cannot be examined
+// and are left out, but its subfolders are entered, and named as folders that cannot
+// be listed. Under top: a/x, and b (the victim) holding f, sub/g and .hsub/h.
+TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfolders) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root searches every folder";
+    m_tree.MakeFile("top/a/x", "x");
+    m_tree.MakeFile("top/b/f", "f");
+    m_tree.MakeFile("top/b/sub/g", "g");
+    m_tree.MakeFile("top/b/.hsub/h", "h");
+    chmod(m_tree.Path("top/b").c_str(), 0644);
+    Search({"top"});
+    chmod(m_tree.Path("top/b").c_str(), 0755);
+    Strings scanned = Scanned();
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(scanned, (Strings{"Scanning top", "Scanning top/a", "Scanning top/b", "Scanning top/b/.hsub",
+                                "Scanning top/b/sub"}));
+    Reports reports = Unreadable();
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (Reports{{"top/b/.hsub", EACCES}, {"top/b/sub", EACCES}}));
+    EXPECT_EQ(g_search.nFilesFound, 1);
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+// Folders whose path is MAX_PATH - 4 or - 3 bytes long: folder + "/*.*" is longer than
+// a path may be, the files in them are not. Their pair is found. The folders are made
+// of components of at most 200 bytes below the tree's root.
+class LongFolderTest : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongFolderTest, PairInItIsFound) {
+    const std::size_t nWanted = static_cast<std::size_t>(GetParam());
+    std::string rel;
+    std::size_t nLength = m_tree.Root().size();
+    while (nLength < nWanted) {
+        const std::size_t nLeft = nWanted - nLength - 1;
+        const std::size_t nName = nLeft <= 200 ? nLeft : std::min<std::size_t>(200, nLeft - 2);
+        rel += (rel.empty() ? "" : "/") + std::string(nName, 'd');
+        nLength += 1 + nName;
+    }
+    ASSERT_EQ(m_tree.Path(rel).size(), nWanted);
+    m_tree.MakeFile(rel + "/a", "pair");
+    m_tree.MakeFile(rel + "/b", "pair");
+    Search({""});
+    Groups groups = RowGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    std::sort(groups[0].begin(), groups[0].end());  // a and b are found in listing order
+    EXPECT_EQ(groups[0], (Strings{rel + "/a", rel + "/b"}));
+    EXPECT_TRUE(Unreadable().empty());
+    EXPECT_EQ(Scanned().back(), "Scanning " + rel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, LongFolderTest, ::testing::Values(MAX_PATH - 4, MAX_PATH - 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "FolderOf" + std::to_string(info.param) + "Bytes";
+                         });
+
+// The kernel's pseudo file systems as search paths: not entered, nothing found, nothing
+// named, and the run ends at once.
+struct PseudoRow {
+    std::string name;
+    Strings paths;
+};
+
+class PseudoFileSystemTest : public EngineTest, public ::testing::WithParamInterface<PseudoRow> {};
+
+TEST_P(PseudoFileSystemTest, IsNotSearched) {
+    const PseudoRow& row = GetParam();
+    Strings scannedExpected;
+    for (const std::string& path : row.paths) {
+        if (!std::filesystem::is_directory(path)) GTEST_SKIP() << path << " does not exist here";
+        m_front.AddSearchPath(path.c_str());
+        scannedExpected.push_back("Scanning " + path);
+    }
+    Search();
+    EXPECT_EQ(Scanned(), scannedExpected);
+    EXPECT_EQ(g_search.nFilesFound, 0);
+    EXPECT_TRUE(Unreadable().empty());
+    EXPECT_TRUE(m_front.GetRows().empty());
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, PseudoFileSystemTest,
+                         ::testing::Values(PseudoRow{"Proc", {"/proc"}}, PseudoRow{"Sys", {"/sys"}},
+                                           PseudoRow{"ProcAndSys", {"/proc/", "/sys/"}},
+                                           PseudoRow{"BelowProc", {"/proc/self/task"}}),
+                         RowName<PseudoRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
 // as the first of them is entered.
@@ -221,40 +308,24 @@ TEST_F(EngineTest, StatusLinesOfAFolderShowCountsFromBeforeIt) {
     EXPECT_EQ(Relative(m_front.GetStatus2()), "3 files found, 1 same size sets found");
 }
 
-// Files of 4 GiB or more: one notice each, indexed all the same under the whole size.
-struct BigFileRow {
-    std::string name;
-    std::uint64_t nBytes;
-    bool bNotice;
-};
+// Files of any size are indexed under their whole size, and no box stops the scan.
+class BigFileTest : public EngineTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
-class BigFileTest : public EngineTest, public ::testing::WithParamInterface<BigFileRow> {};
-
-TEST_P(BigFileTest, NoticeAndIndexedSize) {
-    m_tree.MakeSparse("d/big", GetParam().nBytes);
+TEST_P(BigFileTest, IndexedWithoutANotice) {
+    m_tree.MakeSparse("d/big", GetParam());
     CSearchRun run(m_front);
     run.ScanDirectory(m_tree.Path("d").c_str(), "*.*");
-
-    const auto& messages = m_front.GetMessages();
-    if (GetParam().bNotice) {
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_STREQ(messages[0].strText, "Files bigger than 2^31 cant be compared...");
-        EXPECT_EQ(messages[0].nType, 0u);  // MB_OK
-    } else {
-        EXPECT_TRUE(messages.empty());
-    }
+    EXPECT_TRUE(m_front.GetMessages().empty());
     EXPECT_EQ(g_search.nFilesFound, 1);
     ASSERT_NE(m_front.SizeRoot(), nullptr);
-    EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam().nBytes);
+    EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam());
     EXPECT_STREQ(m_front.SizeRoot()->m_strName, "big");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanner, BigFileTest,
-                         ::testing::Values(BigFileRow{"ThreeGiB", 3 * GiB, false},
-                                           BigFileRow{"JustUnderFourGiB", 4 * GiB - 1, false},
-                                           BigFileRow{"FourGiB", 4 * GiB, true},
-                                           BigFileRow{"FiveGiB", 5 * GiB, true}),
-                         RowName<BigFileRow>);
+INSTANTIATE_TEST_SUITE_P(Scanner, BigFileTest, ::testing::Values(3 * GiB, 4 * GiB - 1, 4 * GiB, 5 * GiB),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                             return std::to_string(info.param) + "Bytes";
+                         });
 
 // A 3 GiB file found after a 100-byte one lands in its smaller subtree; the low half
 // of 3 GiB is negative as a signed number. The 5 GiB one lands in the larger subtree.
@@ -275,7 +346,7 @@ TEST_F(EngineTest, SparseFilesOrderBySignedHalves) {
     EXPECT_STREQ(pRoot->m_pLarger->m_strName, "g5");
     ASSERT_NE(pRoot->m_pLarger->m_pSmaller, nullptr);
     EXPECT_STREQ(pRoot->m_pLarger->m_pSmaller->m_strName, "n200");
-    EXPECT_EQ(m_front.GetMessages().size(), 1u);
+    EXPECT_TRUE(m_front.GetMessages().empty());
 }
 
 // File entries keep the folder path as given and share its buffer.

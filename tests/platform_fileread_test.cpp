@@ -1,9 +1,12 @@
 // Reading files for the comparison: what a reader gets block by block, where it stops,
-// what it does with what cannot be read; file stamps; and the basic listing level,
-// which leaves out only what the scanner never looks at.
+// what it opens (only the regular file that was listed) and what it does with what
+// cannot be read; file stamps; and the basic listing level, which leaves out only what
+// the scanner never looks at.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,9 +43,12 @@ TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
     const std::string content = Content(row.nBytes);
     m_tree.MakeFile("f", content);
 
+    CFileId id;
+    ASSERT_TRUE(GetFileIdentity(m_tree.Path("f").c_str(), &id));
     CReadFile file;
-    ASSERT_TRUE(file.Open(m_tree.Path("f").c_str(), row.nExpected));
+    ASSERT_TRUE(file.Open(m_tree.Path("f").c_str(), row.nExpected, id));
     EXPECT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.GetId().SameAs(id));
     CFileStamp stamp;
     EXPECT_TRUE(file.GetStamp(&stamp));
     EXPECT_TRUE(stamp.bKnown);
@@ -62,6 +68,7 @@ TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
     EXPECT_FALSE(file.HadError());
     file.Close();
     EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.GetId().bKnown);
     EXPECT_EQ(file.Read(buffer.data(), kBlock), 0u);
 }
 
@@ -86,37 +93,79 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileRead, MissingFileDoesNotOpen) {
     CTempTree tree;
     CReadFile file;
-    EXPECT_FALSE(file.Open(tree.Path("missing").c_str(), 0));
+    EXPECT_FALSE(file.Open(tree.Path("missing").c_str(), 0, CFileId{}));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOENT));
     EXPECT_FALSE(file.IsOpen());
     CFileStamp stamp;
     EXPECT_FALSE(file.GetStamp(&stamp));
     EXPECT_FALSE(stamp.bKnown);
 }
 
-// Entries that took a listed file's place: opened at once, and read as nothing.
-struct NotAFileRow {
+// "e" was listed as a regular file, beside "other"; then something may take its place.
+// Only the listed file opens: anything else fails at once, without blocking, with the
+// row's error. Without a listed identity only the type can be checked.
+struct OpenRow {
     std::string name;
-    std::function<void(const CTempTree&)> make;  // makes "e"
-    bool bReadFails;                             // an error, not an end of file
+    std::function<void(const CTempTree&)> replace;  // what happens to "e" after the listing
+    bool bIdentityKnown;
+    DWORD dwError;       // 0: opens
+    std::string idOf = "";  // when it opens: whose identity the open file has
 };
 
-class NotAFileTest : public ::testing::TestWithParam<NotAFileRow> {};
+class OpenListedTest : public ::testing::TestWithParam<OpenRow> {};
 
-TEST_P(NotAFileTest, OpensWithoutBlockingAndReadsNothing) {
+TEST_P(OpenListedTest, OpensOnlyTheListedRegularFile) {
+    const OpenRow& row = GetParam();
     CTempTree tree;
-    GetParam().make(tree);
+    tree.MakeFile("e", "listed");
+    tree.MakeFile("other", "others");
+    CFileId listed;
+    ASSERT_TRUE(GetFileIdentity(tree.Path("e").c_str(), &listed));
+    if (row.replace) row.replace(tree);
+
     CReadFile file;
-    ASSERT_TRUE(file.Open(tree.Path("e").c_str(), 16));
+    const BOOL bOpened = file.Open(tree.Path("e").c_str(), 6, row.bIdentityKnown ? listed : CFileId{});
+    const DWORD dwError = GetLastError();
+    if (row.dwError) {
+        EXPECT_FALSE(bOpened);
+        EXPECT_EQ(dwError, row.dwError) << GetSystemErrorText(dwError);
+        EXPECT_FALSE(file.IsOpen());
+        char buffer[16];
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+        return;
+    }
+    ASSERT_TRUE(bOpened);
+    CFileId expected;
+    ASSERT_TRUE(GetFileIdentity(tree.Path(row.idOf).c_str(), &expected));
+    EXPECT_TRUE(file.GetId().SameAs(expected));
     char buffer[16];
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(file.HadError(), GetParam().bReadFails);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 6u);
+}
+
+void Replace(const CTempTree& t, const std::function<void()>& make) {
+    t.Remove("e");
+    make();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FileRead, NotAFileTest,
-    ::testing::Values(NotAFileRow{"Folder", [](const CTempTree& t) { t.MakeDir("e"); }, true},
-                      NotAFileRow{"FifoWithoutWriter", [](const CTempTree& t) { t.MakeFifo("e"); }, false}),
-    RowName<NotAFileRow>);
+    FileRead, OpenListedTest,
+    ::testing::Values(
+        OpenRow{"AsListed", nullptr, true, 0, "e"},
+        OpenRow{"AsListedIdentityUnknown", nullptr, false, 0, "e"},
+        OpenRow{"ReplacedByFolder", [](const CTempTree& t) { Replace(t, [&t] { t.MakeDir("e"); }); }, true, EISDIR},
+        OpenRow{"ReplacedByFifo", [](const CTempTree& t) { Replace(t, [&t] { t.MakeFifo("e"); }); }, true, ESTALE},
+        OpenRow{"ReplacedByFifoIdentityUnknown", [](const CTempTree& t) { Replace(t, [&t] { t.MakeFifo("e"); }); },
+                false, ESTALE},
+        OpenRow{"ReplacedByLinkToADevice",
+                [](const CTempTree& t) { Replace(t, [&t] { t.MakeSymlink("/dev/null", "e"); }); }, true, ESTALE},
+        OpenRow{"ReplacedByLinkToAnotherFile",
+                [](const CTempTree& t) { Replace(t, [&t] { t.MakeSymlink("other", "e"); }); }, true, ESTALE},
+        OpenRow{"ReplacedByAnotherFile",
+                [](const CTempTree& t) { std::rename(t.Path("other").c_str(), t.Path("e").c_str()); }, true, ESTALE},
+        // Nothing to check the file against: it opens, and tells whose it is.
+        OpenRow{"ReplacedByLinkIdentityUnknown",
+                [](const CTempTree& t) { Replace(t, [&t] { t.MakeSymlink("other", "e"); }); }, false, 0, "other"}),
+    RowName<OpenRow>);
 
 // Stamps tell a file that changed from one that did not.
 TEST(FileRead, StampFollowsTheFile) {
@@ -126,7 +175,7 @@ TEST(FileRead, StampFollowsTheFile) {
     ASSERT_TRUE(GetFileStamp(tree.Path("f").c_str(), &listed));
     {
         CReadFile file;
-        ASSERT_TRUE(file.Open(tree.Path("f").c_str(), 4));
+        ASSERT_TRUE(file.Open(tree.Path("f").c_str(), 4, CFileId{}));
         ASSERT_TRUE(file.GetStamp(&opened));
     }
     EXPECT_TRUE(listed.SameAs(opened));

@@ -4,8 +4,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -141,6 +145,102 @@ TEST(FindFile, ReadOnlyWhenTheUserCannotWrite) {
     auto entries = List(tree.Path("d") + "/*.*");
     EXPECT_EQ(entries["ro"].dwFileAttributes, FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(entries["rw"].dwFileAttributes, 0u);
+}
+
+// A folder that can be read but not searched: its entries cannot be examined, yet its
+// subfolders are listed by their type, so that entering them fails visibly.
+TEST(FindFile, ReadableButNotSearchableListsItsSubfolders) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root searches every folder";
+    CTempTree tree;
+    tree.MakeFile("d/file", "x");
+    tree.MakeDir("d/sub");
+    tree.MakeDir("d/.hidden");
+    tree.MakeSymlink("sub", "d/link");
+    chmod(tree.Path("d").c_str(), 0644);
+    auto entries = List(tree.Path("d") + "/*.*");
+    WIN32_FIND_DATA fd;
+    const HANDLE hSub = FindFirstFile((tree.Path("d/sub") + "/*.*").c_str(), &fd);
+    const DWORD dwSubError = GetLastError();
+    if (hSub != INVALID_HANDLE_VALUE) FindClose(hSub);
+    chmod(tree.Path("d").c_str(), 0755);
+    EXPECT_EQ(hSub, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(dwSubError, static_cast<DWORD>(EACCES));
+    EXPECT_EQ(entries.count("file"), 0u);
+    EXPECT_EQ(entries.count("link"), 0u);  // a link's target is unknown
+    ASSERT_EQ(entries.count("sub"), 1u);
+    ASSERT_EQ(entries.count(".hidden"), 1u);
+    EXPECT_EQ(entries["sub"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(entries[".hidden"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(entries["sub"].id.bKnown);
+}
+
+// The folder path must fit, not folder + "/*.*": a folder of MAX_PATH - 4 or - 3 bytes
+// holds files with legal paths. Its names are made of components of at most 200 bytes.
+class FindFileLongFolderTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FindFileLongFolderTest, ListsAFolderWhosePatternIsLongerThanMaxPath) {
+    CTempTree tree;
+    const std::size_t nWanted = static_cast<std::size_t>(GetParam());
+    std::string folder = tree.Root();
+    ASSERT_LT(folder.size() + 2, nWanted);
+    while (folder.size() < nWanted) {
+        const std::size_t nLeft = nWanted - folder.size() - 1;  // after the separator
+        // Leave no remainder too short to be a name after this one.
+        std::size_t nName = nLeft <= 200 ? nLeft : std::min<std::size_t>(200, nLeft - 2);
+        folder += "/" + std::string(nName, 'd');
+    }
+    ASSERT_EQ(folder.size(), nWanted);
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/f";
+    ASSERT_LT(file.size(), static_cast<std::size_t>(MAX_PATH));
+    tree.MakeFile(file.substr(tree.Root().size() + 1), "x");
+
+    auto entries = List(folder + "/*.*");
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.count("f"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindFile, FindFileLongFolderTest, ::testing::Values(MAX_PATH - 4, MAX_PATH - 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "FolderOf" + std::to_string(info.param) + "Bytes";
+                         });
+
+// The kernel's own file systems are not listed, with an error of their own.
+struct PseudoRow {
+    std::string name;
+    std::string folder;
+    unsigned long nMagic;  // what statfs says it is, when it is mounted there
+};
+
+class FindFilePseudoTest : public ::testing::TestWithParam<PseudoRow> {};
+
+TEST_P(FindFilePseudoTest, IsNotListed) {
+    const PseudoRow& row = GetParam();
+    struct statfs fs;
+    if (statfs(row.folder.c_str(), &fs) != 0 || static_cast<unsigned long>(fs.f_type) != row.nMagic) {
+        GTEST_SKIP() << row.folder << " is not mounted here";
+    }
+    WIN32_FIND_DATA fd;
+    EXPECT_EQ(FindFirstFile((row.folder + "/*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PSEUDO_FILE_SYSTEM);
+    EXPECT_EQ(std::string(GetSystemErrorText(ERROR_PSEUDO_FILE_SYSTEM)).find("Unknown"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindFile, FindFilePseudoTest,
+                         ::testing::Values(PseudoRow{"Proc", "/proc", 0x9fa0},
+                                           PseudoRow{"ProcOfThisProcess", "/proc/self/fd", 0x9fa0},
+                                           PseudoRow{"Sysfs", "/sys", 0x62656572},
+                                           PseudoRow{"SysfsBelowItsRoot", "/sys/kernel", 0x62656572}),
+                         RowName<PseudoRow>);
+
+// tmpfs holds the user's files (/tmp), and is listed.
+TEST(FindFile, TmpfsIsListed) {
+    struct statfs fs;
+    if (statfs("/dev/shm", &fs) != 0 || static_cast<unsigned long>(fs.f_type) != 0x01021994) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    }
+    auto entries = List("/dev/shm/*.*");
+    EXPECT_EQ(entries.count("."), 1u);
 }
 
 TEST(FindFile, DotEntriesAreFoldersNotHidden) {

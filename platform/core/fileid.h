@@ -2,6 +2,7 @@
 // inode. Two paths with one identity name the same object (a hard link, a symbolic
 // link, a bind mount, "dir" and "dir/"), whatever their texts say.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct CFileId {
@@ -13,4 +14,14 @@ struct CFileId {
     bool SameAs(const CFileId& other) const noexcept {
         return bKnown && other.bKnown && nDevice == other.nDevice && nInode == other.nInode;
     }
+};
+
+// For hash sets of known identities (an unknown one is not even equal to itself).
+struct CFileIdHash {
+    std::size_t operator()(const CFileId& id) const noexcept {
+        return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull ^ id.nDevice);
+    }
+};
+struct CFileIdEqual {
+    bool operator()(const CFileId& a, const CFileId& b) const noexcept { return a.SameAs(b); }
 };

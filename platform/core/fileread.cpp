@@ -1,4 +1,4 @@
-// Sequential file reading over open/read/close, with the file's stamp from fstat.
+// Sequential file reading over open/read/close, with the file's identity and stamp from fstat.
 #include "platform/core/fileread.h"
 
 #include <errno.h>
@@ -20,11 +20,26 @@ void FillStamp(const struct stat& st, CFileStamp* pStamp) {
 
 }  // namespace
 
-BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize) {
+BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileId& expectedId) {
     Close();
     // O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
     m_nFd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_nFd < 0) return FALSE;
+    // The name may lead elsewhere now (a link to another file, a FIFO): only the object
+    // listed under it is read.
+    struct stat st;
+    if (fstat(m_nFd, &st) != 0) {
+        const int nError = errno;
+        Close();
+        errno = nError;
+        return FALSE;
+    }
+    m_id = CFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    if (!S_ISREG(st.st_mode) || (expectedId.bKnown && !m_id.SameAs(expectedId))) {
+        Close();
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ESTALE;
+        return FALSE;
+    }
     m_nExpectedSize = nExpectedSize;
     if (nExpectedSize >= kAdviseFrom) posix_fadvise(m_nFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return TRUE;
@@ -65,6 +80,7 @@ void CReadFile::Close() {
     m_bError = false;
     m_nOffset = 0;
     m_nExpectedSize = 0;
+    m_id = CFileId{};
 }
 
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
 
 // The change time comes along because a program may set the modification time back
@@ -23,10 +24,10 @@ struct CFileStamp {
 };
 
 // One file open for reading, closed by Close or the destructor. Opening never blocks,
-// even on a FIFO that took a listed file's place. The caller says what size it expects
-// (the listing's): a short read that reaches it is taken as the end of the file without
-// asking again, and large files are read ahead. A file that grew is still read to its
-// new end, since a read returns all it can.
+// even on a FIFO that took a listed file's place. The caller says what it expects (the
+// listing's size and identity): a short read that reaches the size is taken as the end
+// of the file without asking again, and large files are read ahead. A file that grew is
+// still read to its new end, since a read returns all it can.
 class CReadFile {
 public:
     CReadFile() = default;
@@ -34,9 +35,14 @@ public:
     CReadFile& operator=(const CReadFile&) = delete;
     ~CReadFile() { Close(); }
 
-    // FALSE when the file cannot be opened for reading; GetLastError (findfile.h) tells why.
-    BOOL Open(const char* path, std::uint64_t nExpectedSize);
+    // FALSE when the file cannot be opened for reading, or what was opened is not the
+    // regular file of identity expectedId (when known): a folder fails with EISDIR, any
+    // other object (a FIFO, a device, another file put in its place) with ESTALE.
+    // GetLastError (findfile.h) tells why.
+    BOOL Open(const char* path, std::uint64_t nExpectedSize, const CFileId& expectedId);
     BOOL IsOpen() const noexcept { return m_nFd >= 0; }
+    // The identity of the open file, as examined when it was opened.
+    const CFileId& GetId() const noexcept { return m_id; }
     // Fills pBuffer with up to nBytes; fewer only at the end of the file or after an
     // error, which ends the reading like an end of file and sets HadError; GetLastError
     // then tells why.
@@ -52,6 +58,7 @@ private:
     bool m_bError = false;
     std::uint64_t m_nOffset = 0;
     std::uint64_t m_nExpectedSize = 0;
+    CFileId m_id;
 };
 
 // The stamp of the file path names, following symbolic links; FALSE (and an unknown

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -32,20 +33,31 @@ void FillIdentity(const struct stat& st, CFileId* pId) {
     pId->bKnown = true;
 }
 
+// A folder whose entries cannot be examined: name and type only, identity unknown.
+bool DescribeFolderUnexamined(const char* name, std::size_t nLen, WIN32_FIND_DATA* pData) {
+    pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    if (name[0] == '.' && !IsDotOrDotDot(name)) pData->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+    pData->nFileSizeHigh = pData->nFileSizeLow = 0;
+    pData->id = CFileId{};
+    std::memcpy(pData->cFileName, name, nLen + 1);
+    return true;
+}
+
 // False for what the listing leaves out: entries that are neither regular files nor
-// folders (after following a link), dangling links, and entries that cannot be examined.
-bool Describe(int nDirFd, const char* name, bool bBasic, WIN32_FIND_DATA* pData) {
+// folders (after following a link), dangling links, and files that cannot be examined.
+bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DATA* pData) {
+    const char* name = pEnt->d_name;
     std::size_t nLen = std::strlen(name);
     if (nLen >= sizeof pData->cFileName) return false;
-    if (bBasic && IsDotOrDotDot(name)) {
-        pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-        pData->nFileSizeHigh = pData->nFileSizeLow = 0;
-        pData->id = CFileId{};
-        std::memcpy(pData->cFileName, name, nLen + 1);
-        return true;
-    }
+    if (bBasic && IsDotOrDotDot(name)) return DescribeFolderUnexamined(name, nLen, pData);
     struct stat st;
-    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // In a folder that can be read but not searched (no x bit) nothing can be
+        // examined, yet the listing still tells a subfolder by its type: it is listed,
+        // so that entering it fails and it is named as a folder that cannot be listed.
+        if (errno != ENOENT && pEnt->d_type == DT_DIR) return DescribeFolderUnexamined(name, nLen, pData);
+        return false;
+    }
     DWORD dwAttrs = 0;
     if (S_ISLNK(st.st_mode)) {
         dwAttrs |= FILE_ATTRIBUTE_REPARSE_POINT;
@@ -68,6 +80,39 @@ bool Describe(int nDirFd, const char* name, bool bBasic, WIN32_FIND_DATA* pData)
     return true;
 }
 
+// The kernel's own file systems (proc, sysfs and their kin), by the magic number in
+// statfs's f_type (linux/magic.h). Their entries are no one's files: a sysfs attribute
+// claims 4096 bytes whatever it holds, reading some has effects or blocks, and
+// /proc/N/root leads back into the whole tree. devtmpfs shares tmpfs's number, and tmpfs
+// holds the user's files (/tmp, /dev/shm), so /dev is listed; its device nodes are left
+// out anyway. Network and FUSE mounts hold the user's files and are kept.
+bool IsPseudoFileSystem(unsigned long nType) {
+    switch (nType & 0xFFFFFFFFul) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x62656570:  // configfs
+    case 0xcafe4a11:  // bpf
+    case 0x6165676c:  // pstore
+    case 0xde5e81e4:  // efivarfs
+    case 0xf97cff8c:  // selinuxfs
+    case 0x43415d53:  // smackfs
+    case 0x42494e4d:  // binfmt_misc
+    case 0x65735543:  // fusectl
+    case 0x19800202:  // mqueue
+    case 0x67596969:  // rpc_pipefs
+    case 0x6e667364:  // nfsd
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Matches(const CFindState& state, const char* name) {
     return state.bMatchAll || fnmatch(state.strNamePattern.c_str(), name, FNM_PERIOD) == 0;
 }
@@ -83,16 +128,16 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
         errno = EINVAL;
         return INVALID_HANDLE_VALUE;
     }
-    std::size_t nLen = std::strlen(pattern);
-    if (nLen >= static_cast<std::size_t>(MAX_PATH)) {
-        errno = ENAMETOOLONG;
-        return INVALID_HANDLE_VALUE;
-    }
-
     // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
     const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
     const char* pNamePattern = pSep ? pSep + 1 : pattern;
     const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
+    // The folder path is what the system is given, so it is what must fit: a folder of
+    // MAX_PATH - 3 bytes holds files with legal paths though folder + "/*.*" does not fit.
+    if (nFolderLen >= static_cast<std::size_t>(MAX_PATH) || std::strlen(pNamePattern) >= sizeof pData->cFileName) {
+        errno = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
     std::string strFolder;
     if (nFolderLen) {
         strFolder.assign(pattern, nFolderLen);
@@ -102,6 +147,12 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
 
     DIR* pDir = opendir(strFolder.c_str());
     if (!pDir) return INVALID_HANDLE_VALUE;
+    struct statfs fs;
+    if (fstatfs(dirfd(pDir), &fs) == 0 && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
+        closedir(pDir);
+        errno = static_cast<int>(ERROR_PSEUDO_FILE_SYSTEM);
+        return INVALID_HANDLE_VALUE;
+    }
     auto* pState = new CFindState;
     pState->pDir = pDir;
     pState->strNamePattern = pNamePattern;
@@ -130,7 +181,7 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
         struct dirent* pEnt = readdir(pState->pDir);
         if (!pEnt) return FALSE;
         if (!Matches(*pState, pEnt->d_name)) continue;
-        if (Describe(nDirFd, pEnt->d_name, pState->bBasic, pData)) return TRUE;
+        if (Describe(nDirFd, pEnt, pState->bBasic, pData)) return TRUE;
     }
 }
 
@@ -144,7 +195,10 @@ BOOL FindClose(HANDLE hFind) {
 
 DWORD GetLastError() { return static_cast<DWORD>(errno); }
 
-const char* GetSystemErrorText(DWORD dwError) { return std::strerror(static_cast<int>(dwError)); }
+const char* GetSystemErrorText(DWORD dwError) {
+    if (dwError == ERROR_PSEUDO_FILE_SYSTEM) return "Kernel pseudo file system, not searched";
+    return std::strerror(static_cast<int>(dwError));
+}
 
 BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};

@@ -25,10 +25,12 @@ struct WIN32_FIND_DATA {
 // is never set, and "." and ".." carry the directory attribute with an unknown identity.
 enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
 
-// pattern: a folder path, the separator and a name pattern. "*.*" matches every entry,
-// "." and ".." included; any other pattern is a shell wildcard on the whole name.
-// Returns INVALID_HANDLE_VALUE when the folder cannot be listed or nothing matches;
-// GetLastError then tells why.
+// pattern: a folder path (shorter than MAX_PATH), the separator and a name pattern.
+// "*.*" matches every entry, "." and ".." included; any other pattern is a shell
+// wildcard on the whole name. Returns INVALID_HANDLE_VALUE when the folder cannot be
+// listed, is on a pseudo file system (ERROR_PSEUDO_FILE_SYSTEM), or nothing matches;
+// GetLastError then tells why. In a folder that can be read but not searched, only the
+// subfolders are listed, by name with an unknown identity: entering them fails.
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
 // FindFirstFile with the given level; FindNextFile goes on at the same level.
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
@@ -36,6 +38,11 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
 // (GetLastError tells why).
 BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
 BOOL FindClose(HANDLE hFind);
+
+// Why FindFirstFile did not list a folder of the kernel's own (proc, sysfs, cgroup and
+// their kin): its entries are no one's files, and reading some has effects or blocks.
+// Outside the range of the system's error codes.
+constexpr DWORD ERROR_PSEUDO_FILE_SYSTEM = 0x20000001;
 
 // Why the calling thread's last failed listing call, or its last failed open or read of
 // a CReadFile, failed: the system's own error code (an errno value; not one of the
