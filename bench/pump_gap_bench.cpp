@@ -4,11 +4,14 @@
 //
 //   pump_gap_bench TREE [ROUNDS]
 //
-// Per round, two searches. The first runs to the end: "search SECONDS GAPMS CALLS after
-// TEXT" (the whole search, the longest stretch between two such points, their number, and
-// what came just before that stretch). The second
+// Per round, two searches. The first runs to the end: "search SECONDS GAPMS CALLS CPUGAPMS
+// after TEXT" (the whole search, the longest stretch between two such points, their
+// number, the longest such stretch in processor time, and what came just before the
+// longest stretch). The second
 // sets the abort flag at the first pump after half the first one's time, as the window's
 // Abort button would: "abort LATENCYMS" (from the flag to the end of the run).
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// This thread's processor time in milliseconds: a stretch the machine's other load
+// stretched shows here at its own length.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 class CTimingFront : public CHeadlessFront {
 public:
     explicit CTimingFront(const char* tree) {
@@ -36,7 +47,9 @@ public:
     }
     void Start() {
         m_tLast = Clock::now();
+        m_cpuLast = ThreadCpuMs();
         m_gap = Clock::duration::zero();
+        m_cpuGap = 0;
         m_nCalls = 0;
     }
     BOOL SetStatus1(const CString& text) override {
@@ -62,6 +75,8 @@ public:
     BOOL StatusUpdatesRunHandlers() override { return FALSE; }
 
     Clock::duration Gap() const { return m_gap; }
+    // The longest stretch in this thread's processor time.
+    double CpuGapMs() const { return m_cpuGap; }
     long Calls() const { return m_nCalls; }
     // What came just before the longest stretch: a status text or "(a pump)".
     const CString& GapAfter() const { return m_strGapAfter; }
@@ -75,12 +90,17 @@ private:
             m_strGapAfter = m_strLast;
         }
         m_tLast = now;
+        const double cpu = ThreadCpuMs();
+        if (cpu - m_cpuLast > m_cpuGap) m_cpuGap = cpu - m_cpuLast;
+        m_cpuLast = cpu;
         ++m_nCalls;
         return now;
     }
 
     Clock::time_point m_tLast;
     Clock::duration m_gap{};
+    double m_cpuLast = 0;
+    double m_cpuGap = 0;
     long m_nCalls = 0;
     bool m_bAbortArmed = false;
     Clock::time_point m_tAbort;
@@ -106,8 +126,8 @@ int main(int argc, char** argv) {
             front.Start();
             run.OnSearch();
             took = Clock::now() - t0;
-            std::printf("search %.4f %.2f %ld after %s\n", Ms(took) / 1000, Ms(front.Gap()), front.Calls(),
-                        front.GapAfter().GetString());
+            std::printf("search %.4f %.2f %ld %.2f after %s\n", Ms(took) / 1000, Ms(front.Gap()), front.Calls(),
+                        front.CpuGapMs(), front.GapAfter().GetString());
         }
         {
             CTimingFront front(argv[1]);

@@ -2,7 +2,9 @@
 # The window's answer time during a search: the longest stretch in which the engine
 # neither updates a status line nor asks the front to pump, and the time from an abort to
 # the end of the run, on a warm cache (goals: at most 50 ms and 100 ms). The window itself
-# polls the window system at most every 4 ms on top of that.
+# polls the window system at most every 4 ms on top of that. The longest stretch is also
+# given in the search thread's processor time: on a loaded machine the wall-clock figure
+# includes the time the thread waited for a processor.
 #
 #   bench/pump_gap_bench.sh [--rounds N] [--trees "chain100k bigpair realistic usr"]
 #
@@ -56,7 +58,7 @@ make_chain100k() {
   echo "$recipe" >"$data/chain100k.made"
 }
 
-printf "%-11s %10s %14s %12s %14s\n" tree "search s" "longest gap ms" "pump calls" "abort ms"
+printf "%-11s %9s %20s %12s %10s %18s\n" tree "search s" "longest gap ms" "cpu gap ms" "calls" "abort ms"
 for t in $trees; do
   case "$t" in
     chain100k) make_chain100k; path="$data/chain100k" ;;
@@ -75,7 +77,9 @@ aborts = [float(r[1]) for r in runs if r[0] == "abort" and r[1] != "none"]
 secs = statistics.median(float(r[1]) for r in search)
 gaps = [float(r[2]) for r in search]
 calls = statistics.median(int(r[3]) for r in search)
+cpu = [float(r[4]) for r in search]
 abort = f"{statistics.median(aborts):.1f} (max {max(aborts):.1f})" if aborts else "-"
-print(f"{name:<11} {secs:>10.3f} {statistics.median(gaps):>7.1f} (max {max(gaps):.1f}) {calls:>10.0f} {abort:>16}")
+gap = f"{statistics.median(gaps):.1f} (max {max(gaps):.1f})"
+print(f"{name:<11} {secs:>9.3f} {gap:>20} {statistics.median(cpu):>12.1f} {calls:>10.0f} {abort:>18}")
 PY
 done
