@@ -229,6 +229,9 @@ BOOL CMainDlg::SetStatus2(const CString& text) {
     return PumpWaitingMessages() ? TRUE : FALSE;
 }
 
+// Asked every few units of work; the pump itself polls only every few milliseconds.
+BOOL CMainDlg::PumpMessages() { return PumpWaitingMessages() ? TRUE : FALSE; }
+
 void CMainDlg::SetSearchControls(BOOL bIdle) {
     GetDlgItem(IDC_SEARCH)->SetWindowText(bIdle ? "Search" : "Abort");
     GetDlgItem(IDC_CLEAR)->EnableWindow(bIdle);

@@ -2,10 +2,10 @@
 // two data roots and the shared image list, binds every command, and is the search front
 // the engine reports to.
 //
-// Notifications: SetStatus1 and SetStatus2 pump all pending messages, so any handler of
-// this window (and of its lists) may run inside them while a search runs. OnInitDialog
-// raises WM_SIZE (through MoveWindow) and may run the Welcome dialog; OnAbout, OnHelp and
-// the About item of the system menu run modal dialogs.
+// Notifications: SetStatus1, SetStatus2 and PumpMessages pump all pending messages, so any
+// handler of this window (and of its lists) may run inside them while a search runs.
+// OnInitDialog raises WM_SIZE (through MoveWindow) and may run the Welcome dialog; OnAbout,
+// OnHelp and the About item of the system menu run modal dialogs.
 #pragma once
 #include <vector>
 
@@ -28,6 +28,7 @@ public:
     // The search front.
     BOOL SetStatus1(const CString& text) override;
     BOOL SetStatus2(const CString& text) override;
+    BOOL PumpMessages() override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override;
     CString GetSearchPath(int nIndex) override;

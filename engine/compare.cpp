@@ -14,6 +14,8 @@
 // digest. Equal digests prove nothing: files are called identical only after a byte
 // comparison. A memo is trusted as long as no status update has run a handler since it
 // was checked; after one, the file's stamp is compared again before its digests are used.
+// Between blocks the front is asked to pump now and then (CPumpPacer); a pump that ran a
+// handler counts like such an update, and an abort set there ends the comparison.
 #include "engine/compare.h"
 
 #include <algorithm>
@@ -229,6 +231,9 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             if (Wants(pLearnB, nBlock)) Learn(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
         }
         if (nLenA != kBlock) break;
+        // Two large files take long to read: the window answers between blocks.
+        Tick();
+        if (g_search.bAbort) return false;
     }
     // Also catches a file whose length changed since it was listed.
     if (nTotal != static_cast<std::uint32_t>(pA->m_nSizeLow)) bEqual = false;

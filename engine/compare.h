@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_entry.h"
+#include "engine/pump_pacer.h"
 #include "engine/search_front.h"
 #include "platform/core/fileread.h"
 
@@ -35,7 +36,7 @@ struct CContentMemo {
 
 class CComparer {
 public:
-    explicit CComparer(CSearchFront& front) : m_front(front) {}
+    CComparer(CSearchFront& front, CPumpPacer& pacer) : m_front(front), m_pacer(pacer) {}
     CComparer(const CComparer&) = delete;
     CComparer& operator=(const CComparer&) = delete;
 
@@ -56,8 +57,28 @@ public:
         return KnownToDifferAfterCheck(pA, pB);
     }
 
+    // The digest of the entry's first block when KnownToDiffer may use it without
+    // looking at the file again (known, and checked since the last update that ran a
+    // handler); false otherwise. Two entries whose such digests differ are known to differ.
+    bool CurrentFirstDigest(const CFileEntry* pEntry, std::uint64_t* pDigest) const {
+        const CContentMemo* pMemo = pEntry->m_pMemo;
+        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != m_nUpdates) return false;
+        *pDigest = pMemo->nFirstDigest;
+        return true;
+    }
+    // Changes whenever a handler may have run; current digests are current only as
+    // long as it stays the same.
+    std::uint32_t UpdateCount() const { return m_nUpdates; }
+
     // Counts a status update, after which a handler may have changed files.
     void AfterStatusUpdate(BOOL bRanHandlers);
+    // One unit of work without a status update (pacer); a pump that ran handlers counts
+    // as such an update. TRUE when handlers may have run.
+    BOOL Tick() {
+        const BOOL bRan = m_pacer.Tick();
+        AfterStatusUpdate(bRan);
+        return bRan;
+    }
 
 private:
     static constexpr std::size_t kBlock = 65536;
@@ -74,6 +95,7 @@ private:
     static unsigned char s_bufferB[kBlock];
 
     CSearchFront& m_front;
+    CPumpPacer& m_pacer;
     // Status updates after which a handler of the front could have run; a memo checked
     // at an older count is checked against its file's stamp again before use.
     std::uint32_t m_nUpdates = 0;

@@ -9,9 +9,16 @@
 // every copy. So a candidate of the identity of a file already in the group is passed
 // over, and once the group is complete the other names of its files leave the chain,
 // lest they form a group of the same files again. A pair whose earlier reads prove it
-// different (CComparer::KnownToDiffer) is passed over without opening the files. The
-// walk keeps its path in a vector rather than on the call stack: a tree built from sizes
-// in rising order is a list as tall as the number of files.
+// different (CComparer::KnownToDiffer) is passed over without opening the files. In a
+// long chain the reference goes straight to the later entries whose first block is not
+// known to differ from its own (the chain index), so a chain of n different files costs
+// n log n, not n^2; the pairs it passes over are exactly those KnownToDiffer would answer
+// from the digests alone, so the pairs compared, their order and the rows are the same.
+// Every pair, pass and block read is a unit of work for the pump (CPumpPacer). The walk
+// keeps its path in a vector rather than on the call stack: a tree built from sizes in
+// rising order is a list as tall as the number of files.
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -20,23 +27,7 @@
 #include "engine/search_state.h"
 
 namespace {
-
 using CIdentities = std::unordered_set<CFileId, CFileIdHash, CFileIdEqual>;
-
-// Releases the entries after pFirst whose identity is among ids.
-void DropOtherNames(CFileEntry* pFirst, const CIdentities& ids) {
-    CFileEntry* pPrev = pFirst;
-    while (CFileEntry* pEntry = pPrev->m_pNext) {
-        if (!ids.count(pEntry->m_id)) {
-            pPrev = pEntry;
-            continue;
-        }
-        pPrev->m_pNext = pEntry->m_pNext;
-        pEntry->m_pNext = nullptr;
-        delete pEntry;
-    }
-}
-
 }  // namespace
 
 void CSearchRun::EmitGroups(CFileEntry* pNode) {
@@ -70,20 +61,57 @@ void CSearchRun::EmitGroups(CFileEntry* pNode) {
 }
 
 void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
+    // The chain as a vector, unlinked: an entry is released when it is done with.
+    m_chain.clear();
+    for (CFileEntry* p = pNode; p; p = p->m_pNext) m_chain.push_back(p);
+    for (CFileEntry* p : m_chain) p->m_pNext = nullptr;
+    m_chainIndex.Clear();
+    const std::size_t nCount = m_chain.size();
+    std::size_t nLive = nCount;
     CIdentities members;  // of the files in the group being formed
-    for (CFileEntry* pRef = pNode; pRef; pRef = pRef->m_pNext) {
+
+    for (std::size_t r = 0; r < nCount && !g_search.bAbort; ++r) {
+        CFileEntry* pRef = m_chain[r];
+        if (!pRef) continue;
+        --nLive;
+        m_comparer.Tick();
+        if (g_search.bAbort) break;
+        // With the index, only the later entries it cannot rule out are looked at, while
+        // its filing and the reference's digest hold; else every later entry in turn.
+        std::uint64_t nRefDigest = 0;
+        bool bIndexed = nLive >= m_nChainIndexFrom && m_comparer.CurrentFirstDigest(pRef, &nRefDigest);
+        if (bIndexed && !m_chainIndex.HoldsFor(m_comparer.UpdateCount(), nLive)) {
+            m_chainIndex.Build(m_chain, r, m_comparer);
+        }
+        const std::uint32_t nUpdates = m_comparer.UpdateCount();
+
         bool bFirst = true;
         if (!members.empty()) members.clear();  // clear() walks every bucket
-        CFileEntry* pPrev = pRef;
-        CFileEntry* pCand = pRef->m_pNext;
-        while (pCand) {
+        for (std::size_t c = r;;) {
+            if (bIndexed) {
+                std::uint64_t nNow = 0;
+                if (m_comparer.UpdateCount() != nUpdates || !m_comparer.CurrentFirstDigest(pRef, &nNow) ||
+                    nNow != nRefDigest) {
+                    bIndexed = false;  // the rest of this pass entry by entry
+                }
+            }
+            c = bIndexed ? m_chainIndex.Next(c, nRefDigest) : c + 1;
+            if (c >= nCount || g_search.bAbort) break;
+            CFileEntry* pCand = m_chain[c];
+            if (!pCand) continue;
+            m_comparer.Tick();  // one pair looked at
+            if (g_search.bAbort) break;
+            std::uint64_t nCandDigest = 0;
+            const bool bReachedUnfiled =
+                bIndexed && m_comparer.CurrentFirstDigest(pCand, &nCandDigest) && nCandDigest != nRefDigest;
+
             // A pair that earlier reads prove different is passed over without its
             // "Comparing" update; every pair whose files are opened still shows one.
             const bool bInGroup = !bFirst && members.count(pCand->m_id);
-            const bool bKnownDifferent = !bInGroup && !g_search.bAbort && m_comparer.KnownToDiffer(pRef, pCand);
-            if (bInGroup || bKnownDifferent || !CompareFiles(pRef, pCand)) {
-                pPrev = pCand;
-                pCand = pCand->m_pNext;
+            const bool bKnownDifferent = !bInGroup && m_comparer.KnownToDiffer(pRef, pCand);
+            const bool bSame = !bInGroup && !bKnownDifferent && CompareFiles(pRef, pCand);
+            if (!bSame) {
+                m_chainIndex.Note(c, pCand, m_comparer, bReachedUnfiled);
                 continue;
             }
             if (bFirst) {
@@ -102,11 +130,23 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
                           g_search.nDuplicateSets, g_search.nDuplicateFiles);
             m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
 
-            pPrev->m_pNext = pCand->m_pNext;
-            pCand->m_pNext = nullptr;
+            m_chain[c] = nullptr;
+            --nLive;
             delete pCand;
-            pCand = pPrev->m_pNext;
         }
-        if (!bFirst) DropOtherNames(pRef, members);
+        // The other names of the group's files leave the chain.
+        for (std::size_t i = r + 1; !bFirst && i < nCount; ++i) {
+            if (!m_chain[i] || !members.count(m_chain[i]->m_id)) continue;
+            delete m_chain[i];
+            m_chain[i] = nullptr;
+            --nLive;
+        }
+        if (r != 0) {
+            m_chain[r] = nullptr;
+            delete pRef;
+        }
     }
+    // After an abort: what is left, but the node, which the caller releases.
+    for (std::size_t i = 1; i < nCount; ++i) delete m_chain[i];
+    m_chain.clear();
 }

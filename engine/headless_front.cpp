@@ -21,6 +21,13 @@ BOOL CHeadlessFront::SetStatus1(const CString& text) { return RecordStatus(1, te
 
 BOOL CHeadlessFront::SetStatus2(const CString& text) { return RecordStatus(2, text); }
 
+BOOL CHeadlessFront::PumpMessages() {
+    ++m_nPumps;
+    if (!m_pumpHook) return FALSE;
+    m_pumpHook();
+    return TRUE;
+}
+
 void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }
 
 int CHeadlessFront::MessageBox(const CString& text, UINT nType) {

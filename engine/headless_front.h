@@ -4,7 +4,7 @@
 //
 // Notifications: SetStatus1 and SetStatus2 call the status hook (after recording the
 // text), so a hook may set the abort flag or add a search path at a chosen update;
-// MessageBox calls the message hook, if any.
+// PumpMessages calls the pump hook, and MessageBox the message hook, if any.
 #pragma once
 #include <functional>
 #include <vector>
@@ -33,6 +33,7 @@ public:
     };
     using StatusHook = std::function<void(int nLine, const CString& text)>;
     using MessageHook = std::function<int(const CString& text, UINT nType)>;
+    using PumpHook = std::function<void()>;
 
     CHeadlessFront() = default;
     CHeadlessFront(const CHeadlessFront&) = delete;
@@ -45,9 +46,12 @@ public:
     void SetStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
     // Answers message boxes; without one, every box is answered IDOK.
     void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    // Runs at every PumpMessages, as a window's handlers would.
+    void SetPumpHook(PumpHook hook) { m_pumpHook = std::move(hook); }
 
     BOOL SetStatus1(const CString& text) override;
     BOOL SetStatus2(const CString& text) override;
+    BOOL PumpMessages() override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override { return static_cast<int>(m_searchPaths.size()); }
     CString GetSearchPath(int nIndex) override { return m_searchPaths.at(static_cast<size_t>(nIndex)); }
@@ -57,8 +61,8 @@ public:
     void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
     int MessageBox(const CString& text, UINT nType) override;
     void ReportUnreadable(const CString& path, DWORD dwError) override { m_unreadable.push_back({path, dwError}); }
-    // Only the status hook runs anything inside an update.
-    BOOL StatusUpdatesRunHandlers() override { return m_statusHook ? TRUE : FALSE; }
+    // Only the hooks run anything inside an update or a pump.
+    BOOL StatusUpdatesRunHandlers() override { return m_statusHook || m_pumpHook ? TRUE : FALSE; }
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 
@@ -72,6 +76,8 @@ public:
     const CString& GetStatus1() const { return m_strStatus1; }
     const CString& GetStatus2() const { return m_strStatus2; }
     int GetAutoSelectCount() const { return m_nAutoSelectCount; }
+    // PumpMessages calls so far.
+    long GetPumpCount() const { return m_nPumps; }
 
 private:
     BOOL RecordStatus(int nLine, const CString& text);
@@ -85,9 +91,11 @@ private:
     CString m_strStatus1;
     CString m_strStatus2;
     int m_nAutoSelectCount = 0;
+    long m_nPumps = 0;
     bool m_bKeepStatusHistory = true;
     StatusHook m_statusHook;
     MessageHook m_messageHook;
+    PumpHook m_pumpHook;
     CFileEntry* m_pSizeRoot = nullptr;
     CFileEntry* m_pVisited = nullptr;
 };

@@ -98,6 +98,8 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         return;
     }
     do {
+        // A long listing answers the window now and then; an abort there ends it.
+        m_pacer.Tick();
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName)) subfolders.push_back({fd.cFileName, fd.id});
             continue;
@@ -112,7 +114,11 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         pEntry->m_nSizeHigh = size.nHigh;
         pEntry->m_id = fd.id;
         InsertBySize(pEntry);
-    } while (FindNextFile(hFind, &fd));
+    } while (!g_search.bAbort && FindNextFile(hFind, &fd));
+    if (g_search.bAbort) {
+        FindClose(hFind);
+        return;
+    }
     // What was listed before a failure part-way is kept.
     if (const DWORD dwError = GetLastError()) m_front.ReportUnreadable(path, dwError);
     FindClose(hFind);

@@ -17,6 +17,12 @@ public:
     virtual BOOL SetStatus1(const CString& text) = 0;
     virtual BOOL SetStatus2(const CString& text) = 0;
 
+    // Pumps pending messages where the engine works long without a status update (pairs
+    // passed over, the blocks of one comparison, a long folder listing), so the window
+    // still answers and Abort is seen. Called often: a front may pump only now and then.
+    // Returns as the status updates do; by default nothing is pumped.
+    virtual BOOL PumpMessages() { return FALSE; }
+
     // bIdle FALSE: "Search" reads "Abort" and "Clear" is disabled; TRUE: back again.
     virtual void SetSearchControls(BOOL bIdle) = 0;
 

@@ -14,11 +14,18 @@
 // anew whenever a root was changed by someone else.
 //
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
-// and SetStatus2, which pump messages, so any handler of the front may run inside them.
+// and SetStatus2, which pump messages, so any handler of the front may run inside them;
+// between status updates they call the front's PumpMessages every so many units of work
+// (CPumpPacer), with the same effect.
 // OnSearch does all of that.
 #pragma once
+#include <cstddef>
+#include <vector>
+
+#include "engine/chain_index.h"
 #include "engine/compare.h"
 #include "engine/file_entry.h"
+#include "engine/pump_pacer.h"
 #include "engine/scanner.h"
 #include "engine/search_front.h"
 #include "engine/size_index.h"
@@ -30,7 +37,7 @@ struct CFileEntry;
 
 class CSearchRun {
 public:
-    explicit CSearchRun(CSearchFront& front) : m_front(front), m_comparer(front) {}
+    explicit CSearchRun(CSearchFront& front) : m_front(front), m_pacer(front), m_comparer(front, m_pacer) {}
     CSearchRun(const CSearchRun&) = delete;
     CSearchRun& operator=(const CSearchRun&) = delete;
 
@@ -46,6 +53,12 @@ public:
     // Appends the groups of the subtree at pNode to the result list and releases it.
     void EmitGroups(CFileEntry* pNode);
 
+    // Units of work between two calls of the front's PumpMessages (CPumpPacer).
+    void SetPumpEvery(unsigned nUnits) { m_pacer.SetEvery(nUnits); }
+    // Chains with at least this many entries left after the reference are grouped with
+    // the chain index; below, pair by pair (for tests: the results must not differ).
+    void SetChainIndexFrom(std::size_t nEntries) { m_nChainIndexFrom = nEntries; }
+
 private:
     void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
@@ -53,5 +66,11 @@ private:
     CSearchFront& m_front;
     CVisitedFolders m_visited;
     CSizeIndex m_sizeIndex;
+    CPumpPacer m_pacer;
     CComparer m_comparer;
+    // The chain being grouped, in chain order (an entry is nullptr once released), and
+    // what is known of its entries' content; kept to reuse their storage.
+    std::vector<CFileEntry*> m_chain;
+    CChainIndex m_chainIndex;
+    std::size_t m_nChainIndexFrom = 16;
 };

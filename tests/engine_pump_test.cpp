@@ -1,0 +1,433 @@
+// Between status updates the engine asks the front to pump every so many units of work:
+// in a long pass over pairs known to differ, inside the comparison of two large files
+// and inside a long folder listing. An abort set in such a pump ends the run at once with
+// the rows so far, and pumping changes nothing the run shows. Long same-size chains are
+// grouped through the chain index, which must give exactly what pair by pair gives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/compare.h"
+#include "tests/engine_entries.h"
+#include "tests/engine_fixture.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 65536;
+
+// What one run showed, in order: status texts ("1:" or "2:" and the relative text) and
+// pumps ("pump"), then the rows and the four counters.
+struct CTranscript {
+    Strings events;
+    Groups groups;
+    std::vector<int> counters;
+    Reports unreadable;
+};
+
+// How a run is set up: units of work per pump, the chain index from how many entries,
+// whether status updates and pumps run a handler, and a handler to run at every event.
+// Without a status hook the front runs nothing and what was read is trusted for the run;
+// the status texts are then taken from the front's history.
+struct CRunSetup {
+    unsigned nPumpEvery = 1;
+    std::size_t nIndexFrom = 16;
+    bool bStatusHook = true;
+    bool bPumpHook = true;
+    // Called with the events so far, after each event; may set the abort flag.
+    std::function<void(const Strings&)> onEvent;
+};
+
+// n files of nSize bytes in folder dir, all different from their first byte on.
+void MakeChain(const CTempTree& tree, const std::string& dir, int n, std::size_t nSize) {
+    for (int i = 0; i < n; ++i) {
+        std::string content(nSize, 'c');
+        content[0] = static_cast<char>('A' + i % 26);
+        content[1] = static_cast<char>('A' + i / 26 % 26);
+        content[2] = static_cast<char>('A' + i / 676 % 26);
+        tree.MakeFile(dir + "/c" + std::to_string(1000 + i), content);
+    }
+}
+
+class PumpTest : public EngineTest {
+protected:
+    CTranscript Run(const Strings& paths, const CRunSetup& setup) {
+        g_search.Reset();
+        CHeadlessFront front;
+        for (const std::string& rel : paths) front.AddSearchPath(m_tree.Path(rel).c_str());
+        CTranscript t;
+        if (setup.bStatusHook) {
+            front.SetStatusHook([&](int nLine, const CString& text) {
+                t.events.push_back(std::to_string(nLine) + ":" + Relative(text));
+                if (setup.onEvent) setup.onEvent(t.events);
+            });
+        }
+        if (setup.bPumpHook) {
+            front.SetPumpHook([&] {
+                t.events.push_back("pump");
+                if (setup.onEvent) setup.onEvent(t.events);
+            });
+        }
+        CSearchRun run(front);
+        run.SetPumpEvery(setup.nPumpEvery);
+        run.SetChainIndexFrom(setup.nIndexFrom);
+        run.OnSearch();
+        if (!setup.bStatusHook) {
+            for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) {
+                t.events.push_back(std::to_string(status.nLine) + ":" + Relative(status.strText));
+            }
+        }
+        for (const CHeadlessFront::CRow& row : front.GetRows()) {
+            if (row.nTag == 0) {
+                t.groups.emplace_back();
+            } else if (!t.groups.empty()) {
+                t.groups.back().push_back(Relative(row.strText));
+            }
+        }
+        t.counters = {g_search.nFilesFound, g_search.nSameSizeSets, g_search.nDuplicateSets, g_search.nDuplicateFiles};
+        for (const CHeadlessFront::CUnreadable& r : front.GetUnreadable()) {
+            t.unreadable.emplace_back(Relative(r.strPath), r.dwError);
+        }
+        return t;
+    }
+
+    // The events without the pumps: what a front that never pumps would have shown.
+    static Strings StatusOnly(const Strings& events) {
+        Strings texts;
+        for (const std::string& e : events) {
+            if (e != "pump") texts.push_back(e);
+        }
+        return texts;
+    }
+    // Pumps between the last event equal to from and the next status text.
+    static int PumpsAfter(const Strings& events, const std::string& from) {
+        const std::size_t nFrom = LastIndexOf(events, from);
+        int nPumps = 0;
+        for (std::size_t i = nFrom + 1; i < events.size() && events[i] == "pump"; ++i) ++nPumps;
+        return nPumps;
+    }
+    static std::size_t LastIndexOf(const Strings& events, const std::string& text) {
+        for (std::size_t i = events.size(); i-- > 0;) {
+            if (events[i] == text) return i;
+        }
+        return events.size();
+    }
+    static int Count(const Strings& events, const std::string& text) {
+        return static_cast<int>(std::count(events.begin(), events.end(), text));
+    }
+
+};
+
+// ---- Where the pump is asked for ----------------------------------------------------------
+
+// A chain of 40 different files: the first pass compares every pair, the 39 passes
+// after it pass over known pairs only, with no status update. Each pass is a unit.
+TEST_F(PumpTest, PumpsWhilePassingOverKnownPairs) {
+    for (int i = 0; i < 40; ++i) m_tree.MakeFile("p" + std::to_string(i) + "/f", "file" + std::to_string(100 + i));
+    Strings paths;
+    for (int i = 0; i < 40; ++i) paths.push_back("p" + std::to_string(i));
+    const CTranscript t = Run(paths, CRunSetup{});
+    const Strings status = StatusOnly(t.events);
+    ASSERT_GE(status.size(), 2u);
+    // The last comparison is the first pass's last pair; the rest is passing over.
+    EXPECT_EQ(Count(status, "1:Comparing f , f"), 39);
+    EXPECT_EQ(status.back(), "1:Search Complete... ");
+    EXPECT_GE(PumpsAfter(t.events, "1:Comparing f , f"), 39);
+    EXPECT_TRUE(t.groups.empty());
+}
+
+// Two identical files of 40 blocks: a pump after every block but the last.
+TEST_F(PumpTest, PumpsBetweenTheBlocksOfOneComparison) {
+    const std::string content(40 * kBlock, 'z');
+    m_tree.MakeFile("a/big", content);
+    m_tree.MakeFile("b/big", content);
+    const CTranscript t = Run({"a", "b"}, CRunSetup{});
+    EXPECT_EQ(t.groups, (Groups{{"a/big", "b/big"}}));
+    EXPECT_GE(PumpsAfter(t.events, "1:Comparing big , big"), 39);
+}
+
+// One folder of 300 different files of one size: a pump for every entry listed, all
+// before the first comparison.
+TEST_F(PumpTest, PumpsInsideALongListing) {
+    MakeChain(m_tree, "many", 300, 8);
+    const CTranscript t = Run({"many"}, CRunSetup{});
+    EXPECT_EQ(t.counters[0], 300);
+    EXPECT_EQ(StatusOnly(t.events)[2].rfind("1:Comparing ", 0), 0u);
+    EXPECT_GE(PumpsAfter(t.events, "2:0 files found, 0 same size sets found"), 300);
+}
+
+// The interval counts work, over the whole run: a pump every 8 units asks an eighth as often.
+TEST_F(PumpTest, IntervalCountsUnitsOfWork) {
+    MakeChain(m_tree, "many", 320, 8);
+    CRunSetup every8;
+    every8.nPumpEvery = 8;
+    const int nEvery1 = Count(Run({"many"}, CRunSetup{}).events, "pump");
+    const int nEvery8 = Count(Run({"many"}, every8).events, "pump");
+    EXPECT_GE(nEvery1, 320 + 319);  // each entry listed, each pair of the first pass
+    EXPECT_EQ(nEvery8, nEvery1 / 8);
+}
+
+// ---- Abort from inside a pump ---------------------------------------------------------------
+
+// Each tree holds a pair of small identical files, listed before the long stretch, then
+// the stretch. The abort comes at the third pump after the status text named.
+struct AbortRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    std::string abortAfter;
+    Groups groups;  // the rows so far
+};
+
+class AbortInPumpTest : public PumpTest, public ::testing::WithParamInterface<AbortRow> {};
+
+TEST_P(AbortInPumpTest, EndsTheRunAtOnceWithTheRowsSoFar) {
+    const AbortRow& row = GetParam();
+    row.make(m_tree);
+    std::size_t nAbortAt = 0;
+    CRunSetup setup;
+    setup.onEvent = [&](const Strings& events) {
+        if (nAbortAt || events.back() != "pump") return;
+        const std::size_t nFrom = LastIndexOf(events, row.abortAfter);
+        if (nFrom + 3 == events.size() - 1 && events[nFrom + 1] == "pump" && events[nFrom + 2] == "pump") {
+            g_search.bAbort = 1;
+            nAbortAt = events.size();
+        }
+    };
+    const CTranscript t = Run(row.paths, setup);
+    ASSERT_NE(nAbortAt, 0u) << "no third pump after " << row.abortAfter;
+    // Nothing more is read or listed: the only event left is the final status.
+    EXPECT_EQ(Strings(t.events.begin() + static_cast<long>(nAbortAt), t.events.end()),
+              (Strings{"1:Search Aborted... "}));
+    EXPECT_EQ(t.groups, row.groups);
+}
+
+void MakeSmallPair(const CTempTree& tree) {
+    tree.MakeFile("s1/small", "pair");
+    tree.MakeFile("s2/small", "pair");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, AbortInPumpTest,
+    ::testing::Values(
+        // The big pair is the size tree's root, the small pair below it: grouped first.
+        AbortRow{"InsideAComparison",
+                 [](const CTempTree& tree) {
+                     const std::string content(40 * kBlock, 'z');
+                     tree.MakeFile("a/big", content);
+                     tree.MakeFile("b/big", content);
+                     MakeSmallPair(tree);
+                 },
+                 {"a", "b", "s1", "s2"},
+                 "1:Comparing big , big",
+                 {{"s1/small", "s2/small"}}},
+        AbortRow{"WhilePassingOverKnownPairs",
+                 [](const CTempTree& tree) {
+                     for (int i = 0; i < 30; ++i) tree.MakeFile("c" + std::to_string(i) + "/f", "chain-" + std::to_string(100 + i));
+                     MakeSmallPair(tree);
+                 },
+                 {"c0",  "c1",  "c2",  "c3",  "c4",  "c5",  "c6",  "c7",  "c8",  "c9",  "c10",
+                  "c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c19", "c20", "c21",
+                  "c22", "c23", "c24", "c25", "c26", "c27", "c28", "c29", "s1",  "s2"},
+                 // The first pass's last pair; the passes after it only pass over.
+                 "1:Comparing f , f",
+                 {{"s1/small", "s2/small"}}},
+        // The listing of "many" is cut short, and "s2" is never scanned.
+        AbortRow{"InsideALongListing",
+                 [](const CTempTree& tree) {
+                     for (int i = 0; i < 200; ++i) tree.MakeFile("many/f" + std::to_string(i), "x");
+                 },
+                 {"many", "s2"},
+                 "2:0 files found, 0 same size sets found",
+                 {}}),
+    RowName<AbortRow>);
+
+// ---- Pumping and the chain index change nothing the run shows ----------------------------
+
+// Trees with long same-size chains: groups spread through the chain, look-alikes that
+// share their first block, files that differ only in their last byte.
+struct SameRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+};
+
+class SameTranscriptTest : public PumpTest, public ::testing::WithParamInterface<SameRow> {
+protected:
+    // The run as it was: no pumps between status updates, pair by pair, nothing run.
+    static CRunSetup Plain() {
+        CRunSetup setup;
+        setup.bStatusHook = false;
+        setup.bPumpHook = false;
+        setup.nIndexFrom = SIZE_MAX;
+        return setup;
+    }
+};
+
+TEST_P(SameTranscriptTest, AsPairByPairWithoutPumps) {
+    GetParam().make(m_tree);
+    const Strings paths{"t"};
+    const CTranscript plain = Run(paths, Plain());
+    ASSERT_FALSE(plain.events.empty());
+
+    struct CVariant {
+        const char* name;
+        CRunSetup setup;
+    };
+    CRunSetup indexed = Plain();
+    indexed.nIndexFrom = 0;
+    CRunSetup pairByPairHandlers;  // every update and pump runs a handler
+    pairByPairHandlers.nIndexFrom = SIZE_MAX;
+    CRunSetup indexedHandlers;     // digests checked again after every update and pump
+    indexedHandlers.nIndexFrom = 0;
+    CRunSetup indexedStatusHandlers = indexedHandlers;  // pumps that run nothing
+    indexedStatusHandlers.bPumpHook = false;
+    indexedStatusHandlers.nPumpEvery = 3;
+    for (const CVariant& v : {CVariant{"indexed", indexed}, CVariant{"pair by pair, handlers", pairByPairHandlers},
+                              CVariant{"indexed, handlers", indexedHandlers}, CVariant{"default", CRunSetup{}},
+                              CVariant{"indexed, status handlers", indexedStatusHandlers}}) {
+        const CTranscript t = Run(paths, v.setup);
+        EXPECT_EQ(StatusOnly(t.events), plain.events) << v.name;
+        EXPECT_EQ(t.groups, plain.groups) << v.name;
+        EXPECT_EQ(t.counters, plain.counters) << v.name;
+        EXPECT_EQ(t.unreadable, plain.unreadable) << v.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, SameTranscriptTest,
+    ::testing::Values(
+        SameRow{"DifferentFiles", [](const CTempTree& tree) { MakeChain(tree, "t", 60, 64); }},
+        // Every fifth file is a copy of one of three contents, in listing order unknown.
+        SameRow{"GroupsAmongDifferentFiles",
+                [](const CTempTree& tree) {
+                    MakeChain(tree, "t", 50, 64);
+                    for (int i = 0; i < 12; ++i) {
+                        std::string content(64, 'c');
+                        content[0] = static_cast<char>('A' + i % 3);
+                        content[1] = 'A';
+                        content[2] = 'A';
+                        tree.MakeFile("t/copy" + std::to_string(i), content);
+                    }
+                }},
+        SameRow{"SharedFirstBlock",
+                [](const CTempTree& tree) {
+                    const std::string head(kBlock, 'h');
+                    for (int i = 0; i < 30; ++i) {
+                        tree.MakeFile("t/h" + std::to_string(i), head + static_cast<char>('a' + i % 7) + "tail");
+                    }
+                }},
+        SameRow{"LastByteOnly",
+                [](const CTempTree& tree) {
+                    for (int i = 0; i < 40; ++i) {
+                        tree.MakeFile("t/l" + std::to_string(i), std::string(500, 'l') + static_cast<char>('a' + i % 9));
+                    }
+                }},
+        SameRow{"TwoSizesAndSubfolders", [](const CTempTree& tree) {
+                    MakeChain(tree, "t/one", 40, 32);
+                    MakeChain(tree, "t/two", 40, 100);
+                    MakeChain(tree, "t/two/more", 20, 100);
+                    tree.MakeFile("t/copy", std::string("AAA") + std::string(97, 'c'));
+                }}),
+    RowName<SameRow>);
+
+// A file rewritten by a handler in a pump, during the pass over known pairs, to hold the
+// bytes of a file later in the chain: its old digest no longer holds, so it is read again
+// and grouped, with and without the index alike. One file per search path, so the chain
+// reads p0, p29, p28 ... p1 and p20 is a reference before p10 is its candidate.
+TEST_F(PumpTest, FileChangedInAPumpIsReadAgain) {
+    Strings paths;
+    auto content = [](int i) { return "content-" + std::to_string(100 + i); };
+    auto runWith = [&](std::size_t nIndexFrom) {
+        for (int i = 0; i < 30; ++i) m_tree.MakeFile("p" + std::to_string(i) + "/f", content(i));
+        bool bChanged = false;
+        CRunSetup setup;
+        setup.nIndexFrom = nIndexFrom;
+        setup.onEvent = [&](const Strings& events) {
+            // At the first pump once the first pass has compared every pair.
+            if (bChanged || events.back() != "pump" || Count(events, "1:Comparing f , f") < 29) return;
+            bChanged = true;
+            const std::string target = m_tree.Path("p10/f");
+            m_tree.MakeFile("p10/f", content(20));
+            struct stat st;
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            struct timespec times[2] = {st.st_atim, st.st_mtim};
+            times[1].tv_sec += 10;  // file times are coarse: as a later write would
+            ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+        };
+        CTranscript t = Run(paths, setup);
+        EXPECT_TRUE(bChanged);
+        return t;
+    };
+    for (int i = 0; i < 30; ++i) paths.push_back("p" + std::to_string(i));
+    const CTranscript indexed = runWith(0);
+    const CTranscript pairByPair = runWith(SIZE_MAX);
+    EXPECT_EQ(indexed.groups, (Groups{{"p20/f", "p10/f"}}));
+    EXPECT_EQ(pairByPair.groups, indexed.groups);
+    EXPECT_EQ(StatusOnly(pairByPair.events), StatusOnly(indexed.events));
+}
+
+// Chains of entries made by hand, whose files do not exist: an entry with a digest
+// counts as read (and known to differ from every other digest), one without as never read.
+// Every pair that is not passed over is compared for real, fails to open and shows its
+// "Comparing" line and its report: the index must pass over exactly the same pairs.
+struct HandRow {
+    std::string name;
+    std::function<std::uint64_t(int)> digest;  // of entry i; 0: never read
+    int nEntries;
+};
+
+class HandMadeChainTest : public ::testing::TestWithParam<HandRow> {
+protected:
+    void SetUp() override { g_search.Reset(); }
+    void TearDown() override { g_search.Reset(); }
+
+    // Status texts and reports of one grouping of the chain.
+    Strings Group(std::size_t nIndexFrom) {
+        g_search.Reset();
+        CHeadlessFront front;
+        CSearchRun run(front);
+        run.SetChainIndexFrom(nIndexFrom);
+        const HandRow& row = GetParam();
+        for (int i = 0; i < row.nEntries; ++i) {
+            CFileEntry* p = NewFile("e" + std::to_string(i), 64);
+            if (const std::uint64_t nDigest = row.digest(i)) {
+                p->m_pMemo = new CContentMemo;
+                p->m_pMemo->nBlocks = 1;
+                p->m_pMemo->nFirstDigest = nDigest;
+            }
+            run.InsertBySize(p);
+        }
+        CFileEntry* pRoot = front.SizeRoot();
+        front.SizeRoot() = nullptr;
+        run.EmitGroups(pRoot);
+        Strings texts;
+        for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) texts.push_back(status.strText.GetString());
+        for (const CHeadlessFront::CUnreadable& r : front.GetUnreadable()) texts.push_back("unreadable " + std::string(r.strPath.GetString()));
+        return texts;
+    }
+};
+
+TEST_P(HandMadeChainTest, IndexPassesOverWhatPairByPairPassesOver) {
+    const Strings pairByPair = Group(SIZE_MAX);
+    const Strings indexed = Group(0);
+    EXPECT_NE(std::count_if(pairByPair.begin(), pairByPair.end(),
+                            [](const std::string& t) { return t.rfind("Comparing ", 0) == 0; }),
+              0);
+    EXPECT_EQ(indexed, pairByPair);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, HandMadeChainTest,
+    ::testing::Values(
+        HandRow{"NeverReadAmongRead", [](int i) { return i % 7 == 3 ? 0 : 100 + i; }, 60},
+        HandRow{"SharedDigests", [](int i) { return static_cast<std::uint64_t>(1 + i % 5); }, 40},
+        HandRow{"FirstNeverRead", [](int i) { return i == 0 ? 0 : 100 + i % 9; }, 50},
+        HandRow{"MostlyNeverRead", [](int i) { return i % 4 == 0 ? 500 + i : 0; }, 40}),
+    RowName<HandRow>);
+
+}  // namespace
