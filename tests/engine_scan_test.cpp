@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/file_entry.h"
+#include "tests/as_user.h"
 #include "tests/engine_fixture.h"
 
 namespace {
@@ -90,7 +91,7 @@ class UnlistableTest : public EngineTest, public ::testing::WithParamInterface<U
 
 TEST_P(UnlistableTest, IsReportedAndTheScanGoesOn) {
     const UnlistableRow& row = GetParam();
-    if (row.how == EUnlistable::kPermissionDenied && RunningAsRoot()) GTEST_SKIP() << "root lists every folder";
+    if (row.how == EUnlistable::kPermissionDenied) SKIP_IF_ROOT();
     m_tree.MakeFile("top/a/x", "x");
     m_tree.MakeFile("top/b/hidden-from-us", "h");
     m_tree.MakeFile("top/c/y", "y");
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
                          ::testing::Values(UnlistableRow{"RemovedWhenEntered", EUnlistable::kRemovedWhenEntered, ENOENT},
                                            UnlistableRow{"ReplacedByFileWhenEntered",
                                                          EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
-                                           UnlistableRow{"PermissionDenied", EUnlistable::kPermissionDenied, EACCES}),
+                                           UnlistableRow{"PermissionDeniedAsUser", EUnlistable::kPermissionDenied, EACCES}),
                          RowName<UnlistableRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
