@@ -76,7 +76,6 @@ TEST_F(StartUpTest, InitInstanceShowsTheMainWindowAndEndsWithIt) {
 
     // The dialog has ended and with it the program: nothing refers to the window.
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
-    // OLE started: no box was shown.
     EXPECT_TRUE(m_boxes.empty());
     ASSERT_TRUE(seen.bMainWnd);
     EXPECT_EQ(seen.nOnTopCheck, BST_CHECKED);
@@ -100,6 +99,34 @@ TEST_F(StartUpTest, InitInstanceShowsTheMainWindowAndEndsWithIt) {
     EXPECT_FALSE(seen.bTopMostAfterUncheck);
     EXPECT_TRUE(seen.bTopMostAfterCheck);
     EXPECT_EQ(seen.windowAfterToggles, seen.window);
+}
+
+// The box that says OLE did not start shows only where drags cannot work, and the main
+// window comes up after it all the same. tests/CMakeLists.txt runs this on the offscreen
+// platform, which carries drags, and again on the minimal one, which does not.
+TEST_F(StartUpTest, OleBoxOnlyWithoutDrags) {
+    const QString platform = QGuiApplication::platformName();
+    ASSERT_TRUE(platform == "offscreen" || platform == "minimal") << platform.toStdString();
+    const bool bDrags = platform == "offscreen";
+    bool bMainWnd = false;
+    size_t nBoxesBeforeMain = 99;
+    Later([&] {
+        bMainWnd = AfxGetMainWnd() != nullptr;
+        nBoxesBeforeMain = m_boxes.size();
+        PressKey(ActiveModal(), Qt::Key_Escape);
+    });
+
+    EXPECT_FALSE(AfxGetApp()->InitInstance());
+
+    EXPECT_TRUE(bMainWnd);
+    EXPECT_EQ(nBoxesBeforeMain, m_boxes.size());
+    if (bDrags) {
+        EXPECT_TRUE(m_boxes.empty());
+    } else {
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "Error initializing OLE");
+        EXPECT_EQ(m_boxes[0].nType, UINT(MB_OK));
+    }
 }
 
 // ---- the Welcome step ------------------------------------------------------------------

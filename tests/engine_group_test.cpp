@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/as_user.h"
 #include "tests/engine_fixture.h"
 
 namespace {
@@ -220,9 +221,7 @@ class UnreadableTest : public EngineTest, public ::testing::WithParamInterface<U
 
 TEST_P(UnreadableTest, IsNeverListed) {
     const UnreadableRow& row = GetParam();
-    if (row.how == EUnreadable::kPermissionDenied && RunningAsRoot()) {
-        GTEST_SKIP() << "root reads every file";
-    }
+    if (row.how == EUnreadable::kPermissionDenied) SKIP_IF_ROOT();
     m_tree.MakeFile("p1/A", "same bytes");
     m_tree.MakeFile("p2/B", "same bytes");
     m_tree.MakeFile("p3/C", "same bytes");
@@ -256,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableRow{"ReferenceRemoved", "p1/A", EUnreadable::kRemovedAtFirstCompare,
                       {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
                       {{"p1/A", ENOENT}, {"p1/A", ENOENT}}},
-        UnreadableRow{"CandidateUnreadable", "p3/C", EUnreadable::kPermissionDenied,
+        UnreadableRow{"CandidateUnreadableAsUser", "p3/C", EUnreadable::kPermissionDenied,
                       {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", EACCES}}},
-        UnreadableRow{"ReferenceUnreadable", "p1/A", EUnreadable::kPermissionDenied,
+        UnreadableRow{"ReferenceUnreadableAsUser", "p1/A", EUnreadable::kPermissionDenied,
                       {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
                       {{"p1/A", EACCES}, {"p1/A", EACCES}}},
         UnreadableRow{"CandidateBecameAFolder", "p3/C", EUnreadable::kFolderAtFirstCompare,

@@ -151,8 +151,8 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
         }
     });
     EXPECT_TRUE(m_front.GetRows().empty());
-    // Every entry is gone: the leak check at exit fails the test otherwise.
-    EXPECT_EQ(rRoot, nullptr);
+    // Every entry is gone, not just cut loose from the root.
+    EXPECT_FALSE(HeapHasLeaks());
 }
 
 INSTANTIATE_TEST_SUITE_P(

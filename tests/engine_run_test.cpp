@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/file_entry.h"
+#include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST_F(EngineTest, RunClearsAStaleAbortAndCounters) {
     EXPECT_EQ(g_search.nDuplicateFiles, 1);
     EXPECT_EQ(RowGroups(), (Groups{{"p1/a", "p2/b"}}));
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
-    EXPECT_EQ(m_front.SizeRoot(), nullptr);
+    // The grouping consumed the size index: none of its entries is left behind.
+    EXPECT_FALSE(HeapHasLeaks());
     EXPECT_NE(m_front.VisitedHead(), nullptr);  // kept until the next run
 }
 
@@ -87,7 +89,8 @@ TEST_P(AbortTest, EndsTheRunKeepingWhatWasListed) {
     EXPECT_EQ(m_front.GetControlStates(), (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_EQ(m_front.GetAutoSelectCount(), 1);
     EXPECT_EQ(g_search.bSearching, 0);
-    EXPECT_EQ(m_front.SizeRoot(), nullptr);
+    // What the abort left of the size index went with it.
+    EXPECT_FALSE(HeapHasLeaks());
 }
 
 const Strings kAllScanned = {"Scanning p1", "Scanning p2", "Scanning p2/sub", "Scanning p3", "Scanning p4"};

@@ -10,19 +10,22 @@
 #include <string>
 
 #include "engine/file_entry.h"
+#include "tests/as_user.h"
 #include "tests/engine_fixture.h"
 
 namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
-// top/f.txt and top/sub/g.txt, plus whatever a row adds.
+// top/f.txt and top/sub/g.txt, two copies of one content, plus whatever a row adds. The
+// one group lists each copy once, under the path by which it was first reached.
 struct ScanOnceRow {
     std::string name;
     std::function<void(const CTempTree&)> extra;
     Strings paths;
     Strings scanned;
     int nFilesFound;
+    Groups groups;
     Reports unreadable = {};
 };
 
@@ -30,43 +33,49 @@ class ScanOnceTest : public EngineTest, public ::testing::WithParamInterface<Sca
 
 TEST_P(ScanOnceTest, EntersEachFolderOnce) {
     const ScanOnceRow& row = GetParam();
-    m_tree.MakeFile("top/f.txt", "first");
-    m_tree.MakeFile("top/sub/g.txt", "second file");
+    m_tree.MakeFile("top/f.txt", "one content");
+    m_tree.MakeFile("top/sub/g.txt", "one content");
     if (row.extra) row.extra(m_tree);
     Search(row.paths);
     EXPECT_EQ(Scanned(), row.scanned);
     EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
     EXPECT_EQ(Unreadable(), row.unreadable);
-    EXPECT_TRUE(m_front.GetRows().empty());
+    EXPECT_EQ(RowGroups(), row.groups);
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
+
+const Strings kFG = {"top/f.txt", "top/sub/g.txt"};
 
 INSTANTIATE_TEST_SUITE_P(
     Scanner, ScanOnceTest,
     ::testing::Values(
-        ScanOnceRow{"OnePath", nullptr, {"top"}, {"Scanning top", "Scanning top/sub"}, 2},
-        ScanOnceRow{"ParentThenChild", nullptr, {"top", "top/sub"}, {"Scanning top", "Scanning top/sub"}, 2},
-        ScanOnceRow{"ChildThenParent", nullptr, {"top/sub", "top"}, {"Scanning top/sub", "Scanning top"}, 2},
-        ScanOnceRow{"SamePathTwice", nullptr, {"top", "top"}, {"Scanning top", "Scanning top/sub"}, 2},
+        ScanOnceRow{"OnePath", nullptr, {"top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
+        ScanOnceRow{"ParentThenChild", nullptr, {"top", "top/sub"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
+        ScanOnceRow{"ChildThenParent", nullptr, {"top/sub", "top"}, {"Scanning top/sub", "Scanning top"}, 2,
+                    {{"top/sub/g.txt", "top/f.txt"}}},
+        ScanOnceRow{"SamePathTwice", nullptr, {"top", "top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
         // One folder under two texts: told apart by identity, not by text.
-        ScanOnceRow{"TrailingSeparatorSecond", nullptr, {"top", "top/"}, {"Scanning top", "Scanning top/sub"}, 2},
+        ScanOnceRow{"TrailingSeparatorSecond", nullptr, {"top", "top/"}, {"Scanning top", "Scanning top/sub"}, 2,
+                    {kFG}},
         // The path keeps its bytes; no second separator is put after it.
-        ScanOnceRow{"TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top/sub"}, 2},
-        ScanOnceRow{"TwoTrailingSeparatorsKept", nullptr, {"top//"}, {"Scanning top//", "Scanning top//sub"}, 2},
+        ScanOnceRow{"TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top/sub"}, 2,
+                    {kFG}},
+        ScanOnceRow{"TwoTrailingSeparatorsKept", nullptr, {"top//"}, {"Scanning top//", "Scanning top//sub"}, 2,
+                    {{"top//f.txt", "top//sub/g.txt"}}},
         ScanOnceRow{"LinkIntoScannedFolder",
                     [](const CTempTree& t) { t.MakeSymlink("../top/sub", "other/link"); },
-                    {"top", "other"}, {"Scanning top", "Scanning top/sub", "Scanning other"}, 2},
+                    {"top", "other"}, {"Scanning top", "Scanning top/sub", "Scanning other"}, 2, {kFG}},
         ScanOnceRow{"LinkGivenAsPathFirst",
                     [](const CTempTree& t) { t.MakeSymlink("top/sub", "link"); },
-                    {"link", "top"}, {"Scanning link", "Scanning top"}, 2},
+                    {"link", "top"}, {"Scanning link", "Scanning top"}, 2, {{"link/g.txt", "top/f.txt"}}},
         ScanOnceRow{"LinkToAncestorIsNoLoop",
                     [](const CTempTree& t) { t.MakeSymlink("..", "top/sub/up"); },
-                    {"top"}, {"Scanning top", "Scanning top/sub"}, 2},
-        ScanOnceRow{"MissingPathIsNamedAndRecorded", nullptr, {"missing", "missing"}, {"Scanning missing"}, 0,
+                    {"top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
+        ScanOnceRow{"MissingPathIsNamedAndRecorded", nullptr, {"missing", "missing"}, {"Scanning missing"}, 0, {},
                     {{"missing", ENOENT}}},
-        ScanOnceRow{"FileAsPath", nullptr, {"top/f.txt"}, {"Scanning top/f.txt"}, 0, {{"top/f.txt", ENOTDIR}}},
+        ScanOnceRow{"FileAsPath", nullptr, {"top/f.txt"}, {"Scanning top/f.txt"}, 0, {}, {{"top/f.txt", ENOTDIR}}},
         ScanOnceRow{"MissingPathBeforeAFolder", nullptr, {"missing/", "top"},
-                    {"Scanning missing/", "Scanning top", "Scanning top/sub"}, 2, {{"missing/", ENOENT}}}),
+                    {"Scanning missing/", "Scanning top", "Scanning top/sub"}, 2, {kFG}, {{"missing/", ENOENT}}}),
     RowName<ScanOnceRow>);
 
 // A folder below a search path that cannot be listed when the scanner enters it is
@@ -83,7 +92,7 @@ class UnlistableTest : public EngineTest, public ::testing::WithParamInterface<U
 
 TEST_P(UnlistableTest, IsReportedAndTheScanGoesOn) {
     const UnlistableRow& row = GetParam();
-    if (row.how == EUnlistable::kPermissionDenied && RunningAsRoot()) GTEST_SKIP() << "root lists every folder";
+    if (row.how == EUnlistable::kPermissionDenied) SKIP_IF_ROOT();
     m_tree.MakeFile("top/a/x", "x");
     m_tree.MakeFile("top/b/hidden-from-us", "h");
     m_tree.MakeFile("top/c/y", "y");
@@ -109,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
                          ::testing::Values(UnlistableRow{"RemovedWhenEntered", EUnlistable::kRemovedWhenEntered, ENOENT},
                                            UnlistableRow{"ReplacedByFileWhenEntered",
                                                          EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
-                                           UnlistableRow{"PermissionDenied", EUnlistable::kPermissionDenied, EACCES}),
+                                           UnlistableRow{"PermissionDeniedAsUser", EUnlistable::kPermissionDenied, EACCES}),
                          RowName<UnlistableRow>);
 
 // A folder that can be read but not searched (no x bit): its files cannot be examined

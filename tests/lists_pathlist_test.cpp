@@ -155,7 +155,7 @@ protected:
         AddExistingRows(m_dlg.m_paths, {"/home/u/a", "/home/u/b"});
         SetDragDropHook([this](const std::vector<CString>&, const CString&, DWORD) {
             ++m_nDrags;
-            return DROPEFFECT_MOVE;
+            return DROPEFFECT_NONE;
         });
     }
     void TearDown() override {
@@ -165,11 +165,17 @@ protected:
     int m_nDrags = 0;
 };
 
+// The gesture that drags a file out of the result list, here beside it, starts nothing on
+// the path list: no drag, and the list keeps the notification, so no parent can act on it.
 TEST_F(PathListInertTest, RowDragStartsNothing) {
+    FillResults(m_dlg.m_results, "H /g/a /g/b");
+    PressAndDrag(m_dlg.m_results, RowPoint(m_dlg.m_results, 2));
+    ASSERT_EQ(m_nDrags, 1) << "the gesture is no drag in this host";
+    m_dlg.m_parentNotifications.clear();
+
     PressAndDrag(m_dlg.m_paths, RowPoint(m_dlg.m_paths, 0));
 
-    EXPECT_EQ(m_nDrags, 0);
-    // The list kept the notification: the parent never saw it.
+    EXPECT_EQ(m_nDrags, 1);
     EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
     EXPECT_EQ(Texts(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
 }
@@ -179,7 +185,6 @@ TEST_F(PathListInertTest, RightClickDoesNothing) {
 
     EXPECT_EQ(m_dlg.m_nRightClicks, 1);
     EXPECT_EQ(m_dlg.m_lastRightClickResult, 0);
-    EXPECT_EQ(m_nDrags, 0);
     EXPECT_EQ(Texts(m_dlg.m_paths), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
 }
 
@@ -204,7 +209,6 @@ TEST_F(PathListInertTest, SeveralRowsSelectedChangeNothingElse) {
 
     EXPECT_EQ(list.GetSelectedCount(), 2u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"/home/u/a", "/home/u/b"}));
-    EXPECT_EQ(m_nDrags, 0);
 }
 
 }  // namespace

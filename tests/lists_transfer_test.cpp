@@ -239,6 +239,7 @@ struct DeleteRow {
     std::vector<std::string> rowsAfter;
     std::string statesAfter;
     std::set<std::string> trashed;  // file names now in the trash, gone from the folder
+    UINT nShellSteps;               // paths the shell worked through, each with a progress call
 };
 void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.name; }
 
@@ -327,6 +328,7 @@ TEST_P(DeleteFilesTest, TrashesConfirmedFilesAndDropsTheirRows) {
     EXPECT_EQ(m_boxes.size(), row.questions.size() + (row.bFailureReport ? 1 : 0));
     // The window is disabled while the shell works, and enabled again afterwards.
     for (size_t i = row.questions.size(); i < m_boxes.size(); ++i) EXPECT_FALSE(m_enabledAtBox[i]);
+    EXPECT_EQ(m_enabledInShell.size(), row.nShellSteps);
     for (bool bEnabled : m_enabledInShell) EXPECT_FALSE(bEnabled);
     EXPECT_TRUE(m_dlg.IsWindowEnabled());
     EXPECT_EQ(m_bSawProgress, row.bProgressWindow);
@@ -373,34 +375,34 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DeleteFilesTest,
     ::testing::Values(
         DeleteRow{"NothingSelected", {"H", "a", "b"}, "...", {{"There are NO files selected!", MB_OK}}, IDYES,
-                  std::nullopt, false, false, {"H", "a", "b"}, "...", {}},
+                  std::nullopt, false, false, {"H", "a", "b"}, "...", {}, 0},
         DeleteRow{"OneFile", {"H", "a", "b"}, "..M", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
-                  {"H", "a"}, "..", {"b"}},
+                  {"H", "a"}, "..", {"b"}, 1},
         DeleteRow{"HeaderCountedButGivesNoPath", {"H", "a", "b"}, "SSM", {{Many(3), MB_YESNO}}, IDYES, std::nullopt,
-                  false, false, {}, "", {"a", "b"}},
+                  false, false, {}, "", {"a", "b"}, 2},
         // A header row goes only with the last file row of its group.
         DeleteRow{"OnlyAHeaderStaysOverItsFiles", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt,
-                  false, false, {"H", "a", "b"}, "S..", {}},
+                  false, false, {"H", "a", "b"}, "S..", {}, 0},
         DeleteRow{"NoChangesNothing", {"H", "a", "b"}, ".MM", {{Many(2), MB_YESNO}}, IDNO, std::nullopt, false, false,
-                  {"H", "a", "b"}, ".MM", {}},
+                  {"H", "a", "b"}, ".MM", {}, 0},
         DeleteRow{"TenRowsQuietly", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  std::nullopt, false, false, {}, "", Names(0, 10)},
+                  std::nullopt, false, false, {}, "", Names(0, 10), 10},
         DeleteRow{"ElevenRowsWithProgress", Files(11), "S" + std::string(10, 'M'), {{Many(11), MB_YESNO}}, IDYES,
-                  std::nullopt, true, false, {"H", "f10"}, "S.", Names(0, 10)},
+                  std::nullopt, true, false, {"H", "f10"}, "S.", Names(0, 10), 10},
         DeleteRow{"TenRowsCannotBeCancelled", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
-                  4u, false, false, {}, "", Names(0, 10)},
+                  4u, false, false, {}, "", Names(0, 10), 10},
         // Cancelled after four: the rows of the files left in place stay, still selected.
         DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
                   false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
-                  Names(0, 4)},
+                  Names(0, 4), 4},
         DeleteRow{"FilesLeftInPlaceKeepTheirRows", {"H", "a", "fixed-b", "gone-c", "d"}, ".MMMS",
                   {{Many(4), MB_YESNO}}, IDYES, std::nullopt, false, true, {"H", "fixed-b", "gone-c"}, ".MM",
-                  {"a", "d"}},
+                  {"a", "d"}, 4},
         // A list of 67,168 bytes, past the 65,535 that once cut it short.
         DeleteRow{"SeventeenLongPathsAllGo", Deep(17), "." + std::string(17, 'M'), {{Many(17), MB_YESNO}}, IDYES,
-                  std::nullopt, true, false, {}, "", DeepNames(0, 17)},
+                  std::nullopt, true, false, {}, "", DeepNames(0, 17), 17},
         DeleteRow{"FileTheTrashCannotTakeKeepsItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
-                  std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}}),
+                  std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}, 3}),
     [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
 
 // ---- thousands of selected files in one go -------------------------------------------

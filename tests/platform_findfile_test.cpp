@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/findfile.h"
+#include "tests/as_user.h"
 #include "tests/engine_tree.h"
 
 namespace {
@@ -136,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryRow{"DeviceLinkLeftOut", "e", LinkTo("/dev/null"), false, 0, 0, ""}),
     RowName<EntryRow>);
 
-TEST(FindFile, ReadOnlyWhenTheUserCannotWrite) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may write every file";
+TEST(FindFile, ReadOnlyWhenTheUserCannotWriteAsUser) {
+    SKIP_IF_ROOT();
     CTempTree tree;
     tree.MakeFile("d/ro", "r");
     tree.MakeFile("d/rw", "w");

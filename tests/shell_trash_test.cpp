@@ -17,6 +17,7 @@
 
 #include "platform/window/msgbox.h"
 #include "platform/shell/shellapi.h"
+#include "tests/as_user.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -257,9 +258,9 @@ bool SetImmutable(const std::string& path) {
 const FailRow kFailures[] = {
     {"AlreadyGone", [](TrashFailureTest& t, std::string& p) { p = t.Path("gone.txt"); }, ERROR_FILE_NOT_FOUND,
      "No such file or directory"},
-    {"NoPermission",
+    {"NoPermissionAsUser",
      [](TrashFailureTest& t, std::string& p) {
-         if (geteuid() == 0) GTEST_SKIP() << "root is not held back by folder permissions; ImmutableFile covers root";
+         SKIP_IF_ROOT();
          p = t.MakeFile("locked/x.txt");
          chmod(t.Path("locked").c_str(), 0500);
      },
@@ -277,9 +278,9 @@ const FailRow kFailures[] = {
          p = t.MakeFile("x.txt");
      },
      ERROR_NOT_SUPPORTED, "Not a directory"},
-    {"DataHomeUnwritable",
+    {"DataHomeUnwritableAsUser",
      [](TrashFailureTest& t, std::string& p) {
-         if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; DataHomeUnderAFile covers root";
+         SKIP_IF_ROOT();
          chmod(shelltest::DataHome().c_str(), 0500);
          p = t.MakeFile("x.txt");
      },
