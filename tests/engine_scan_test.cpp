@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
 // A folder that can be read but not searched (no x bit): its files cannot be examined
 // and are left out, but its subfolders are entered, and named as folders that cannot
 // be listed. Under top: a/x, and b (the victim) holding f, sub/g and .hsub/h.
-TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfolders) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root searches every folder";
+TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfoldersAsUser) {
+    SKIP_IF_ROOT();
     m_tree.MakeFile("top/a/x", "x");
     m_tree.MakeFile("top/b/f", "f");
     m_tree.MakeFile("top/b/sub/g", "g");

@@ -150,8 +150,8 @@ TEST(FindFile, ReadOnlyWhenTheUserCannotWriteAsUser) {
 
 // A folder that can be read but not searched: its entries cannot be examined, yet its
 // subfolders are listed by their type, so that entering them fails visibly.
-TEST(FindFile, ReadableButNotSearchableListsItsSubfolders) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root searches every folder";
+TEST(FindFile, ReadableButNotSearchableListsItsSubfoldersAsUser) {
+    SKIP_IF_ROOT();
     CTempTree tree;
     tree.MakeFile("d/file", "x");
     tree.MakeDir("d/sub");
