@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """Times twinfind-cli beside the peers on a set of trees, and checks its groups.
 
-usage: bench.py --cli PATH [--rounds N] [--timeout S] [--check TREE] NAME=TREE...
+usage: bench.py --cli PATH [--rounds N] [--timeout S] [--check TREE] [--programs LIST]
+                [--cold-trees LIST] [--cold-rounds N] NAME=TREE...
 
 Every program runs once per tree to warm the page cache, then once per round, the
 order of the programs turning from round to round so that none always runs right after
 the same neighbour. Wall time is measured around each child; peak memory is the child's
 own maximum resident set, as GNU time reports it. The table gives medians, the ratio of each
 median to jdupes' and the largest resident set seen.
+
+Beside the programs runs a floor: `find` over the tree, then `cat` of every file that
+twinfind-cli puts in a group, in the order `find` lists them: the least reading any
+program must do to show those groups.
+
+The trees named by --cold-trees are also timed cold: the page cache is dropped
+(`sync; echo 3 > /proc/sys/vm/drop_caches`) before every run. That needs root; without
+it the cold column is skipped and the table says so.
 
 --check TREE compares twinfind-cli's groups with jdupes' on that tree, as sets of
 files: jdupes also lists hidden files, so those are removed from its groups and groups
@@ -19,6 +28,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -30,6 +40,33 @@ def peer_commands(cli):
         ("fdupes", ["fdupes", "-r", "-q"]),
         ("rdfind", ["rdfind", "-dryrun", "true", "-outputname", "/dev/null"]),
     ]
+
+
+FLOOR = "floor"
+# $1: the list of group files (NUL-separated, in find's order), $2: the tree.
+FLOOR_SCRIPT = 'find "$2" >/dev/null && xargs -0 -r cat <"$1" >/dev/null'
+
+
+def floor_list(cli, tree, path):
+    """Writes to path the files twinfind-cli groups, in the order find lists them."""
+    ours = subprocess.run([cli, tree], stdout=subprocess.PIPE, check=True).stdout
+    grouped = {os.path.normpath(f) for f in ours.split(b"\n") if f}
+    listed = subprocess.run(["find", tree, "-print0"], stdout=subprocess.PIPE, check=True).stdout
+    with open(path, "wb") as out:
+        for f in listed.split(b"\0"):
+            if f and os.path.normpath(f) in grouped:
+                out.write(f + b"\0")
+    return [FLOOR, ["sh", "-c", FLOOR_SCRIPT, FLOOR, path]]
+
+
+def can_drop_caches():
+    return os.geteuid() == 0 and os.access("/proc/sys/vm/drop_caches", os.W_OK)
+
+
+def drop_caches():
+    os.sync()
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
 
 
 def run_once(argv, timeout):
@@ -71,21 +108,29 @@ def run_once(argv, timeout):
         os.close(rfd)
 
 
-def time_tree(name, tree, programs, rounds, timeout, log):
+def time_tree(name, tree, programs, rounds, timeout, log, cold=False):
+    """Warm (after one warm-up run each) or cold (the cache dropped before every run)."""
     walls = {p: [] for p, _ in programs}
     rss = {p: 0 for p, _ in programs}
     failed = {}
-    log(f"{name}: warm-up")
-    for prog, argv in programs:
-        wall, kib, status = run_once(argv + [tree], timeout)
-        if wall is None:
-            failed[prog] = f"over {timeout:g} s"
-            log(f"  {prog}: over {timeout:g} s, left out of the rounds")
+    label = "cold" if cold else "warm"
+    if not cold:
+        log(f"{name}: warm-up")
+        for prog, argv in programs:
+            wall, kib, status = run_once(argv + [tree], timeout)
+            if wall is None:
+                failed[prog] = f"over {timeout:g} s"
+                log(f"  {prog}: over {timeout:g} s, left out of the rounds")
+            else:
+                log(f"  {prog}: {wall:.2f}s, {kib / 1024:.1f} MiB")
+                rss[prog] = kib
     for r in range(rounds):
         order = programs[r % len(programs):] + programs[:r % len(programs)]
         for prog, argv in order:
             if prog in failed:
                 continue
+            if cold:
+                drop_caches()
             wall, kib, status = run_once(argv + [tree], timeout)
             if wall is None:
                 failed[prog] = f"over {timeout:g} s"
@@ -94,7 +139,7 @@ def time_tree(name, tree, programs, rounds, timeout, log):
                 log(f"  {prog}: exit status {status}")
             walls[prog].append(wall)
             rss[prog] = max(rss[prog], kib)
-        log(f"  round {r + 1}/{rounds}: " + ", ".join(
+        log(f"  {label} round {r + 1}/{rounds}: " + ", ".join(
             f"{p} {walls[p][-1]:.2f}s" for p, _ in programs if walls[p] and p not in failed))
     return walls, rss, failed
 
@@ -129,19 +174,34 @@ def check_groups(cli, tree, log):
     return False
 
 
-def table(results):
-    lines = ["| Tree | Program | Median wall | x jdupes | Peak RSS | Runs |",
-             "|---|---|---|---|---|---|"]
-    for name, (walls, rss, failed) in results:
-        base = statistics.median(walls["jdupes"]) if walls["jdupes"] else None
+def table(results, cold_note):
+    lines = ["| Tree | Program | Warm median | x jdupes | Cold median | x jdupes | x floor | Peak RSS | Runs |",
+             "|---|---|---|---|---|---|---|---|---|"]
+
+    def median_or_none(walls, prog):
+        return statistics.median(walls[prog]) if walls.get(prog) else None
+
+    for name, (walls, rss, failed), cold in results:
+        base = median_or_none(walls, "jdupes")
+        cold_base = median_or_none(cold[0], "jdupes") if cold else None
+        cold_floor = median_or_none(cold[0], FLOOR) if cold else None
         for prog in walls:
-            if prog in failed and not walls[prog]:
-                lines.append(f"| {name} | {prog} | {failed[prog]} | - | - | 0 |")
-                continue
-            med = statistics.median(walls[prog])
-            ratio = f"{med / base:.2f}" if base else "-"
-            lines.append(f"| {name} | {prog} | {med:.3f} s | {ratio} | "
-                         f"{rss[prog] / 1024:.1f} MiB | {len(walls[prog])} |")
+            med = median_or_none(walls, prog)
+            warm = f"{med:.3f} s" if med is not None else failed.get(prog, "-")
+            ratio = f"{med / base:.2f}" if med is not None and base else "-"
+            cmed = median_or_none(cold[0], prog) if cold else None
+            if cold is None:
+                cold_cell, cold_ratio, floor_ratio = cold_note, "-", "-"
+            elif cmed is None:
+                cold_cell, cold_ratio, floor_ratio = cold[2].get(prog, "-"), "-", "-"
+            else:
+                cold_cell = f"{cmed:.3f} s"
+                cold_ratio = f"{cmed / cold_base:.2f}" if cold_base else "-"
+                floor_ratio = f"{cmed / cold_floor:.2f}" if cold_floor else "-"
+            runs = len(walls[prog]) + (len(cold[0][prog]) if cold else 0)
+            memory = f"{rss[prog] / 1024:.1f} MiB" if rss[prog] else "-"
+            lines.append(f"| {name} | {prog} | {warm} | {ratio} | {cold_cell} | {cold_ratio} | "
+                         f"{floor_ratio} | {memory} | {runs} |")
     return "\n".join(lines)
 
 
@@ -153,29 +213,49 @@ def main():
     ap.add_argument("--timeout", type=float, default=600.0,
                     help="seconds after which a run is stopped and its program left out")
     ap.add_argument("--check", metavar="TREE", help="compare the groups with jdupes' on TREE")
+    ap.add_argument("--programs", default="twinfind-cli jdupes fdupes rdfind floor",
+                    help="which of the programs (and the floor) to time")
+    ap.add_argument("--cold-trees", default="realistic", help="trees (by name) also timed cold")
+    ap.add_argument("--cold-rounds", type=int, default=3)
     ap.add_argument("trees", nargs="+", metavar="NAME=TREE")
     a = ap.parse_args()
 
     def log(msg):
         print(msg, file=sys.stderr, flush=True)
 
+    wanted = a.programs.split()
     for tool in ("jdupes", "fdupes", "rdfind"):
-        if not shutil.which(tool):
+        if tool in wanted and not shutil.which(tool):
             sys.exit(f"bench: {tool} is not installed")
     cli = os.path.abspath(a.cli)
-    programs = peer_commands(cli)
+    programs = [p for p in peer_commands(cli) if p[0] in wanted]
 
     ok = True
     if a.check:
         ok = check_groups(cli, a.check, log)
 
+    cold_names = a.cold_trees.split()
+    cold_note = "-"
+    if cold_names and not can_drop_caches():
+        cold_note = "skipped (not root)"
+        log("bench: the cold column is skipped: dropping the page cache needs root")
+        cold_names = []
+
     results = []
-    for spec in a.trees:
-        name, _, tree = spec.partition("=")
-        if not tree or not os.path.isdir(tree):
-            sys.exit(f"bench: no tree at {spec!r}")
-        results.append((name, time_tree(name, tree, programs, a.rounds, a.timeout, log)))
-    print(table(results))
+    with tempfile.TemporaryDirectory() as scratch:
+        for spec in a.trees:
+            name, _, tree = spec.partition("=")
+            if not tree or not os.path.isdir(tree):
+                sys.exit(f"bench: no tree at {spec!r}")
+            timed = list(programs)
+            if FLOOR in wanted:
+                timed.append(floor_list(cli, tree, os.path.join(scratch, f"{name}.floor")))
+            warm = time_tree(name, tree, timed, a.rounds, a.timeout, log)
+            cold = None
+            if name in cold_names:
+                cold = time_tree(name, tree, timed, a.cold_rounds, a.timeout, log, cold=True)
+            results.append((name, warm, cold))
+    print(table(results, cold_note))
     return 0 if ok else 1
 
 

@@ -24,18 +24,24 @@ build_cli() {
   fi
 }
 
-# make_tree KIND FILES: the tree under $data, made unless the same recipe made it.
+# make_tree KIND FILES: the tree under $data, made unless the same recipe made it. The
+# kind "scale" comes from our own make_scale_tree.py, the others from the corpus maker.
 make_tree() {
   local kind="$1" files="$2" dest="$data/$1"
-  local recipe
-  recipe="$kind $files $(sha256sum "$corpus_script" | cut -c1-16)"
+  local script="$corpus_script" recipe
+  if [ "$kind" = scale ]; then script="$bench_dir/make_scale_tree.py"; fi
+  recipe="$kind $files $(sha256sum "$script" | cut -c1-16)"
   mkdir -p "$data"
   if [ -d "$dest" ] && [ "$(cat "$data/$kind.made" 2>/dev/null)" = "$recipe" ]; then
     return
   fi
   echo "bench: making $kind ($files files) in $dest" >&2
   rm -f "$data/$kind.made"
-  python3 "$corpus_script" "$kind" "$dest" --files "$files" >&2
+  if [ "$kind" = scale ]; then
+    python3 "$script" "$dest" --files "$files" >&2
+  else
+    python3 "$script" "$kind" "$dest" --files "$files" >&2
+  fi
   echo "$recipe" >"$data/$kind.made"
 }
 
@@ -45,6 +51,7 @@ tree_path() {
     realistic) make_tree realistic 60000 ;;
     chain) make_tree chain 3000 ;;
     rising) make_tree rising 20000 ;;
+    scale) make_tree scale 1000000 ;;
     usr) echo /usr; return ;;
     *) echo "bench: unknown tree $1" >&2; return 2 ;;
   esac

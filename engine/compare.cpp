@@ -112,7 +112,10 @@ unsigned char CComparer::s_bufferB[CComparer::kBlock];
 
 CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
     CContentMemo* pMemo = pEntry->m_pMemo;
-    if (m_front.StatusUpdatesRunHandlers()) {
+    // Until a handler has run in this search, what is read is trusted as in a front
+    // without handlers, and the memo gets no stamp (a system call per file): the first
+    // handler to run makes it useless, since an unknown stamp matches nothing.
+    if (m_front.StatusUpdatesRunHandlers() && m_nUpdates > 0) {
         // Started afresh when the file is not as it was when the memo was made.
         CFileStamp stamp;
         if (!file.GetStamp(&stamp)) return nullptr;

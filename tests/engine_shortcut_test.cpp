@@ -220,6 +220,60 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C", "Comparing D , B"}}),
     RowName<ChangedRow>);
 
+// A front whose handlers run rarely, as the window's: every update reports that none
+// ran, but for the one where the test's own handler changes a file.
+class CRareHandlerFront : public CHeadlessFront {
+public:
+    std::function<bool(const CString& text)> handler;  // true when it ran
+
+    BOOL StatusUpdatesRunHandlers() override { return TRUE; }
+    BOOL SetStatus1(const CString& text) override {
+        CHeadlessFront::SetStatus1(text);
+        return handler && handler(text) ? TRUE : FALSE;
+    }
+};
+
+// What A's pass read, before any handler ran, is not trusted once one has: D rewritten
+// with B's bytes at "Comparing A , B" (the first handler of the run) is read again.
+TEST(Shortcuts, ReadsBeforeTheFirstHandlerAreCheckedAfterIt) {
+    g_search.Reset();
+    CTempTree tree;
+    tree.MakeFile("p1/A", "1111");
+    tree.MakeFile("p2/B", "2222");
+    tree.MakeFile("p3/C", "3333");
+    tree.MakeFile("p4/D", "4444");
+    const std::string root = tree.Root() + "/";
+    auto relative = [&](const CString& text) {
+        std::string s(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+        for (std::size_t at = s.find(root); at != std::string::npos; at = s.find(root, at)) s.erase(at, root.size());
+        return s;
+    };
+    CRareHandlerFront front;
+    int nHandlers = 0;
+    front.handler = [&](const CString& text) {
+        if (relative(text) != "Comparing A , B") return false;
+        ++nHandlers;
+        tree.MakeFile("p4/D", "2222");
+        MoveModificationTime(tree.Path("p4/D"));
+        return true;
+    };
+    for (const char* p : {"p1", "p2", "p3", "p4"}) front.AddSearchPath(tree.Path(p).c_str());
+    CSearchRun(front).OnSearch();
+
+    EXPECT_EQ(nHandlers, 1);
+    Strings rows;
+    for (const CHeadlessFront::CRow& row : front.GetRows()) rows.push_back(row.nTag ? relative(row.strText) : "--");
+    EXPECT_EQ(rows, (Strings{"--", "p4/D", "p2/B"}));
+    Strings compared;
+    for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) {
+        const std::string text = relative(status.strText);
+        if (status.nLine == 1 && text.rfind("Comparing ", 0) == 0) compared.push_back(text);
+    }
+    EXPECT_EQ(compared, (Strings{"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C",
+                                 "Comparing D , B"}));
+    g_search.Reset();
+}
+
 // Files that share their first 64 KiB block and differ after it, or differ only in the
 // last byte of their one block. Found in the order A, B, C, D; the chain reads A, D, C, B.
 struct BlocksRow {

@@ -4,6 +4,7 @@
 // the scanner never looks at.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -200,6 +201,48 @@ TEST(FileRead, StampFollowsTheFile) {
     EXPECT_FALSE(GetFileStamp(tree.Path("missing").c_str(), &missing));
     EXPECT_FALSE(missing.bKnown);
     EXPECT_FALSE(missing.SameAs(missing));
+}
+
+std::map<std::string, WIN32_FIND_DATA> ListAt(const std::string& pattern, FINDEX_INFO_LEVELS level);
+
+// An open file is examined once: its identity is the listing's (and a hard link's is
+// its target's), and a later change shows only after the file is opened again.
+TEST(FileRead, OpenFileIsExaminedOnce) {
+    CTempTree tree;
+    tree.MakeFile("d/f", "1234");
+    tree.MakeFile("d/g", "1234");
+    ASSERT_EQ(link(tree.Path("d/f").c_str(), tree.Path("d/h").c_str()), 0);
+    const auto listed = ListAt(tree.Path("d/*"), FindExInfoBasic);
+    ASSERT_EQ(listed.count("f") + listed.count("g") + listed.count("h"), 3u);
+
+    CReadFile file;
+    ASSERT_TRUE(file.Open(tree.Path("d/h").c_str(), 4, CFileId{}));
+    CFileId id;
+    ASSERT_TRUE(file.GetIdentity(&id));
+    EXPECT_TRUE(id.SameAs(listed.at("f").id));
+    EXPECT_TRUE(id.SameAs(listed.at("h").id));
+    EXPECT_FALSE(id.SameAs(listed.at("g").id));
+    CFileStamp first;
+    ASSERT_TRUE(file.GetStamp(&first));
+    CFileStamp byPath;
+    ASSERT_TRUE(GetFileStamp(tree.Path("d/f").c_str(), &byPath));
+    EXPECT_TRUE(first.SameAs(byPath));
+
+    // Grown while open: the open file keeps the stamp it was examined with.
+    tree.MakeFile("d/f", "12345");
+    CFileStamp again;
+    ASSERT_TRUE(file.GetStamp(&again));
+    EXPECT_TRUE(again.SameAs(first));
+    EXPECT_EQ(again.nSize, 4u);
+
+    ASSERT_TRUE(file.Open(tree.Path("d/h").c_str(), 5, CFileId{}));
+    CFileStamp reopened;
+    ASSERT_TRUE(file.GetStamp(&reopened));
+    EXPECT_EQ(reopened.nSize, 5u);
+    EXPECT_FALSE(reopened.SameAs(first));
+    file.Close();
+    EXPECT_FALSE(file.GetIdentity(&id));
+    EXPECT_FALSE(id.bKnown);
 }
 
 std::map<std::string, WIN32_FIND_DATA> ListAt(const std::string& pattern, FINDEX_INFO_LEVELS level) {

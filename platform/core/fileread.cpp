@@ -1,9 +1,11 @@
-// Sequential file reading over open/read/close, with the file's identity and stamp from fstat.
+// Sequential file reading over open/read/close, with the open file's stamp and identity
+// from one statx that asks only for what they hold.
 #include "platform/core/fileread.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -26,18 +28,17 @@ BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileI
     m_nFd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_nFd < 0) return FALSE;
     // The name may lead elsewhere now (a link to another file, a FIFO): only the object
-    // listed under it is read.
-    struct stat st;
-    if (fstat(m_nFd, &st) != 0) {
-        const int nError = errno;
+    // listed under it is read. The same examination gives the stamp later.
+    if (!Examine()) {
+        const int nError = errno ? errno : EIO;
         Close();
         errno = nError;
         return FALSE;
     }
-    m_id = CFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
-    if (!S_ISREG(st.st_mode) || (expectedId.bKnown && !m_id.SameAs(expectedId))) {
+    if (!S_ISREG(m_nMode) || (expectedId.bKnown && !m_id.SameAs(expectedId))) {
+        const bool bFolder = S_ISDIR(m_nMode);
         Close();
-        errno = S_ISDIR(st.st_mode) ? EISDIR : ESTALE;
+        errno = bFolder ? EISDIR : ESTALE;
         return FALSE;
     }
     m_nExpectedSize = nExpectedSize;
@@ -66,21 +67,47 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     return nDone;
 }
 
+bool CReadFile::Examine() const {
+    if (m_bExamined) return m_stamp.bKnown;
+    m_bExamined = true;
+    struct statx stx;
+    constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO;
+    if (m_nFd < 0 || statx(m_nFd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kWanted, &stx) != 0 ||
+        (stx.stx_mask & kWanted) != kWanted) {
+        return false;
+    }
+    m_nMode = stx.stx_mode;
+    m_stamp.nSize = stx.stx_size;
+    m_stamp.nModifiedNs = static_cast<std::int64_t>(stx.stx_mtime.tv_sec) * 1000000000 + stx.stx_mtime.tv_nsec;
+    m_stamp.nChangedNs = static_cast<std::int64_t>(stx.stx_ctime.tv_sec) * 1000000000 + stx.stx_ctime.tv_nsec;
+    m_stamp.bKnown = true;
+    // The same number stat gives as st_dev, so it compares with the listing's.
+    m_id.nDevice = static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+    m_id.nInode = stx.stx_ino;
+    m_id.bKnown = true;
+    return true;
+}
+
 BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
-    *pStamp = CFileStamp{};
-    struct stat st;
-    if (m_nFd < 0 || fstat(m_nFd, &st) != 0) return FALSE;
-    FillStamp(st, pStamp);
-    return TRUE;
+    *pStamp = Examine() ? m_stamp : CFileStamp{};
+    return pStamp->bKnown ? TRUE : FALSE;
+}
+
+BOOL CReadFile::GetIdentity(CFileId* pId) const {
+    *pId = Examine() ? m_id : CFileId{};
+    return pId->bKnown ? TRUE : FALSE;
 }
 
 void CReadFile::Close() {
     if (m_nFd >= 0) ::close(m_nFd);
     m_nFd = -1;
     m_bError = false;
+    m_bExamined = false;
+    m_stamp = CFileStamp{};
+    m_id = CFileId{};
+    m_nMode = 0;
     m_nOffset = 0;
     m_nExpectedSize = 0;
-    m_id = CFileId{};
 }
 
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {

@@ -48,17 +48,25 @@ public:
     // then tells why.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
-    // The open file's stamp as it is now; FALSE (and an unknown stamp) when it cannot
-    // be examined.
+    // The open file's stamp; FALSE (and an unknown stamp) when it cannot be examined.
+    // The file is examined once per opening, at the first call of either, so a caller
+    // that wants both the stamp and the identity pays one system call.
     BOOL GetStamp(CFileStamp* pStamp) const;
+    // The open file's device and inode, as the listing reports them.
+    BOOL GetIdentity(CFileId* pId) const;
     void Close();
 
 private:
+    bool Examine() const;
+
     int m_nFd = -1;
     bool m_bError = false;
+    mutable bool m_bExamined = false;
+    mutable CFileStamp m_stamp;
+    mutable CFileId m_id;
+    mutable unsigned m_nMode = 0;
     std::uint64_t m_nOffset = 0;
     std::uint64_t m_nExpectedSize = 0;
-    CFileId m_id;
 };
 
 // The stamp of the file path names, following symbolic links; FALSE (and an unknown

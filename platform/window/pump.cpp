@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(4);
+// One frame of a 60 Hz screen: a poll repaints what changed (status lines, rows), and
+// repainting more often than the screen shows costs the search time for nothing. Input
+// waits at most this long, well under what a person notices.
+constexpr auto kPollInterval = std::chrono::milliseconds(16);
 
 int g_nPumpDepth = 0;
 bool g_bPollEveryCall = false;

@@ -219,9 +219,14 @@ CWnd* CWnd::GetTopLevelParent() const {
 }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
+    if (!m_pGlue) return;
+    SetWindowText(CString(lpszString ? lpszString : ""));
+}
+
+void CWnd::SetWindowText(const CString& text) {
     CWndGlue* g = m_pGlue;
     if (!g) return;
-    g->m_text = lpszString ? lpszString : "";
+    g->m_text = text;
     switch (g->m_kind) {
     case WndKind::Static:
         static_cast<CStaticWidget*>(g->m_pWidget)->TextChanged();

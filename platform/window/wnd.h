@@ -39,6 +39,9 @@ public:
 
     // The text is stored at once; the screen may catch up later (painting is rate-limited).
     void SetWindowText(LPCTSTR lpszString);
+    // The same; the window shares the string's buffer instead of copying it (status
+    // lines are set tens of thousands of times in a search).
+    void SetWindowText(const CString& text);
     void GetWindowText(CString& rString) const;
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     int GetWindowTextLength() const;

@@ -184,9 +184,16 @@ void CListViewWidget::ItemsChanged(int nFirstRow) {
     verticalScrollBar()->setPageStep(nPage);
     verticalScrollBar()->setSingleStep(1);
     const int nWidth = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : 0;
-    horizontalScrollBar()->setRange(0, std::max(0, nWidth - viewport()->width()));
-    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
-    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    const int nViewWidth = viewport()->width();
+    // A search appends thousands of rows and the font's metrics cost more than the row.
+    if (nWidth != m_nBarColumnWidth || nViewWidth != m_nBarViewWidth || !(font() == m_barFont)) {
+        m_nBarColumnWidth = nWidth;
+        m_nBarViewWidth = nViewWidth;
+        m_barFont = font();
+        horizontalScrollBar()->setRange(0, std::max(0, nWidth - nViewWidth));
+        horizontalScrollBar()->setPageStep(std::max(1, nViewWidth));
+        horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    }
     if (m_nEditItem >= nCount) FinishEdit(false);
     // Rows appended below the visible ones, as a search does thousands of times, leave
     // the picture as it is.

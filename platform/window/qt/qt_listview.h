@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QFont>
 #include <QTimer>
 
 #include "platform/window/qt/qt_wndglue.h"
@@ -71,5 +72,9 @@ private:
     QPointer<QLineEdit> m_pEditor;
     int m_nEditItem = -1;
     int m_nScheduledEdit = -1;
+    // What the horizontal bar was last set for: rows added leave it as it is.
+    int m_nBarColumnWidth = -1;
+    int m_nBarViewWidth = -1;
+    QFont m_barFont;
     QTimer m_editTimer;
 };
