@@ -10,15 +10,16 @@ namespace {
 
 LayoutStep Move(int nID, int x, int y, int cx, int cy) { return {LayoutAction::Move, nID, x, y, cx, cy, 0}; }
 
+// Column 0's width for client width cx: the low 16 bits of cx - scroll bar - 20.
+unsigned int LayoutColumnWidth(int cx, int nScrollBarWidth) {
+    return static_cast<unsigned int>(cx - nScrollBarWidth - 20) & 0xFFFFu;
+}
+
 LayoutStep Column(int nID, int cx, int nScrollBarWidth) {
     return {LayoutAction::ColumnWidth, nID, 0, 0, 0, 0, LayoutColumnWidth(cx, nScrollBarWidth)};
 }
 
 }  // namespace
-
-unsigned int LayoutColumnWidth(int cx, int nScrollBarWidth) {
-    return static_cast<unsigned int>(cx - nScrollBarWidth - 20) & 0xFFFFu;
-}
 
 MainLayout ComputeMainLayout(int cx, int cy, int nScrollBarWidth) {
     const int h = (cy - 150) / 3;

@@ -15,9 +15,6 @@ struct LayoutStep {
 constexpr int MAIN_LAYOUT_STEPS = 15;
 using MainLayout = std::array<LayoutStep, MAIN_LAYOUT_STEPS>;
 
-// Column 0's width for client width cx: the low 16 bits of cx - scroll bar - 20.
-unsigned int LayoutColumnWidth(int cx, int nScrollBarWidth);
-
 // The steps in the order they are applied, for client size cx x cy and the scroll-bar
 // width the column formula subtracts.
 MainLayout ComputeMainLayout(int cx, int cy, int nScrollBarWidth);

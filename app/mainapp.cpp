@@ -4,7 +4,6 @@
 
 #include "app/maindlg.h"
 #include "platform/window/msgbox.h"
-#include "platform/window/winapp.h"  // AfxOleInit
 
 CMainApp::CMainApp() : CWinApp(nullptr) {}
 

@@ -217,8 +217,8 @@ TEST(FileRead, OpenFileIsExaminedOnce) {
 
     CReadFile file;
     ASSERT_TRUE(file.Open(tree.Path("d/h").c_str(), 4, CFileId{}));
-    CFileId id;
-    ASSERT_TRUE(file.GetIdentity(&id));
+    CFileId id = file.GetId();
+    ASSERT_TRUE(id.bKnown);
     EXPECT_TRUE(id.SameAs(listed.at("f").id));
     EXPECT_TRUE(id.SameAs(listed.at("h").id));
     EXPECT_FALSE(id.SameAs(listed.at("g").id));
@@ -241,8 +241,7 @@ TEST(FileRead, OpenFileIsExaminedOnce) {
     EXPECT_EQ(reopened.nSize, 5u);
     EXPECT_FALSE(reopened.SameAs(first));
     file.Close();
-    EXPECT_FALSE(file.GetIdentity(&id));
-    EXPECT_FALSE(id.bKnown);
+    EXPECT_FALSE(file.GetId().bKnown);
 }
 
 std::map<std::string, WIN32_FIND_DATA> ListAt(const std::string& pattern, FINDEX_INFO_LEVELS level) {

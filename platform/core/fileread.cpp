@@ -93,11 +93,6 @@ BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
     return pStamp->bKnown ? TRUE : FALSE;
 }
 
-BOOL CReadFile::GetIdentity(CFileId* pId) const {
-    *pId = Examine() ? m_id : CFileId{};
-    return pId->bKnown ? TRUE : FALSE;
-}
-
 void CReadFile::Close() {
     if (m_nFd >= 0) ::close(m_nFd);
     m_nFd = -1;

@@ -48,12 +48,9 @@ public:
     // then tells why.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
-    // The open file's stamp; FALSE (and an unknown stamp) when it cannot be examined.
-    // The file is examined once per opening, at the first call of either, so a caller
-    // that wants both the stamp and the identity pays one system call.
+    // The open file's stamp, from the examination Open made (one system call serves the
+    // type, the identity and the stamp); FALSE (and an unknown stamp) when not open.
     BOOL GetStamp(CFileStamp* pStamp) const;
-    // The open file's device and inode, as the listing reports them.
-    BOOL GetIdentity(CFileId* pId) const;
     void Close();
 
 private:
