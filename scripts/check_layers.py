@@ -28,7 +28,8 @@ SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".c
 SKIPPED_TOP = (".git", ".cache")  # plus build*
 
 # Which layers a file of each layer may include (its own among them).
-CORE, WINDOW, GLUE, SHELL = "platform/core", "platform/window", "platform/window/qt", "platform/shell"
+CORE, WINDOW, SHELL = "platform/core", "platform/window", "platform/shell"
+GLUE = "platform/window/qt"
 ENGINE, LISTS, APP, RES, CLI = "engine", "lists", "app", "res", "cli"
 EXEMPT = ("tests", "bench", "demo")
 BELOW = {
@@ -235,7 +236,8 @@ class Check:
                 continue
             m = re.match(r'<([^>\n]*)>|"([^"\n]*)"', operand)
             if not m:
-                self.report(rel, number, "%s %s: an include the check cannot read" % (directive, operand))
+                self.report(rel, number, "%s %s: an include the check cannot read"
+                            % (directive, operand))
                 continue
             if m.group(1) is not None:
                 name = m.group(1).strip()
@@ -252,7 +254,8 @@ class Check:
             target = self.resolve(rel, name)
             if target is None:
                 if name not in GENERATED.get(layer, ()):
-                    self.report(rel, number, '%s "%s": names no file of the tree' % (directive, name))
+                    self.report(rel, number, '%s "%s": names no file of the tree'
+                                % (directive, name))
                 continue
             reached.append(target)
             to = layer_of(target)

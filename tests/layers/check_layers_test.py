@@ -31,7 +31,8 @@ SKELETON = {
     "platform/shell/shellapi.h": "#pragma once\n#include <string>\n",
     "engine/scanner.h": (
         '#pragma once\n#include "platform/core/cstring.h"\n#include <vector>\n'
-        "// #include <poll.h> was here once\n/* #include <QString>\n   #include \"lists/transfer.h\" */\n"
+        "// #include <poll.h> was here once\n"
+        "/* #include <QString>\n   #include \"lists/transfer.h\" */\n"
         "constexpr long kBig = 1'000; /* it's one digit separator, no quote\n"
         "#include <QString> */\n"
         'inline const char* kText = "#include <poll.h>";\n'
@@ -154,10 +155,12 @@ class LayerCheckTest(unittest.TestCase):
         self.assertIn("res/images/icon.xpm:1:", result.stderr)
 
     def test_names_the_line(self):
-        self.write("engine/search.cpp", "#include <vector>\n\n/* a\n   b */\n#\\\n include <poll.h>\n")
+        self.write("engine/search.cpp",
+                   "#include <vector>\n\n/* a\n   b */\n#\\\n include <poll.h>\n")
         result = run_check(self.root)
-        self.assertEqual(result.stderr.splitlines()[0],
-                         "engine/search.cpp:5: #include <poll.h>: a system header engine/ may not use")
+        self.assertEqual(
+            result.stderr.splitlines()[0],
+            "engine/search.cpp:5: #include <poll.h>: a system header engine/ may not use")
 
 
 if __name__ == "__main__":
