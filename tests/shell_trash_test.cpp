@@ -73,7 +73,7 @@ protected:
         return p;
     }
 
-    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash) {
+    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash, const TrashCheck& check = {}) {
         std::string list;
         for (const std::string& p : paths) list += p + '\0';
         list += '\0';
@@ -82,7 +82,7 @@ protected:
         m_op.pFrom = list.c_str();
         m_op.fFlags = flags;
         m_op.fAnyOperationsAborted = 7;  // the call must set it either way
-        m_report = SHTrashFileList(&m_op);
+        m_report = SHTrashFileList(&m_op, check);
         return m_report.nResult;
     }
 
@@ -256,8 +256,6 @@ bool SetImmutable(const std::string& path) {
 }
 
 const FailRow kFailures[] = {
-    {"AlreadyGone", [](TrashFailureTest& t, std::string& p) { p = t.Path("gone.txt"); }, ERROR_FILE_NOT_FOUND,
-     "No such file or directory"},
     {"NoPermissionAsUser",
      [](TrashFailureTest& t, std::string& p) {
          SKIP_IF_ROOT();
@@ -313,33 +311,77 @@ const FailRow kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrashFailureTest, ::testing::ValuesIn(kFailures), shelltest::RowName());
 
-TEST_F(TrashTest, MixedListTrashesTheRestAndReportsOnlyTheFailure) {
+// A path that is not there when its turn comes is gone: nothing of it is left in place.
+struct GoneRow {
+    std::string name;
+    std::string gone;  // relative to the test's folder
+};
+
+class TrashGoneTest : public TrashTest, public ::testing::WithParamInterface<GoneRow> {};
+
+TEST_P(TrashGoneTest, GoneIsNotLeftInPlace) {
     const std::string a = MakeFile("a.txt");
-    const std::string gone = Path("gone.txt");
+    const std::string gone = Path(GetParam().gone);
     const std::string b = MakeFile("b.txt");
     EXPECT_EQ(Trash({a, gone, b}), ERROR_FILE_NOT_FOUND);
 
     const std::vector<SHTrashResult>& results = m_report.results;
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].outcome, TrashOutcome::Trashed);
-    EXPECT_EQ(results[1].outcome, TrashOutcome::Failed);
+    EXPECT_EQ(results[1].outcome, TrashOutcome::Gone);
     EXPECT_EQ(results[2].outcome, TrashOutcome::Trashed);
-    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(gone)});
+    EXPECT_TRUE(m_report.Left().empty());
     const std::map<std::string, std::string> trashed = TrashedOriginals();
     EXPECT_EQ(trashed.size(), 2u);
     EXPECT_EQ(trashed.count(a) + trashed.count(b), 2u);
 
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_NE(m_boxes[0].text.find(gone), std::string::npos);
-    EXPECT_EQ(m_boxes[0].text.find(a), std::string::npos);
-    EXPECT_EQ(m_boxes[0].text.find(b), std::string::npos);
+    const std::string& text = m_boxes[0].text;
+    EXPECT_NE(text.find("These files were no longer there:\n\n" + gone), std::string::npos) << text;
+    EXPECT_EQ(text.find("left where they are"), std::string::npos) << text;
+    EXPECT_EQ(text.find(a), std::string::npos);
+    EXPECT_EQ(text.find(b), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrashGoneTest,
+                         ::testing::Values(GoneRow{"File", "gone.txt"}, GoneRow{"ItsFolderToo", "gone/x.txt"}),
+                         shelltest::RowName());
+
+TEST_F(TrashTest, ReportGivesEachKindItsOwnSection) {
+    const std::string kept = MakeFile("kept.txt");
+    const std::string gone = Path("gone.txt");
+    shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");  // the trash refuses every file
+    const std::string refused = MakeFile("refused.txt");
+    EXPECT_EQ(Trash({kept, gone, refused}, kQuietTrash,
+                    [](std::size_t nIndex, CString& reason, const std::function<bool()>&) -> BOOL {
+                        if (nIndex != 0) return TRUE;
+                        reason = "its kept copy has changed";
+                        return FALSE;
+                    }),
+              ERROR_REQUEST_REFUSED);
+    ASSERT_EQ(m_report.results.size(), 3u);
+    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Kept);
+    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Gone);
+    EXPECT_EQ(m_report.results[2].outcome, TrashOutcome::Failed);
+    EXPECT_EQ(m_report.Left(), (std::vector<CString>{Cs(kept), Cs(refused)}));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const std::string& text = m_boxes[0].text;
+    const size_t nKept = text.find("so that their content is not lost:\n\n" + kept + "\n    its kept copy has changed");
+    const size_t nFailed = text.find("left where they are:\n\n" + refused + "\n    ");
+    const size_t nGone = text.find("no longer there:\n\n" + gone);
+    EXPECT_NE(nKept, std::string::npos) << text;
+    EXPECT_NE(nFailed, std::string::npos) << text;
+    EXPECT_NE(nGone, std::string::npos) << text;
+    EXPECT_LT(nKept, nFailed);
+    EXPECT_LT(nFailed, nGone);
+    EXPECT_TRUE(shelltest::Exists(kept));
 }
 
 TEST_F(TrashTest, LongReportNamesTwentyAndCountsTheRest) {
     std::vector<std::string> gone;
     for (int i = 0; i < 25; ++i) gone.push_back(Path("gone" + std::to_string(100 + i)));
     EXPECT_EQ(Trash(gone), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(m_report.Left().size(), 25u);
+    EXPECT_TRUE(m_report.Left().empty());
     ASSERT_EQ(m_boxes.size(), 1u);
     for (int i = 0; i < 25; ++i) EXPECT_EQ(m_boxes[0].text.find(gone[i]) != std::string::npos, i < 20) << i;
     EXPECT_NE(m_boxes[0].text.find("and 5 more"), std::string::npos) << m_boxes[0].text;
@@ -349,7 +391,59 @@ TEST_F(TrashTest, NoErrorUiFlagKeepsTheReportQuiet) {
     const std::string gone = Path("gone.txt");
     EXPECT_EQ(Trash({gone}, kQuietTrash | FOF_NOERRORUI), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(gone)});
+    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Gone);
+}
+
+// ---- The caller's check -------------------------------------------------------------------
+
+// The check is asked once for each path, in list order, before that path is tried; the
+// paths it keeps stay with its reason, the others go.
+TEST_F(TrashTest, CheckDecidesEachPathBeforeItIsTried) {
+    const std::vector<std::string> paths{MakeFile("a"), MakeFile("b"), MakeFile("c")};
+    std::vector<std::size_t> asked;
+    std::vector<bool> existedWhenAsked;
+    EXPECT_EQ(Trash(paths, kQuietTrash,
+                    [&](std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled) -> BOOL {
+                        asked.push_back(nIndex);
+                        existedWhenAsked.push_back(shelltest::Exists(paths[nIndex]));
+                        EXPECT_FALSE(cancelled());
+                        if (nIndex != 1) return TRUE;
+                        reason = "its kept copy is gone";
+                        return FALSE;
+                    }),
+              ERROR_REQUEST_REFUSED);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(existedWhenAsked, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Kept);
+    EXPECT_EQ(Str(m_report.results[1].reason), "its kept copy is gone");
+    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(paths[1])});
+    EXPECT_TRUE(shelltest::Exists(paths[1]));
+    EXPECT_EQ(TrashedOriginals().size(), 2u);
+}
+
+// Cancel pressed while the check works stops the operation before that path.
+TEST_F(TrashTest, CancelDuringTheCheckStopsBeforeThatPath) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) paths.push_back(MakeFile("f" + std::to_string(i)));
+    EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION,
+                    [&](std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled) -> BOOL {
+                        if (nIndex != 2) return TRUE;
+                        QWidget* w = ProgressWindow();
+                        EXPECT_NE(w, nullptr);
+                        if (auto* cancel = w ? w->findChild<QPushButton*>() : nullptr) cancel->click();
+                        EXPECT_TRUE(cancelled());
+                        reason = "stopped";
+                        return FALSE;
+                    }),
+              ERROR_CANCELLED);
+    EXPECT_EQ(m_op.fAnyOperationsAborted, TRUE);
+    const std::vector<SHTrashResult>& results = m_report.results;
+    EXPECT_EQ(results[1].outcome, TrashOutcome::Trashed);
+    EXPECT_EQ(results[2].outcome, TrashOutcome::NotTried);
+    EXPECT_TRUE(results[2].reason.IsEmpty());
+    EXPECT_EQ(results[3].outcome, TrashOutcome::NotTried);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(TrashedOriginals().size(), 2u);
 }
 
 // ---- Progress window and Cancel ---------------------------------------------------------

@@ -3,7 +3,9 @@
 // cannot trash are left alone and reported; nothing is deleted and no other move is tried.
 // QFile::moveToTrash is not used: Qt 6.4 reports success after moving into ./files when it
 // cannot make the home trash.
+#include <errno.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -37,19 +39,27 @@ CString BaseName(const CString& path) {
     return (pSlash && pSlash[1]) ? CString(pSlash + 1) : path;
 }
 
-// The one GIO call; the error's message names the path and the cause.
-bool TrashOne(const CString& path, CString& reason, LONG& nCode) {
+// The one GIO call; the error's message names the path and the cause. A path that is
+// not there at all is gone, not refused: nothing of it is left in place.
+TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
     GFile* pFile = g_file_new_for_path(path.GetString());
     GError* pError = nullptr;
     const bool bOk = g_file_trash(pFile, nullptr, &pError);
     g_object_unref(pFile);
-    if (bOk) return true;
+    if (bOk) return TrashOutcome::Trashed;
     reason = pError ? pError->message : "unknown error";
     nCode = ERROR_NOT_SUPPORTED;
     if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) nCode = ERROR_FILE_NOT_FOUND;
     else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) nCode = ERROR_ACCESS_DENIED;
     if (pError) g_error_free(pError);
-    return false;
+    // GIO also says "not found" when the trash folder is missing; only the path's own
+    // absence makes the file gone.
+    struct stat st;
+    if (nCode == ERROR_FILE_NOT_FOUND && lstat(path.GetString(), &st) != 0 && errno == ENOENT) {
+        reason = "no longer there";
+        return TrashOutcome::Gone;
+    }
+    return TrashOutcome::Failed;
 }
 
 // The progress window: a bar and Cancel, over the active window but not its child, so a
@@ -86,22 +96,39 @@ private:
     QProgressDialog m_dialog;
 };
 
-CString FailureReport(const std::vector<SHTrashResult>& results) {
-    CString text("These files could not be moved to the trash and were left where they are:\n");
-    std::size_t nFailed = 0;
+// One section of the report: its heading, then each path of that outcome with its reason.
+void AppendSection(CString& text, const std::vector<SHTrashResult>& results, TrashOutcome outcome,
+                   const char* pszHeading, bool bReasons) {
+    std::size_t nListed = 0;
     for (const SHTrashResult& r : results) {
-        if (r.outcome != TrashOutcome::Failed) continue;
-        if (++nFailed > kReportedFailures) continue;
+        if (r.outcome != outcome) continue;
+        if (nListed == 0) {
+            if (!text.IsEmpty()) text += "\n\n";
+            text += pszHeading;
+            text += "\n";
+        }
+        if (++nListed > kReportedFailures) continue;
         text += "\n";
         text += r.path;
-        text += "\n    ";
-        text += r.reason;
+        if (bReasons) {
+            text += "\n    ";
+            text += r.reason;
+        }
     }
-    if (nFailed > kReportedFailures) {
+    if (nListed > kReportedFailures) {
         CString more;
-        more.Format("\n\n... and %zu more.", nFailed - kReportedFailures);
+        more.Format("\n... and %zu more.", nListed - kReportedFailures);
         text += more;
     }
+}
+
+CString FailureReport(const std::vector<SHTrashResult>& results) {
+    CString text;
+    AppendSection(text, results, TrashOutcome::Kept,
+                  "These files were kept where they are, so that their content is not lost:", true);
+    AppendSection(text, results, TrashOutcome::Failed,
+                  "These files could not be moved to the trash and were left where they are:", true);
+    AppendSection(text, results, TrashOutcome::Gone, "These files were no longer there:", false);
     return text;
 }
 
@@ -119,13 +146,13 @@ bool Confirmed(const std::vector<CString>& paths) {
 std::vector<CString> SHTrashReport::Left() const {
     std::vector<CString> left;
     for (const SHTrashResult& r : results)
-        if (r.outcome != TrashOutcome::Trashed) left.push_back(r.path);
+        if (r.outcome != TrashOutcome::Trashed && r.outcome != TrashOutcome::Gone) left.push_back(r.path);
     return left;
 }
 
 void SetTrashProgressHook(TrashProgressHook hook) { ProgressHook() = std::move(hook); }
 
-SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp) {
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check) {
     SHTrashReport report;
     report.nResult = ERROR_INVALID_PARAMETER;
     if (!lpFileOp) return report;
@@ -142,22 +169,35 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp) {
     if (!(lpFileOp->fFlags & FOF_NOCONFIRMATION) && !Confirmed(paths)) bAborted = true;
 
     LONG nFirstError = 0;
+    bool bReport = false;
     if (!bAborted) {
         std::unique_ptr<CTrashProgressWindow> pProgress;
         if (!(lpFileOp->fFlags & FOF_SILENT) && qobject_cast<QApplication*>(QCoreApplication::instance()))
             pProgress = std::make_unique<CTrashProgressWindow>(lpFileOp->lpszProgressTitle, int(paths.size()));
+        const std::function<bool()> cancelled = [&pProgress] { return pProgress && pProgress->Cancelled(); };
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (pProgress && pProgress->Cancelled()) {
+            if (cancelled()) {
                 bAborted = true;
                 break;
             }
             SHTrashResult& r = report.results[i];
             if (pProgress) pProgress->Working(r.path);
             LONG nCode = 0;
-            if (TrashOne(r.path, r.reason, nCode)) {
-                r.outcome = TrashOutcome::Trashed;
+            const BOOL bMayGo = check ? check(i, r.reason, cancelled) : TRUE;
+            // Cancel pressed while the check worked: this path is not tried.
+            if (check && cancelled()) {
+                r.reason.Empty();
+                bAborted = true;
+                break;
+            }
+            if (!bMayGo) {
+                r.outcome = TrashOutcome::Kept;
+                nCode = ERROR_REQUEST_REFUSED;
             } else {
-                r.outcome = TrashOutcome::Failed;
+                r.outcome = TrashOne(r.path, r.reason, nCode);
+            }
+            if (r.outcome != TrashOutcome::Trashed) {
+                bReport = true;
                 if (!nFirstError) nFirstError = nCode;
             }
             if (pProgress) pProgress->Done(int(i + 1));
@@ -165,7 +205,7 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp) {
         }
     }
 
-    if (nFirstError && !(lpFileOp->fFlags & FOF_NOERRORUI)) AfxMessageBox(FailureReport(report.results), MB_OK);
+    if (bReport && !(lpFileOp->fFlags & FOF_NOERRORUI)) AfxMessageBox(FailureReport(report.results), MB_OK);
     if (bAborted) {
         lpFileOp->fAnyOperationsAborted = TRUE;
         report.nResult = ERROR_CANCELLED;

@@ -5,6 +5,7 @@
 // files while its progress window shows; its failure report and its question (without
 // FOF_NOCONFIRMATION) are modal message boxes. The other calls raise none.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -52,25 +53,38 @@ struct SHFILEOPSTRUCT {
 // Returns 0 only when every path went to the trash (an empty list included);
 // ERROR_CANCELLED when aborted; ERROR_INVALID_PARAMETER for a null list, another
 // operation or a delete without FOF_ALLOWUNDO (nothing is touched then); otherwise the
-// code of the first failure: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_NOT_SUPPORTED.
+// code of the first failure: ERROR_FILE_NOT_FOUND (gone), ERROR_ACCESS_DENIED,
+// ERROR_NOT_SUPPORTED, or ERROR_REQUEST_REFUSED (kept back by the caller's check).
 int SHFileOperation(SHFILEOPSTRUCT* lpFileOp);
 
-// What a trash operation did with each path of its list, in list order.
-enum class TrashOutcome { Trashed, Failed, NotTried };
+// What a trash operation did with each path of its list, in list order: moved into the
+// trash; left where it is after the trash refused it; not tried (Cancel, or the question
+// answered "No"); kept back by the caller's check before it was tried; already gone from
+// its place when its turn came.
+enum class TrashOutcome { Trashed, Failed, NotTried, Kept, Gone };
 struct SHTrashResult {
     CString path;
     TrashOutcome outcome;
-    CString reason;  // why it failed; empty otherwise
+    CString reason;  // why it failed or was kept; empty otherwise
 };
 struct SHTrashReport {
     int nResult = 0;  // what SHFileOperation returns for the same operation
     std::vector<SHTrashResult> results;
-    // The paths still where they were (failed or not tried), in list order.
+    // The paths still where they were (failed, kept or not tried), in list order.
     std::vector<CString> Left() const;
 };
+
+// Asked just before path nIndex of the list goes to the trash, inside the progress window
+// when there is one: TRUE lets it go; FALSE keeps it where it is, with the reason in
+// reason. A check that works long calls cancelled() now and then: it answers whether
+// Cancel was pressed (the operation then stops before this path) and keeps the progress
+// window answering.
+using TrashCheck = std::function<BOOL(std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled)>;
+
 // SHFileOperation with each path's outcome: the same checks, questions, progress window
-// and report, and the same notifications.
-SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp);
+// and report, and the same notifications. With a check, each path is first put to it.
+// The report box, unless FOF_NOERRORUI, names each path failed, kept or gone.
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check = {});
 
 // Test seam: called after each path while the operation runs, with the progress window
 // (object name "TrashProgress") showing unless FOF_SILENT; pressing its Cancel button from
