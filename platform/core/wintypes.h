@@ -72,8 +72,9 @@ public:
 };
 
 // Opaque handles. A window handle names the window's record in the window layer, which
-// outlives subclassing (CWnd::FromHandle gives the object attached now); the others belong to the
-// window layer (icons, bitmaps, menus, cursors) or the shell layer (keys, drops, memory).
+// outlives subclassing (CWnd::FromHandle gives the object attached now). The others belong
+// to the window layer (icons, bitmaps, menus, cursors, device contexts, and dropped files in
+// platform/window/dropfiles.h) or the shell layer (registry keys, global memory).
 struct HWND__;
 using HWND = HWND__*;
 struct HICON__;

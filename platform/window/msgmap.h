@@ -7,8 +7,10 @@
 //   BEGIN_MESSAGE_MAP(CResultListCtrl, CListCtrl)
 //       MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
 //       MapMessage<WM_LBUTTONDOWN>(&CResultListCtrl::OnLButtonDown),
+//   END_MESSAGE_MAP()
+//   BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
 //       MapCommand(IDC_SEARCH, &CMainDlg::OnSearch),
-//       MapNotify(NM_RCLICK, IDC_PATH_LIST, &CMainDlg::OnNoOpNotify),
+//       MapNotify(NM_RCLICK, IDC_PATH_LIST, &CMainDlg::OnPathListRightClick),
 //   END_MESSAGE_MAP()
 //
 // Handler forms, by entry:
@@ -21,7 +23,8 @@
 //   MapMessage<WM_PAINT>(void (T::*)()), MapMessage<WM_DESTROY>(void (T::*)())
 //   MapMessage<WM_QUERYDRAGICON>(HCURSOR (T::*)())
 //   MapMessage<WM_DROPFILES>(void (T::*)(HDROP))
-//   MapMessage<WM_LBUTTONDOWN>, MapMessage<WM_LBUTTONDBLCLK>(void (T::*)(UINT nFlags, CPoint point))
+//   MapMessage<WM_LBUTTONDOWN>, MapMessage<WM_LBUTTONDBLCLK>(
+//       void (T::*)(UINT nFlags, CPoint point))
 // A handler that wants the control's ordinary behaviour calls the base class's handler
 // of the same name (CWnd's handlers run Default()).
 #pragma once

@@ -1,7 +1,7 @@
 // The message pump of long operations, and posted messages.
 // In: calls from the engine's status updates, millions per search. Out: pending
 // window-system events and posted messages dispatched. Dropped: polls closer together
-// than kPollIntervalMs while nothing of ours is posted.
+// than kPollInterval (16 ms) while nothing of ours is posted.
 #include "platform/window/pump.h"
 
 #include <chrono>

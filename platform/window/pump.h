@@ -1,7 +1,7 @@
 // The message pump of a long operation on the UI thread: dispatch every pending
 // window-system event and return when none is left. No dialog-key processing is done.
-// Cheap when nothing is pending: the window system is polled at a bounded rate (every
-// few milliseconds), while messages the program itself posted are always delivered.
+// Cheap when nothing is pending: the window system is polled at most once every 16 ms (a
+// frame at 60 Hz), while messages the program itself posted are always delivered.
 // Any handler of any window may run inside it (clicks, drops, posted messages).
 #pragma once
 #include "platform/core/wintypes.h"

@@ -1,4 +1,6 @@
-// The one place where layer types meet Qt types: strings, rectangles and points.
+// Conversions between the layer's value types and Qt's: strings and bytes, rectangles,
+// points, colours; the window and shell layers convert their values through these.
+// Handles hold their Qt objects elsewhere (icons, bitmaps, device contexts: qt/qt_gdi.h).
 // Paths are bytes: toQString is for display only and may be lossy; a string that must
 // come back as the same bytes goes through fromQString only when it was typed by the user.
 #pragma once

@@ -1,5 +1,5 @@
 // Resources by number: strings, icons and bitmaps registered by the program's resource
-// module (as XPM images), and dialog templates (platform/dlgtemplate.h). Raises no messages.
+// module (as XPM images), and dialog templates (platform/window/dlgtemplate.h). Raises no messages.
 #pragma once
 #include "platform/core/cstring.h"
 #include "platform/core/wintypes.h"

@@ -2,9 +2,9 @@
 //
 // The program defines one static CWinApp-derived object; its main() calls
 // AfxWinMain(argc, argv), which starts the window system, keeps the command line's
-// arguments in m_arguments, calls InitInstance() and, when that returns FALSE, ends. The application title (every message box's caption) is the
-// executable's file name without its extension. Raises no messages of its own; the
-// windows InitInstance opens raise theirs.
+// arguments in m_arguments, calls InitInstance() and, when that returns FALSE, ends. The
+// application title (every message box's caption) is the executable's file name without
+// its extension. Raises no messages of its own; the windows InitInstance opens raise theirs.
 #pragma once
 #include <vector>
 
