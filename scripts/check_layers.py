@@ -195,16 +195,14 @@ class Check:
                 if f.endswith(SOURCE_SUFFIXES):
                     yield os.path.relpath(os.path.join(folder, f), self.root).replace(os.sep, "/")
 
-    def in_tree(self, rel):
-        return not rel.startswith("../") and rel != ".." and os.path.isfile(
-            os.path.join(self.root, rel))
-
     def resolve(self, rel, name):
-        """The tree path a quoted name finds: beside the including file, then from the root."""
+        """The file of the tree a quoted name finds, beside the including file, then from the
+        root. By its real path: a symbolic link must not carry it into another folder."""
         for base in (os.path.dirname(rel), ""):
-            candidate = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
-            if self.in_tree(candidate):
-                return candidate
+            path = os.path.join(self.root, base, name)
+            if os.path.isfile(path):
+                real = os.path.relpath(os.path.realpath(path), self.root).replace(os.sep, "/")
+                return None if real == ".." or real.startswith("../") else real
         return None
 
     def run(self):

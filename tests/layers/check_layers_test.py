@@ -154,6 +154,14 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("res/images/icon.xpm:1:", result.stderr)
 
+    def test_follows_a_linked_folder_to_its_layer(self):
+        os.symlink("../lists", os.path.join(self.root, "engine", "lists_link"))
+        self.write("engine/search.cpp", '#include "engine/lists_link/transfer.h"\n')
+        result = run_check(self.root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("engine/search.cpp:1: #include \"engine/lists_link/transfer.h\": "
+                      "engine/ may not include lists/", result.stderr)
+
     def test_names_the_line(self):
         self.write("engine/search.cpp",
                    "#include <vector>\n\n/* a\n   b */\n#\\\n include <poll.h>\n")
