@@ -380,6 +380,153 @@ TEST_F(ListFixture, ListLetsGoOfAnImageListThatGoesFirst) {
     m_pList->GetWidget()->repaint();  // draws without the gone image list
 }
 
+// ---- deleting many rows at once ----
+
+struct DeleteRow {
+    const char* name;
+    std::vector<Act> setup;       // played first
+    std::vector<int> rows;        // handed to DeleteItems
+    bool bDone;                   // its result
+    std::vector<std::string> texts;
+    std::vector<UINT> states;
+    std::vector<Act> after;       // played after the deletion: where the anchor and a press went
+    std::vector<UINT> statesAfter;
+};
+void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.name; }
+
+class ListDeleteItems : public ListFixture, public ::testing::WithParamInterface<DeleteRow> {
+protected:
+    struct Outcome {
+        std::vector<std::string> texts;
+        std::string states;
+        std::string statesAfter;
+        std::string notes;
+    };
+    // bOneByOne: the same rows through DeleteItem, from the last up.
+    Outcome Run(const DeleteRow& row, bool bOneByOne, BOOL* pDone) {
+        for (const Act& a : row.setup) Play(a);
+        m_dlg.m_notes.clear();
+        if (bOneByOne) {
+            for (auto it = row.rows.rbegin(); it != row.rows.rend(); ++it) m_pList->DeleteItem(*it);
+        } else {
+            *pDone = m_pList->DeleteItems(row.rows);
+        }
+        Outcome o;
+        o.notes = ToString(m_dlg.m_notes);
+        for (int i = 0; i < m_pList->GetItemCount(); ++i) o.texts.push_back(m_pList->GetItemText(i, 0).GetString());
+        o.states = StatesText(States());
+        for (const Act& a : row.after) Play(a);
+        o.statesAfter = StatesText(States());
+        return o;
+    }
+};
+
+TEST_P(ListDeleteItems, RowsStatesAnchorAndPress) {
+    const DeleteRow& row = GetParam();
+    BOOL bDone = !row.bDone;
+    const Outcome o = Run(row, false, &bDone);
+    EXPECT_EQ(bDone, row.bDone ? TRUE : FALSE);
+    EXPECT_EQ(o.texts, row.texts);
+    EXPECT_EQ(o.states, StatesText(row.states));
+    EXPECT_EQ(o.statesAfter, StatesText(row.statesAfter));
+    EXPECT_EQ(o.notes, "") << "a deletion raises no item change";
+    if (!row.bDone) return;
+    // Row by row, DeleteItem leaves the list the same.
+    m_pList->DeleteAllItems();
+    for (int i = 0; i < 5; ++i) m_pList->InsertItem(i, ("row" + std::to_string(i)).c_str());
+    const Outcome one = Run(row, true, nullptr);
+    EXPECT_EQ(one.texts, o.texts);
+    EXPECT_EQ(one.states, o.states);
+    EXPECT_EQ(one.statesAfter, o.statesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ListDeleteItems,
+    ::testing::Values(
+        DeleteRow{"no_rows", {ClickOn(2)}, {}, true, {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
+        DeleteRow{"every_row", {ClickOn(2)}, {0, 1, 2, 3, 4}, true, {}, {}, {}, {}},
+        // Row 3 goes; the focused row 1 is where a Shift-click range starts.
+        DeleteRow{"anchor_that_went_is_forgotten",
+                  {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl), KeyPress(Qt::Key_Up, Ctrl)},
+                  {3},
+                  true,
+                  {"row0", "row1", "row2", "row4"},
+                  {0, F, 0, 0},
+                  {ClickOn(3, Shift)},
+                  {0, S, S, SF}},
+        // The anchor (row 3) moves up by the two rows above it, apart from the focus.
+        DeleteRow{"anchor_moves_up_by_the_rows_before_it",
+                  {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl)},
+                  {0, 1},
+                  true,
+                  {"row2", "row3", "row4"},
+                  {F, S, 0},
+                  {ClickOn(2, Shift)},
+                  {0, S, SF}},
+        DeleteRow{"anchor_above_the_rows_stays",
+                  {ClickOn(1), KeyPress(Qt::Key_Down, Ctrl), KeyPress(Qt::Key_Down, Ctrl)},
+                  {2, 4},
+                  true,
+                  {"row0", "row1", "row3"},
+                  {0, S, F},
+                  {ClickOn(0, Shift)},
+                  {SF, S, 0}},
+        DeleteRow{"states_move_with_their_rows",
+                  {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S},
+                   {Act::SetState, 2, Qt::NoModifier, 0, F, F},
+                   {Act::SetState, 4, Qt::NoModifier, 0, D | S, D | S}},
+                  {0, 3},
+                  true,
+                  {"row1", "row2", "row4"},
+                  {D | S, F, D | S},
+                  {},
+                  {D | S, F, D | S}},
+        // A press on a selected row selects that row alone on release, wherever it went.
+        DeleteRow{"press_follows_its_row",
+                  {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
+                  {0},
+                  true,
+                  {"row1", "row2", "row3", "row4"},
+                  {S, S, SF, 0},
+                  {{Act::Release, 1}},
+                  {0, SF, 0, 0}},
+        DeleteRow{"press_on_a_row_that_went_ends",
+                  {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
+                  {2},
+                  true,
+                  {"row0", "row1", "row3", "row4"},
+                  {0, S, SF, 0},
+                  {{Act::Release, 1}},
+                  {0, S, SF, 0}},
+        DeleteRow{"descending_rows_change_nothing", {ClickOn(2)}, {3, 1}, false,
+                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
+        DeleteRow{"a_row_twice_changes_nothing", {ClickOn(2)}, {1, 1}, false,
+                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
+        DeleteRow{"a_row_past_the_end_changes_nothing", {ClickOn(2)}, {2, 5}, false,
+                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
+        DeleteRow{"a_negative_row_changes_nothing", {ClickOn(2)}, {-1, 2}, false,
+                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The scroll range follows at once: a list scrolled far down shows its last rows.
+TEST_F(ListFixture, DeleteItemsShrinksTheScrollRange) {
+    for (int i = 5; i < 200; ++i) m_pList->InsertItem(i, ("row" + std::to_string(i)).c_str());
+    auto* area = static_cast<QAbstractScrollArea*>(m_pList->GetWidget());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    std::vector<int> rows;
+    for (int i = 10; i < 200; i += 2) rows.push_back(i);
+    ASSERT_TRUE(m_pList->DeleteItems(rows));
+    ASSERT_EQ(m_pList->GetItemCount(), 105);
+    RECT r;
+    ASSERT_TRUE(m_pList->GetItemRect(104, &r));
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, Viewport()->height()) << "the last row is shown";
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "and the list is still scrolled";
+    EXPECT_EQ(m_pList->HitTest(CPoint(40, (r.top + r.bottom) / 2)), 104);
+    EXPECT_STREQ(m_pList->GetItemText(104, 0), "row199");
+    EXPECT_STREQ(m_pList->GetItemText(10, 0), "row11");
+}
+
 // ---- drawing: what is highlighted ----
 
 struct HighlightRow {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QApplication>
 #include <QWidget>
@@ -285,6 +286,42 @@ BOOL CListCtrl::DeleteItem(int nItem) {
     if (d->nPressItem == nItem) d->bTracking = false;
     else if (d->nPressItem > nItem) --d->nPressItem;
     if (CListViewWidget* v = View()) v->ItemsChanged();
+    return TRUE;
+}
+
+BOOL CListCtrl::DeleteItems(const std::vector<int>& rows) {
+    CListData* d = Data();
+    if (!d) return FALSE;
+    const int nCount = int(d->items.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] < 0 || rows[k] >= nCount || (k > 0 && rows[k] <= rows[k - 1])) return FALSE;
+    }
+    if (rows.empty()) return TRUE;
+    // The rows that stay slide down over the gaps, each once.
+    size_t nNext = 0;
+    int w = rows.front();
+    for (int r = rows.front(); r < nCount; ++r) {
+        if (nNext < rows.size() && rows[nNext] == r) {
+            ++nNext;
+            continue;
+        }
+        d->items[size_t(w++)] = std::move(d->items[size_t(r)]);
+    }
+    d->items.resize(size_t(w));
+    // An index that went becomes what DeleteItem makes of it; one after a gap moves up by
+    // the rows deleted before it.
+    const auto renumber = [&](int n) {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), n);
+        if (it != rows.end() && *it == n) return -1;
+        return n - int(it - rows.begin());
+    };
+    if (d->nAnchor >= 0) d->nAnchor = renumber(d->nAnchor);
+    if (d->nPressItem >= 0) {
+        const int n = renumber(d->nPressItem);
+        if (n < 0) d->bTracking = false;
+        else d->nPressItem = n;
+    }
+    if (CListViewWidget* v = View()) v->ItemsChanged(rows.front());
     return TRUE;
 }
 

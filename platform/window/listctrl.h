@@ -8,7 +8,7 @@
 //                    clicks, keys), and every change of its user data (SetItemData,
 //                    SetItem with LVIF_PARAM). For a state change uOldState/uNewState
 //                    hold the whole state before and after; otherwise both are 0.
-//                    DeleteItem/DeleteAllItems raise none.
+//                    DeleteItem/DeleteItems/DeleteAllItems raise none.
 //   LVN_BEGINDRAG    a press on a row, then a move past the drag distance; the
 //                    selection stays as it stood.
 //   NM_RCLICK        a right click, to the parent.
@@ -26,6 +26,8 @@
 // LVIS_SELECTED in an unfocused list in the inactive selection colour, with or without
 // LVS_SHOWSELALWAYS, so the rows a command will act on are always on screen.
 #pragma once
+#include <vector>
+
 #include "platform/window/wnd.h"
 
 constexpr UINT LVIF_TEXT = 0x0001;
@@ -156,6 +158,10 @@ public:
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     UINT GetItemState(int nItem, UINT nMask) const;
     BOOL DeleteItem(int nItem);
+    // Deletes many rows in one pass (DeleteItem row by row moves every later row each
+    // time). rows: ascending, each once, all in range; otherwise nothing changes and the
+    // result is FALSE.
+    BOOL DeleteItems(const std::vector<int>& rows);
     BOOL DeleteAllItems();
     BOOL Update(int nItem);
     BOOL RedrawItems(int nFirst, int nLast);
