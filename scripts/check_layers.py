@@ -16,7 +16,8 @@ backslash and with comments gone, so '#  include', an include indented under '#i
 '%:include' and '/**/ #include' count. Project headers are named in quotes, from the root
 or relative to the including file; system headers in angle brackets, and only the C and C++
 standard library's everywhere, the rest where SYSTEM below lists them. An include the check
-cannot read (a macro) is refused, and so is '#include_next' outside platform/.
+cannot read (a macro) is refused, and so is '#include_next' outside platform/, and a header
+the CMake files force on the compiler (-include, precompiled headers).
 """
 
 import os
@@ -25,6 +26,9 @@ import sys
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++",
                    ".ipp", ".inl", ".tpp", ".txx", ".ixx", ".cppm")
+SOURCE_SUFFIXES += tuple(s + ".in" for s in SOURCE_SUFFIXES)  # configure_file templates
+# A header CMake hands the compiler is an include that no source shows.
+FORCED = re.compile(r"target_precompile_headers|(?<![\w-])-(include|imacros)(?![\w-])")
 SKIPPED_TOP = (".git", ".cache")  # plus build*
 
 # Which layers a file of each layer may include (its own among them).
@@ -192,7 +196,7 @@ class Check:
                 dirs[:] = [d for d in dirs if d not in SKIPPED_TOP and not d.startswith("build")]
             dirs.sort()
             for f in sorted(files):
-                if f.endswith(SOURCE_SUFFIXES):
+                if f.endswith(SOURCE_SUFFIXES) or f == "CMakeLists.txt" or f.endswith(".cmake"):
                     yield os.path.relpath(os.path.join(folder, f), self.root).replace(os.sep, "/")
 
     def resolve(self, rel, name):
@@ -216,10 +220,21 @@ class Check:
                     queue.append(target)
         return self.problems
 
+    def check_cmake(self, rel):
+        with open(os.path.join(self.root, rel), encoding="latin-1") as f:
+            for number, line in enumerate(f, 1):
+                m = FORCED.search(re.sub(r"(^|\s)#.*", "", line))
+                if m:
+                    self.report(rel, number, "%s: a header forced on the compiler; name it in an "
+                                "#include instead" % m.group(0))
+
     def check_file(self, rel):
         """Checks one file; returns the files of the tree it includes."""
         layer = layer_of(rel)
         if layer in EXEMPT:
+            return []
+        if rel.endswith(("CMakeLists.txt", ".cmake")):
+            self.check_cmake(rel)
             return []
         if layer is None:
             self.report(rel, 1, "is in no layer (a source file outside the layered folders)")

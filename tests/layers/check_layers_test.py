@@ -54,6 +54,10 @@ SKELETON = {
         '#include "platform/window/qt/qt_glue.h"\n#include <QTest>\n#include <poll.h>\n'),
     "bench/pump_bench.cpp": '#include "app/maindlg.h"\n#include <sys/resource.h>\n',
     "demo/window_demo.cpp": "#include <QApplication>\n",
+    "demo/CMakeLists.txt": "target_precompile_headers(window_demo PRIVATE <QApplication>)\n",
+    "engine/CMakeLists.txt": (
+        "# Not -include: the headers show in the sources.\n"
+        "add_library(engine STATIC scanner.cpp)\ntarget_include_directories(engine PUBLIC .)\n"),
     "build/test/generated/twinfind_version.h": "#include <QString>\n",
     "build-other/x.cpp": "#include <poll.h>\n",
 }
@@ -102,6 +106,10 @@ REFUSED = [
     ("inl_file", "engine/search.inl", "#include <poll.h>\n"),
     ("c_file", "engine/search.c", "#include <poll.h>\n"),
     ("source_outside_the_layers", "src/extra.cpp", "#include <vector>\n"),
+    ("configure_template", "engine/config.h.in", "#include <poll.h>\n"),
+    ("precompiled_header", "engine/CMakeLists.txt",
+     "add_library(engine STATIC scanner.cpp)\ntarget_precompile_headers(engine PRIVATE <poll.h>)\n"),
+    ("forced_include_for_all", "CMakeLists.txt", "add_compile_options(-include poll.h)\n"),
     ("source_directly_in_platform", "platform/extra.h", "#pragma once\n"),
 ]
 
@@ -136,11 +144,16 @@ class LayerCheckTest(unittest.TestCase):
     def test_refuses_each_form(self):
         for name, rel, text in REFUSED:
             with self.subTest(name):
+                path = os.path.join(self.root, rel)
+                before = open(path, encoding="utf-8").read() if os.path.exists(path) else None
                 self.write(rel, text)
                 try:
                     result = run_check(self.root)
                 finally:
-                    os.remove(os.path.join(self.root, rel))
+                    if before is None:
+                        os.remove(path)
+                    else:
+                        self.write(rel, before)
                 self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
                 problems = result.stderr.splitlines()[:-1]
                 self.assertTrue(problems, result.stderr)
