@@ -73,8 +73,9 @@ STANDARD = ({h + ".h" for h in C_HEADERS} | {"c" + h for h in C_HEADERS} | set(C
 QT = re.compile(r"Q[A-Za-z0-9_]*|Qt[A-Za-z0-9]+/(Q[A-Za-z0-9_]*|q[a-z0-9_]*\.h)")
 # What each folder may include beyond the standard library: names, and Qt as a family.
 SYSTEM = {
-    CORE: {"dirent.h", "fcntl.h", "fnmatch.h", "pwd.h", "unistd.h", "mntent.h",
-           "sys/stat.h", "sys/statvfs.h", "sys/sysmacros.h", "sys/types.h", "sys/vfs.h"},
+    # Listing, reading, file identity, and the trash folders under the home folder.
+    CORE: {"dirent.h", "fcntl.h", "fnmatch.h", "pwd.h", "unistd.h", "sys/stat.h",
+           "sys/sysmacros.h", "sys/vfs.h"},
     WINDOW: {QT, "glib.h"},  # glib.h: file URIs for drops
     GLUE: {QT},
     # The trash and opening files over GIO, the registry under the home folder; Qt for the

@@ -108,7 +108,8 @@ REFUSED = [
     ("source_outside_the_layers", "src/extra.cpp", "#include <vector>\n"),
     ("configure_template", "engine/config.h.in", "#include <poll.h>\n"),
     ("precompiled_header", "engine/CMakeLists.txt",
-     "add_library(engine STATIC scanner.cpp)\ntarget_precompile_headers(engine PRIVATE <poll.h>)\n"),
+     "add_library(engine STATIC scanner.cpp)\n"
+     "target_precompile_headers(engine PRIVATE <poll.h>)\n"),
     ("forced_include_for_all", "CMakeLists.txt", "add_compile_options(-include poll.h)\n"),
     ("source_directly_in_platform", "platform/extra.h", "#pragma once\n"),
 ]
