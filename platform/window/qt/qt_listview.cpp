@@ -147,7 +147,15 @@ CListViewWidget::~CListViewWidget() {
     if (m_pEditor) m_pEditor->removeEventFilter(this);
 }
 
-int CListViewWidget::RowHeight() const { return std::max(fontMetrics().height(), kImageSize) + 2; }
+int CListViewWidget::RowHeight() const {
+    // Measured once per font: a marking pass repaints its rows one by one, a million of
+    // them after a large search.
+    if (m_nRowHeight < 0 || !(font() == m_rowHeightFont)) {
+        m_rowHeightFont = font();
+        m_nRowHeight = std::max(fontMetrics().height(), kImageSize) + 2;
+    }
+    return m_nRowHeight;
+}
 
 int CListViewWidget::TopRow() const { return verticalScrollBar()->value(); }
 

@@ -76,5 +76,8 @@ private:
     int m_nBarColumnWidth = -1;
     int m_nBarViewWidth = -1;
     QFont m_barFont;
+    // The row height and the font it was measured for.
+    mutable int m_nRowHeight = -1;
+    mutable QFont m_rowHeightFont;
     QTimer m_editTimer;
 };
