@@ -527,6 +527,19 @@ TEST_F(ListFixture, DeleteItemsShrinksTheScrollRange) {
     EXPECT_STREQ(m_pList->GetItemText(10, 0), "row11");
 }
 
+// The row height is kept from one row to the next; a new font measures it anew.
+TEST_F(ListFixture, RowsTakeTheHeightOfANewFont) {
+    RECT before, after;
+    ASSERT_TRUE(m_pList->GetItemRect(1, &before));
+    QFont font = m_pList->GetWidget()->font();
+    if (font.pointSize() > 0) font.setPointSize(font.pointSize() * 3);
+    else font.setPixelSize(font.pixelSize() * 3);
+    m_pList->GetWidget()->setFont(font);
+    ASSERT_TRUE(m_pList->GetItemRect(1, &after));
+    EXPECT_GT(after.bottom - after.top, 2 * (before.bottom - before.top));
+    EXPECT_EQ(after.top, after.bottom - after.top) << "row 1 starts one new row height down";
+}
+
 // ---- drawing: what is highlighted ----
 
 struct HighlightRow {
