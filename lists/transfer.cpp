@@ -1,6 +1,7 @@
 // Selected files handed to the shell. In: the selected file rows of the result list.
 // Out: a double-NUL-terminated path list of all their paths, its CF_HDROP block for a
-// drag, or a delete into the trash; then the rows whose files were taken are removed.
+// drag, or a delete into the trash that first checks, file by file, that a kept copy is
+// still there (keptcopy.h); then the rows whose files were taken or gone are removed.
 // Dropped: header rows and rows whose tag is not exactly 1.
 #include "lists/transfer.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lists/keptcopy.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
@@ -81,7 +83,10 @@ void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
 }
 
 void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
-    const int nSelected = int(list.GetSelectedCount());
+    // Files, not rows: a selected header row names no file.
+    int nSelected = 0;
+    for (int r = list.GetNextItem(-1, LVNI_SELECTED); r != -1; r = list.GetNextItem(r, LVNI_SELECTED))
+        if (list.GetItemData(r) == CResultListCtrl::TAG_FILE) ++nSelected;
     if (nSelected == 0) {
         AfxMessageBox("There are NO files selected!", MB_OK);
         return;
@@ -93,6 +98,8 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
     if (AfxMessageBox(szQuestion, MB_YESNO) != IDYES) return;
 
     char* pList = list.BuildSelectedFileList();
+    // Taken from the same rows as the list, in the same order.
+    CKeptCopyCheck keptCopies(list);
     pMainWnd->EnableWindow(FALSE);
 
     SHFILEOPSTRUCT op{};
@@ -105,12 +112,17 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
     op.fAnyOperationsAborted = FALSE;
     op.hNameMappings = nullptr;
     op.lpszProgressTitle = nullptr;
-    const SHTrashReport report = SHTrashFileList(&op);
+    const SHTrashReport report = SHTrashFileList(
+        &op, [&keptCopies](std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled) {
+            return keptCopies.MayTrash(nIndex, reason, cancelled);
+        });
 
-    // Only rows of files the trash took go; a file left in place keeps its row, selected.
+    // Rows of files the trash took, or that were gone already, go; a file left in place
+    // keeps its row, selected.
     std::vector<CString> takenPaths;
     for (const SHTrashResult& result : report.results) {
-        if (result.outcome == TrashOutcome::Trashed) takenPaths.push_back(result.path);
+        if (result.outcome == TrashOutcome::Trashed || result.outcome == TrashOutcome::Gone)
+            takenPaths.push_back(result.path);
     }
     list.RemoveSelectedTaken(takenPaths);
 

@@ -1,10 +1,13 @@
 // Removals never merge groups: after a delete (with files the trash refuses, or a Cancel),
 // a move or RemoveMarked, every group still holds files of one content, so Auto Select
-// leaves one copy of every content unmarked. The rows stand for real files in a
-// temporary folder; the trash is the process's own (lists_main sets it).
+// leaves one copy of every content unmarked; and no delete takes the last live copy of a
+// content whose group the user did not select whole, whatever changed on disk meanwhile.
+// The rows stand for real files in a temporary folder; the trash is the process's own
+// (lists_main sets it).
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -39,7 +42,10 @@ protected:
         ListsHostTest::SetUp();
         ASSERT_TRUE(m_files.isValid());
         ASSERT_TRUE(QDir(m_files.path()).mkdir("dropped"));
-        SetMessageBoxHook([](const CString&, UINT nType, const CString&) { return nType == MB_YESNO ? IDYES : IDOK; });
+        SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
+            if (std::string(text.GetString()).find("kept where they are") != std::string::npos) ++m_nKeptReports;
+            return nType == MB_YESNO ? IDYES : IDOK;
+        });
         SetTrashProgressHook([this](UINT nDone, UINT) {
             if (m_nCancelAfter == 0 || nDone != m_nCancelAfter) return;
             if (TrashProgressShowing()) ++m_nCancels;
@@ -121,6 +127,7 @@ protected:
     int m_nDropped = 0;
     int m_nDrags = 0;
     int m_nCancels = 0;
+    int m_nKeptReports = 0;
 };
 
 // ---- the cases of the fault --------------------------------------------------------
@@ -276,6 +283,46 @@ protected:
         Click(m_dlg.m_results, RowPoint(m_dlg.m_results, nRow), mods);
     }
 
+    // Content -> how many files of it are on disk now, in the test's folder (the trash
+    // lies elsewhere); moved files count where the drop target put them.
+    std::map<std::string, int> LiveCopies() const {
+        std::map<std::string, int> live;
+        QDirIterator it(m_files.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) ++live[f.readAll().toStdString()];
+        }
+        return live;
+    }
+
+    // The contents on disk of the files of groups whose file rows are all selected.
+    std::set<std::string> WhollySelectedContents() const {
+        const CResultListCtrl& list = m_dlg.m_results;
+        const std::vector<std::string> texts = Texts(list);
+        std::set<std::string> contents;
+        std::vector<std::string> group;
+        bool bAll = true;
+        const auto close = [&] {
+            if (bAll)
+                for (const std::string& path : group) {
+                    QFile f(QString::fromStdString(path));
+                    if (f.open(QIODevice::ReadOnly)) contents.insert(f.readAll().toStdString());
+                }
+            group.clear();
+            bAll = true;
+        };
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            if (list.GetItemData(r) == 0) {
+                close();
+                continue;
+            }
+            group.push_back(texts[size_t(r)]);
+            bAll = bAll && (list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED);
+        }
+        close();
+        return contents;
+    }
+
     std::string m_open;  // content of the group the search appends to
     int m_nSearches = 0;
     int m_nAppended = 0;
@@ -287,16 +334,17 @@ protected:
 // that went are those of files that left their place.
 TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     CRecordingResultList& list = m_dlg.m_results;
-    const int kWeights[kActions] = {14, 12, 12, 8, 10, 14, 8, 4, 2};
+    const int kWeights[kActions] = {14, 12, 12, 8, 10, 14, 8, 4, 4};
     std::discrete_distribution<int> choose(std::begin(kWeights), std::end(kWeights));
     int done[kActions] = {};
-    int nRefusals = 0, nKeptHeaders = 0, nNewHeaders = 0;
+    int nRefusals = 0, nKeptHeaders = 0, nNewHeaders = 0, nKeptGone = 0, nKeptChanged = 0;
     Search();
     for (int nStep = 0; nStep < 400; ++nStep) {
         Action a = RowsWhere(false, false).empty() ? Action::Search : Action(choose(m_rng));
         SCOPED_TRACE("step " + std::to_string(nStep) + ": " + kActionNames[int(a)]);
         const std::vector<std::string> rowsBefore = Rows();
         const int nCountBefore = list.GetItemCount();
+        bool bDeleteRanWhole = false;
         switch (a) {
         case Action::Click: ClickRow(Pick(list.GetItemCount()), Qt::NoModifier); break;
         case Action::CtrlClick: ClickRow(Pick(list.GetItemCount()), Qt::ControlModifier); break;
@@ -308,19 +356,41 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
         }
         case Action::AutoSelect: list.AutoSelect(); break;
         case Action::Delete: {
+            // Auto Select first, as a user clearing out a search would: a delete large
+            // enough for the progress window and its Cancel.
+            if (Chance(30)) list.AutoSelect();
             const std::vector<int> files = RowsWhere(false, true);
             const std::vector<std::string> texts = Texts(list);
-            // The trash refuses a file that is gone by the time it comes to it.
-            for (int r : files) {
+            // Behind the list's back, files go or are rewritten: selected ones (the trash
+            // finds them gone) and kept ones (the copy the delete counted on).
+            for (int r = 0; r < list.GetItemCount(); ++r) {
                 const std::string& path = texts[size_t(r)];
-                if (Chance(20) && !m_gone.count(path) && QFile::remove(QString::fromStdString(path))) {
+                if (list.GetItemData(r) == 0 || m_gone.count(path)) continue;
+                const bool bSelected = list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED;
+                if (Chance(bSelected ? 20 : 8) && QFile::remove(QString::fromStdString(path))) {
                     m_gone.insert(path);
-                    ++nRefusals;
+                    ++(bSelected ? nRefusals : nKeptGone);
+                } else if (!bSelected && Chance(8)) {
+                    QFile f(QString::fromStdString(path));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(("rewritten " + std::to_string(nStep)).c_str());
+                    ++nKeptChanged;
                 }
             }
-            m_nCancelAfter = list.GetSelectedCount() > 10 && Chance(50) ? UINT(1 + Pick(int(files.size()))) : 0;
+            const std::map<std::string, int> liveBefore = LiveCopies();
+            const std::set<std::string> wholeGroups = WhollySelectedContents();
+            m_nCancelAfter = files.size() > 10 && Chance(60) ? UINT(1 + Pick(int(files.size()))) : 0;
+            const int nCancelsBefore = m_nCancels;
             DeleteSelectedFiles(&m_dlg, list);
             m_nCancelAfter = 0;
+            bDeleteRanWhole = m_nCancels == nCancelsBefore;
+            // No content loses its last live copy, unless the user chose every copy listed.
+            const std::map<std::string, int> liveAfter = LiveCopies();
+            for (const auto& [content, n] : liveBefore) {
+                if (wholeGroups.count(content)) continue;
+                const auto it = liveAfter.find(content);
+                ASSERT_TRUE(it != liveAfter.end() && it->second > 0) << "the last live copy of " << content << " went";
+            }
             break;
         }
         case Action::Move: {
@@ -356,9 +426,13 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
                 ASSERT_FALSE(Exists(r)) << "the row of a file still in place went: " << r;
             }
         }
-        for (const std::string& r : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string& r = rows[i];
             if (r == "H") continue;
             ASSERT_TRUE(Exists(r) || m_gone.count(r)) << "the row of a file that went stays: " << r;
+            // A file found gone by a delete leaves the list with its row.
+            if (a == Action::Delete && bDeleteRanWhole && m_gone.count(r))
+                ASSERT_FALSE(list.GetItemState(int(i), LVIS_SELECTED) & LVIS_SELECTED) << "gone yet listed: " << r;
         }
         // What Auto Select would do, then the user's marks as they were.
         const std::string states = MarkStates(list);
@@ -369,10 +443,87 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     // The sequence reached every kind of step, and the cases the removal must mind.
     for (int i = 0; i < kActions; ++i) EXPECT_GT(done[i], 0) << kActionNames[i];
     EXPECT_GT(nRefusals, 0);
+    EXPECT_GT(nKeptGone, 0);
+    EXPECT_GT(nKeptChanged, 0);
+    EXPECT_GT(m_nKeptReports, 0);
     EXPECT_GT(m_nCancels, 0);
     EXPECT_GT(m_nDropped, 0);
     EXPECT_GT(nKeptHeaders, 0);
     EXPECT_GT(nNewHeaders, 0);
+}
+
+// ---- the taken rows, matched by path -------------------------------------------------
+
+// RemoveSelectedTaken against its definition: a selected file row (tag 1) goes when its
+// whole path is among the taken ones, in whatever order and however often they come; a
+// header row goes when its group keeps no file row; every other row stays as it was.
+// The paths nest, differ in one byte (not all of them text) and repeat across groups.
+TEST_F(ListsHostTest, RemoveSelectedTakenTakesTheRowsOfTheTakenPaths) {
+    std::mt19937 rng(20240612);
+    const auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    CResultListCtrl& list = m_dlg.m_results;
+    size_t nRowsGone = 0, nRowsKept = 0;
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        std::vector<std::string> pool;
+        for (int i = 0; i < 40; ++i) {
+            std::string path = "/d";
+            for (size_t n = 1 + pick(4); n > 0; --n) path += std::string("/") + "ab\xe9"[pick(3)];
+            pool.push_back(path);
+        }
+        struct Row {
+            std::string text;
+            DWORD_PTR dwTag;
+            bool bSelected;
+        };
+        std::vector<Row> rows;
+        for (size_t g = 0, nGroups = 2 + pick(20); g < nGroups; ++g) {
+            rows.push_back({"", 0, pick(4) == 0});
+            for (size_t n = 1 + pick(4); n > 0; --n)
+                rows.push_back({pool[pick(pool.size())], DWORD_PTR(pick(8) == 0 ? 2 : 1), pick(3) != 0});
+        }
+        list.DeleteAllItems();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            list.AppendRow(rows[i].text.c_str(), rows[i].dwTag ? 1 : 0, rows[i].dwTag);
+            if (rows[i].bSelected) list.SetItemState(int(i), LVIS_SELECTED, LVIS_SELECTED);
+        }
+        std::vector<CString> taken;
+        for (size_t n = pick(30); n > 0; --n) taken.push_back(pool[pick(pool.size())].c_str());
+        taken.push_back("/d/elsewhere");
+        const std::set<std::string> takenSet(taken.begin(), taken.end());
+
+        std::vector<bool> goes(rows.size(), false);
+        size_t nHeader = 0;
+        bool bFileStays = true;
+        for (size_t i = 0; i <= rows.size(); ++i) {
+            if (i == rows.size() || rows[i].dwTag == 0) {
+                if (i > 0 && !bFileStays) goes[nHeader] = true;
+                nHeader = i;
+                bFileStays = false;
+                continue;
+            }
+            goes[i] = rows[i].bSelected && rows[i].dwTag == 1 && takenSet.count(rows[i].text);
+            if (!goes[i]) bFileStays = true;
+        }
+        std::vector<std::string> expected;
+        std::string expectedStates;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (goes[i]) {
+                ++nRowsGone;
+                continue;
+            }
+            ++nRowsKept;
+            expected.push_back(rows[i].dwTag == 0 ? "H" : rows[i].text);
+            expectedStates += rows[i].bSelected ? 'S' : '.';
+        }
+
+        list.RemoveSelectedTaken(taken);
+        EXPECT_EQ(ResultRowList(list), expected);
+        EXPECT_EQ(MarkStates(list), expectedStates);
+    }
+    // The rounds took rows and left rows.
+    EXPECT_GT(nRowsGone, 100u);
+    EXPECT_GT(nRowsKept, 100u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -378,32 +380,172 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, false, false, {"H", "a", "b"}, "...", {}, 0},
         DeleteRow{"OneFile", {"H", "a", "b"}, "..M", {{kOne, MB_YESNO}}, IDYES, std::nullopt, false, false,
                   {"H", "a"}, "..", {"b"}, 1},
-        DeleteRow{"HeaderCountedButGivesNoPath", {"H", "a", "b"}, "SSM", {{Many(3), MB_YESNO}}, IDYES, std::nullopt,
-                  false, false, {}, "", {"a", "b"}, 2},
-        // A header row goes only with the last file row of its group.
-        DeleteRow{"OnlyAHeaderStaysOverItsFiles", {"H", "a", "b"}, "S..", {{kOne, MB_YESNO}}, IDYES, std::nullopt,
-                  false, false, {"H", "a", "b"}, "S..", {}, 0},
+        // The question counts files: a selected header row names none.
+        DeleteRow{"HeaderNotCounted", {"H", "a", "b"}, "SSM", {{Many(2), MB_YESNO}}, IDYES, std::nullopt, false,
+                  false, {}, "", {"a", "b"}, 2},
+        DeleteRow{"HeaderAndOneFileAsksForOne", {"H", "a", "b"}, "S.M", {{kOne, MB_YESNO}}, IDYES, std::nullopt,
+                  false, false, {"H", "a"}, "S.", {"b"}, 1},
+        DeleteRow{"OnlyHeadersSelectedIsNoFile", {"H", "a", "b", "H", "c", "d"}, "S..S..",
+                  {{"There are NO files selected!", MB_OK}}, IDYES, std::nullopt, false, false,
+                  {"H", "a", "b", "H", "c", "d"}, "S..S..", {}, 0},
         DeleteRow{"NoChangesNothing", {"H", "a", "b"}, ".MM", {{Many(2), MB_YESNO}}, IDNO, std::nullopt, false, false,
                   {"H", "a", "b"}, ".MM", {}, 0},
         DeleteRow{"TenRowsQuietly", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
                   std::nullopt, false, false, {}, "", Names(0, 10), 10},
-        DeleteRow{"ElevenRowsWithProgress", Files(11), "S" + std::string(10, 'M'), {{Many(11), MB_YESNO}}, IDYES,
-                  std::nullopt, true, false, {"H", "f10"}, "S.", Names(0, 10), 10},
+        DeleteRow{"ElevenFilesWithProgress", Files(12), "." + std::string(11, 'M') + ".", {{Many(11), MB_YESNO}},
+                  IDYES, std::nullopt, true, false, {"H", "f11"}, "..", Names(0, 11), 11},
+        DeleteRow{"SelectedHeaderIsNoEleventhFile", Files(11), "S" + std::string(10, 'M'), {{Many(10), MB_YESNO}},
+                  IDYES, std::nullopt, false, false, {"H", "f10"}, "S.", Names(0, 10), 10},
         DeleteRow{"TenRowsCannotBeCancelled", Files(10), "." + std::string(10, 'M'), {{Many(10), MB_YESNO}}, IDYES,
                   4u, false, false, {}, "", Names(0, 10), 10},
         // Cancelled after four: the rows of the files left in place stay, still selected.
         DeleteRow{"CancelledRowsStay", Files(11), "." + std::string(11, 'M'), {{Many(11), MB_YESNO}}, IDYES, 4u, true,
                   false, [] { auto v = Rows(4, 11); v.insert(v.begin(), "H"); return v; }(), "." + std::string(7, 'M'),
                   Names(0, 4), 4},
+        // A file gone before its turn is not in place: its row goes too.
         DeleteRow{"FilesLeftInPlaceKeepTheirRows", {"H", "a", "fixed-b", "gone-c", "d"}, ".MMMS",
-                  {{Many(4), MB_YESNO}}, IDYES, std::nullopt, false, true, {"H", "fixed-b", "gone-c"}, ".MM",
-                  {"a", "d"}, 4},
+                  {{Many(4), MB_YESNO}}, IDYES, std::nullopt, false, true, {"H", "fixed-b"}, ".M", {"a", "d"}, 4},
         // A list of 67,168 bytes, past the 65,535 that once cut it short.
         DeleteRow{"SeventeenLongPathsAllGo", Deep(17), "." + std::string(17, 'M'), {{Many(17), MB_YESNO}}, IDYES,
                   std::nullopt, true, false, {}, "", DeepNames(0, 17), 17},
-        DeleteRow{"FileTheTrashCannotTakeKeepsItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
-                  std::nullopt, false, true, {"H", "gone-b"}, ".M", {"a", "c"}, 3}),
+        DeleteRow{"GoneFileLeavesWithItsRow", {"H", "a", "gone-b", "c"}, ".MMS", {{Many(3), MB_YESNO}}, IDYES,
+                  std::nullopt, false, true, {}, "", {"a", "c"}, 3}),
     [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
+
+// ---- the copy a delete keeps, checked on disk -------------------------------------------
+
+// Rows: "H" a header; "gone-x" a file that is not there; "changed-x" a file of other
+// content; "link-x:y" a hard link to y and "sym-x:y" a symbolic link to y (y made
+// earlier in the rows); "trash-x" a file of the same content in the trash's files folder;
+// any other name a file of the same content.
+struct KeepRow {
+    std::string name;
+    std::vector<std::string> rows;
+    std::string selection;
+    std::vector<std::string> rowsAfter;
+    std::string statesAfter;
+    std::set<std::string> trashed;                // names gone from their place
+    std::map<std::string, std::string> kept;      // name -> the reason the report gives
+};
+void PrintTo(const KeepRow& row, std::ostream* os) { *os << row.name; }
+
+class KeptCopyTest : public ListsHostTest, public ::testing::WithParamInterface<KeepRow> {
+protected:
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
+        SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
+            m_boxes.push_back({text.GetString(), nType});
+            return nType == MB_YESNO ? IDYES : IDOK;
+        });
+    }
+    void TearDown() override {
+        for (const std::string& p : m_inTrash) QFile::remove(QString::fromStdString(p));
+        SetMessageBoxHook({});
+        ListsHostTest::TearDown();
+    }
+    std::string PathOf(const std::string& spec) const {
+        const std::string name = spec.substr(0, spec.find(':'));
+        if (name.rfind("trash-", 0) == 0)
+            return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + name + "-" +
+                   QFileInfo(m_files.path()).fileName().toStdString();
+        return m_files.path().toStdString() + "/" + name;
+    }
+    void Make(const std::string& spec) {
+        const std::string path = PathOf(spec);
+        const std::string target = spec.find(':') == std::string::npos ? "" : PathOf(spec.substr(spec.find(':') + 1));
+        if (spec.rfind("gone-", 0) == 0) return;
+        if (spec.rfind("link-", 0) == 0) {
+            ASSERT_EQ(link(target.c_str(), path.c_str()), 0) << path;
+            return;
+        }
+        if (spec.rfind("sym-", 0) == 0) {
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+            return;
+        }
+        if (spec.rfind("trash-", 0) == 0) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
+            m_inTrash.push_back(path);
+        }
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(spec.rfind("changed-", 0) == 0 ? "other content" : "same content");
+    }
+
+    QTemporaryDir m_files;
+    std::vector<Box> m_boxes;
+    std::vector<std::string> m_inTrash;
+};
+
+TEST_P(KeptCopyTest, SelectedFileGoesOnlyWhileItsKeptCopyHoldsItsBytes) {
+    const KeepRow& row = GetParam();
+    CRecordingResultList& list = m_dlg.m_results;
+    for (const std::string& r : row.rows) {
+        if (r == "H") {
+            list.AppendHeaderRow();
+            continue;
+        }
+        Make(r);
+        if (HasFatalFailure()) return;
+        list.AppendFileRow(PathOf(r).c_str());
+    }
+    SetMarkStates(list, row.selection);
+
+    DeleteSelectedFiles(&m_dlg, list);
+
+    std::vector<std::string> rowsAfter;
+    for (const std::string& r : row.rowsAfter) rowsAfter.push_back(r == "H" ? r : PathOf(r));
+    EXPECT_EQ(ResultRowList(list), rowsAfter);
+    EXPECT_EQ(MarkStates(list), row.statesAfter);
+    for (const std::string& r : row.rows) {
+        if (r == "H" || r.rfind("gone-", 0) == 0) continue;
+        const std::string name = r.substr(0, r.find(':'));
+        struct stat st;
+        EXPECT_EQ(lstat(PathOf(r).c_str(), &st) != 0, row.trashed.count(name) != 0) << name;
+    }
+    // The question, then the report when anything was kept; it names each kept file with
+    // its reason.
+    ASSERT_EQ(m_boxes.size(), row.kept.empty() ? 1u : 2u);
+    if (row.kept.empty()) return;
+    const std::string& report = m_boxes[1].text;
+    EXPECT_EQ(m_boxes[1].nType, UINT(MB_OK));
+    EXPECT_EQ(report.rfind("These files were kept where they are, so that their content is not lost:", 0), 0u)
+        << report;
+    for (const auto& [name, reason] : row.kept)
+        EXPECT_NE(report.find("\n" + PathOf(name) + "\n    " + reason), std::string::npos) << name << "\n" << report;
+}
+
+const char kGoneReason[] = "its kept copy is gone";
+const char kChangedReason[] = "its kept copy has changed";
+const char kSameReason[] = "its kept copy is the same file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptCopyTest,
+    ::testing::Values(
+        KeepRow{"KeptCopyThere", {"H", "a", "b", "c"}, "..MM", {"H", "a"}, "..", {"b", "c"}, {}},
+        KeepRow{"KeptCopyGone", {"H", "gone-a", "b"}, "..M", {"H", "gone-a", "b"}, "..M", {}, {{"b", kGoneReason}}},
+        KeepRow{"KeptCopyChanged", {"H", "changed-a", "b", "c"}, "..MM", {"H", "changed-a", "b", "c"}, "..MM", {},
+                {{"b", kChangedReason}, {"c", kChangedReason}}},
+        KeepRow{"KeptCopyIsAHardLink", {"H", "a", "link-b:a"}, "..M", {"H", "a", "link-b"}, "..M", {},
+                {{"link-b", kSameReason}}},
+        KeepRow{"KeptCopyIsASymbolicLink", {"H", "a", "sym-b:a"}, ".M.", {"H", "a", "sym-b"}, ".M.", {},
+                {{"a", kSameReason}}},
+        KeepRow{"KeptCopyInTheTrash", {"H", "trash-a", "b"}, "..M", {"H", "trash-a", "b"}, "..M", {},
+                {{"b", kGoneReason}}},
+        KeepRow{"OneGoodKeptCopyIsEnough", {"H", "gone-a", "changed-b", "c", "d"}, "....M",
+                {"H", "gone-a", "changed-b", "c"}, "....", {"d"}, {}},
+        // A kept copy that is the same file as any file that goes would go with it.
+        KeepRow{"KeptCopySameAsAnotherSelectedFile", {"H", "a", "b", "link-c:a"}, "..MM", {"H", "a", "b", "link-c"},
+                "..MM", {}, {{"b", kSameReason}, {"link-c", kSameReason}}},
+        KeepRow{"AnotherKeptCopySaves", {"H", "a", "b", "link-c:a", "d"}, "..MM.", {"H", "a", "d"}, "...",
+                {"b", "link-c"}, {}},
+        KeepRow{"EveryFileSelectedGoesAsAsked", {"H", "changed-a", "b"}, ".MM", {}, "", {"changed-a", "b"}, {}},
+        // Each group is checked on its own.
+        KeepRow{"OnlyTheGroupWithoutACopyStays", {"H", "a", "b", "H", "gone-c", "d"}, "..M..M",
+                {"H", "a", "H", "gone-c", "d"}, "....M", {"b"}, {{"d", kGoneReason}}},
+        KeepRow{"SelectedFileChangedItselfStays", {"H", "a", "changed-b", "c"}, "..MM", {"H", "a", "changed-b"},
+                "..M", {"c"}, {{"changed-b", kChangedReason}}}),
+    [](const ::testing::TestParamInfo<KeepRow>& info) { return info.param.name; });
 
 // ---- thousands of selected files in one go -------------------------------------------
 
