@@ -4,6 +4,8 @@
 #include "lists/resultlistctrl.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "platform/shell/shellapi.h"
 #include "platform/window/winapp.h"
@@ -74,28 +76,69 @@ void CResultListCtrl::RemoveMarked() {
 }
 
 void CResultListCtrl::RemoveSelectedTaken(const std::vector<CString>& takenPaths) {
-    // Sorted, since a delete after Auto Select can take thousands of rows.
-    std::vector<CString> taken(takenPaths);
-    std::sort(taken.begin(), taken.end());
-    RemoveSelectedFileRows([&](int nRow) {
-        return GetItemData(nRow) == TAG_FILE && std::binary_search(taken.begin(), taken.end(), GetItemText(nRow, 0));
-    });
+    // A delete after Auto Select can take hundreds of thousands of rows. Both sides are
+    // ordered by a hash of the path, then by the path, and walked once side by side: most
+    // comparisons stop at the hash, so each path (scattered over the heap) is read about
+    // once, and paths that share a hash still cost no more than a sort.
+    struct CKey {
+        std::size_t nHash;
+        const CString* pPath;
+        int nRow;
+    };
+    const auto hashOf = [](const CString& s) {
+        return std::hash<std::string_view>{}(std::string_view(s.GetString(), size_t(s.GetLength())));
+    };
+    const auto less = [](const CKey& a, const CKey& b) {
+        return a.nHash != b.nHash ? a.nHash < b.nHash : *a.pPath < *b.pPath;
+    };
+    std::vector<CKey> taken;
+    taken.reserve(takenPaths.size());
+    for (const CString& path : takenPaths) taken.push_back({hashOf(path), &path, -1});
+    std::sort(taken.begin(), taken.end(), less);
+
+    std::vector<int> candidates;
+    for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED))
+        if (GetItemData(r) == TAG_FILE) candidates.push_back(r);
+    std::vector<CString> texts;
+    texts.reserve(candidates.size());
+    std::vector<CKey> rows;
+    rows.reserve(candidates.size());
+    for (int r : candidates) {
+        texts.push_back(GetItemText(r, 0));
+        rows.push_back({hashOf(texts.back()), &texts.back(), r});
+    }
+    std::sort(rows.begin(), rows.end(), less);
+
+    std::vector<bool> isTaken(size_t(GetItemCount()), false);
+    auto t = taken.begin();
+    for (const CKey& row : rows) {
+        while (t != taken.end() && less(*t, row)) ++t;
+        if (t == taken.end()) break;
+        if (!less(row, *t)) isTaken[size_t(row.nRow)] = true;
+    }
+    RemoveSelectedFileRows([&](int nRow) { return isTaken[size_t(nRow)]; });
 }
 
 // A header row goes only with the last file row of its group: above a file row that
 // stays it would take that row into the group before, where Auto Select marks every row
 // but the first, the last copy of its content included.
 void CResultListCtrl::RemoveSelectedFileRows(const std::function<bool(int nRow)>& isTaken) {
+    // Ascending as they are found: a group's header is put in its place first and struck
+    // out again when one of its file rows stays.
     std::vector<int> removed;
-    int nHeader = -1;
+    size_t nHeaderSlot = 0;
+    bool bInGroup = false;
     bool bFileStays = false;
     const auto closeGroup = [&] {
-        if (nHeader != -1 && !bFileStays) removed.push_back(nHeader);
+        if (bInGroup && bFileStays) removed[nHeaderSlot] = -1;
     };
-    for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL)) {
+    const int nCount = GetItemCount();
+    for (int r = 0; r < nCount; ++r) {
         if (GetItemData(r) == TAG_HEADER) {
             closeGroup();
-            nHeader = r;
+            nHeaderSlot = removed.size();
+            removed.push_back(r);
+            bInGroup = true;
             bFileStays = false;
         } else if ((GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) && isTaken(r)) {
             removed.push_back(r);
@@ -104,10 +147,10 @@ void CResultListCtrl::RemoveSelectedFileRows(const std::function<bool(int nRow)>
         }
     }
     closeGroup();
-    if (nHeader != -1 && !bFileStays) m_bLastHeaderRemoved = true;
-    // From the last row up, so the rows still to go keep their numbers.
-    std::sort(removed.begin(), removed.end());
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) DeleteItem(*it);
+    if (bInGroup && !bFileStays) m_bLastHeaderRemoved = true;
+    removed.erase(std::remove(removed.begin(), removed.end(), -1), removed.end());
+    // One pass over the rows, however many go.
+    DeleteItems(removed);
 }
 
 void CResultListCtrl::AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag) {
