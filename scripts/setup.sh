@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libglib2.0-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
+  bindfs
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that
   # show control characters in file names.
   fonts-liberation fonts-symbola

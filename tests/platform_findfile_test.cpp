@@ -13,14 +13,19 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "tests/as_user.h"
+#include "tests/engine_mounts.h"
 #include "tests/engine_tree.h"
 
 namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
+
+using Strings = std::vector<std::string>;
 
 std::map<std::string, WIN32_FIND_DATA> List(const std::string& pattern) {
     std::map<std::string, WIN32_FIND_DATA> entries;
@@ -39,7 +44,11 @@ std::map<std::string, WIN32_FIND_DATA> List(const std::string& pattern) {
 CFileId StatId(const std::string& path) {
     struct stat st;
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+    CFileId id;
+    id.nDevice = static_cast<std::uint32_t>(st.st_dev);
+    id.nInode = static_cast<std::uint64_t>(st.st_ino);
+    id.bKnown = true;
+    return id;
 }
 
 void MakeSocket(const std::string& path) {
@@ -148,32 +157,50 @@ TEST(FindFile, ReadOnlyWhenTheUserCannotWriteAsUser) {
     EXPECT_EQ(entries["rw"].dwFileAttributes, 0u);
 }
 
-// A folder that can be read but not searched: its entries cannot be examined, yet its
-// subfolders are listed by their type, so that entering them fails visibly.
-TEST(FindFile, ReadableButNotSearchableListsItsSubfoldersAsUser) {
+// A folder that can be read but not searched: none of its entries can be examined or
+// entered, so the listing fails as a whole at the first entry it examines, rather than
+// leaving out every file without a word. At the standard level that is the first entry
+// of all; at the basic one "." and ".." go unexamined.
+struct UnsearchableRow {
+    std::string name;
+    FINDEX_INFO_LEVELS level;
+    bool bFirstCallFails;
+};
+
+class FindFileUnsearchableTest : public ::testing::TestWithParam<UnsearchableRow> {
+protected:
+    CTempTree m_tree;
+};
+
+TEST_P(FindFileUnsearchableTest, FailsWithAccessDenied) {
+    const UnsearchableRow& row = GetParam();
     SKIP_IF_ROOT();
-    CTempTree tree;
-    tree.MakeFile("d/file", "x");
-    tree.MakeDir("d/sub");
-    tree.MakeDir("d/.hidden");
-    tree.MakeSymlink("sub", "d/link");
-    chmod(tree.Path("d").c_str(), 0644);
-    auto entries = List(tree.Path("d") + "/*.*");
+    m_tree.MakeFile("d/file", "x");
+    m_tree.MakeDir("d/sub");
+    chmod(m_tree.Path("d").c_str(), 0644);
+    Strings listed;
     WIN32_FIND_DATA fd;
-    const HANDLE hSub = FindFirstFile((tree.Path("d/sub") + "/*.*").c_str(), &fd);
-    const DWORD dwSubError = GetLastError();
-    if (hSub != INVALID_HANDLE_VALUE) FindClose(hSub);
-    chmod(tree.Path("d").c_str(), 0755);
-    EXPECT_EQ(hSub, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(dwSubError, static_cast<DWORD>(EACCES));
-    EXPECT_EQ(entries.count("file"), 0u);
-    EXPECT_EQ(entries.count("link"), 0u);  // a link's target is unknown
-    ASSERT_EQ(entries.count("sub"), 1u);
-    ASSERT_EQ(entries.count(".hidden"), 1u);
-    EXPECT_EQ(entries["sub"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(entries[".hidden"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_FALSE(entries["sub"].id.bKnown);
+    HANDLE h = FindFirstFileEx((m_tree.Path("d") + "/*.*").c_str(), row.level, &fd);
+    DWORD dwError = GetLastError();
+    const bool bFirstCallFailed = h == INVALID_HANDLE_VALUE;
+    if (!bFirstCallFailed) {
+        do {
+            listed.push_back(fd.cFileName);
+        } while (FindNextFile(h, &fd));
+        dwError = GetLastError();
+        FindClose(h);
+    }
+    chmod(m_tree.Path("d").c_str(), 0755);
+    EXPECT_EQ(dwError, static_cast<DWORD>(EACCES));
+    if (row.bFirstCallFails) EXPECT_TRUE(bFirstCallFailed);
+    for (const std::string& name : listed) EXPECT_TRUE(name == "." || name == "..") << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FindFile, FindFileUnsearchableTest,
+    ::testing::Values(UnsearchableRow{"StandardLevelAsUser", FindExInfoStandard, true},
+                      UnsearchableRow{"BasicLevelAsUser", FindExInfoBasic, false}),
+    RowName<UnsearchableRow>);
 
 // The folder path must fit, not folder + "/*.*": a folder of MAX_PATH - 4 or - 3 bytes
 // holds files with legal paths. Its names are made of components of at most 200 bytes.
@@ -334,6 +361,99 @@ TEST(FileIdentity, OneFolderUnderSeveralTexts) {
     EXPECT_TRUE(plain.SameAs(viaLink));
     EXPECT_TRUE(plain.SameAs(dotted));
     EXPECT_FALSE(plain.SameAs(parent));
+}
+
+// The rule for one identity, on identities made by hand: one object (device and
+// inode), or one file seen through a mirror view (the same inode on another device, at
+// least one side remote, the same size and the same times to the nanosecond).
+CFileId Id(std::uint32_t nDevice, std::uint64_t nInode, bool bRemote, std::uint64_t nSize = 100,
+           std::int64_t nModified = 1700000000123456789, std::int64_t nChanged = 1700000001987654321) {
+    CFileId id;
+    id.nDevice = nDevice;
+    id.nInode = nInode;
+    id.nSize = nSize;
+    id.nModifiedNs = nModified;
+    id.nChangedNs = nChanged;
+    id.bRemote = bRemote;
+    id.bKnown = true;
+    return id;
+}
+
+struct SameAsRow {
+    std::string name;
+    CFileId a;
+    CFileId b;
+    bool bSame;
+};
+
+class SameAsTest : public ::testing::TestWithParam<SameAsRow> {};
+
+TEST_P(SameAsTest, TellsOneFileFromTwo) {
+    const SameAsRow& row = GetParam();
+    EXPECT_EQ(row.a.SameAs(row.b), row.bSame);
+    EXPECT_EQ(row.b.SameAs(row.a), row.bSame);
+    // Sets keep identities by inode: whatever is one file shares a bucket.
+    if (row.bSame) EXPECT_EQ(CFileIdHash()(row.a), CFileIdHash()(row.b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIdentity, SameAsTest,
+    ::testing::Values(
+        SameAsRow{"SameDeviceAndInode", Id(2049, 77, false), Id(2049, 77, false), true},
+        // A file written since it was listed is still that file.
+        SameAsRow{"SameDeviceAndInodeOtherSizeAndTimes", Id(2049, 77, false), Id(2049, 77, false, 5, 1, 2), true},
+        SameAsRow{"OtherInode", Id(2049, 77, false), Id(2049, 78, false), false},
+        SameAsRow{"MirrorOnFuse", Id(2049, 77, false), Id(52, 77, true), true},
+        SameAsRow{"MirrorOfAMirror", Id(52, 77, true), Id(53, 77, true), true},
+        SameAsRow{"SameValuesNeitherRemote", Id(2049, 77, false), Id(2050, 77, false), false},
+        SameAsRow{"ModifiedOneNanosecondApart", Id(2049, 77, false),
+                  Id(52, 77, true, 100, 1700000000123456790), false},
+        SameAsRow{"ChangedOneNanosecondApart", Id(2049, 77, false),
+                  Id(52, 77, true, 100, 1700000000123456789, 1700000001987654320), false},
+        SameAsRow{"OtherSize", Id(2049, 77, false), Id(52, 77, true, 101), false},
+        SameAsRow{"OtherInodeOnFuse", Id(2049, 77, false), Id(52, 78, true), false},
+        SameAsRow{"UnknownSide", Id(2049, 77, false), CFileId{}, false},
+        SameAsRow{"UnknownBesideItsMirror", Id(2049, 77, false), [] {
+                      CFileId id = Id(52, 77, true);
+                      id.bKnown = false;
+                      return id;
+                  }(),
+                  false}),
+    RowName<SameAsRow>);
+
+// A bindfs mirror of a folder shows each file under a device of its own: the paths
+// still give one identity, as the listing and GetFileIdentity see them, while a copy
+// and the same name of another file stay apart. Root only, with bindfs installed.
+class MirrorIdentityTest : public ::testing::Test {
+protected:
+    CTempTree m_tree;
+    CMount m_mount;
+};
+
+TEST_F(MirrorIdentityTest, ViewAndFileAreOne) {
+    m_tree.MakeFile("src/a", "one content");
+    m_tree.MakeFile("src/b", "one content");
+    m_tree.MakeDir("mir");
+    if (!m_mount.MountMirror(m_tree.Path("src"), m_tree.Path("mir"))) GTEST_SKIP() << m_mount.Why();
+    CFileId a, viewA, viewB;
+    ASSERT_TRUE(GetFileIdentity(m_tree.Path("src/a").c_str(), &a));
+    ASSERT_TRUE(GetFileIdentity(m_tree.Path("mir/a").c_str(), &viewA));
+    ASSERT_TRUE(GetFileIdentity(m_tree.Path("mir/b").c_str(), &viewB));
+    EXPECT_FALSE(a.bRemote);
+    EXPECT_TRUE(viewA.bRemote);
+    ASSERT_NE(a.nDevice, viewA.nDevice) << "bindfs showed the file under its own device";
+    EXPECT_TRUE(a.SameAs(viewA));
+    EXPECT_FALSE(a.SameAs(viewB));
+    auto listed = List(m_tree.Path("mir") + "/*.*");
+    EXPECT_TRUE(listed["a"].id.bRemote);
+    EXPECT_TRUE(listed["a"].id.SameAs(a));
+    EXPECT_FALSE(listed["b"].id.SameAs(a));
+    EXPECT_EQ(listed["a"].id.nSize, 11u);
+    // An open file, with no listing to say which device is remote, asks itself.
+    CReadFile file;
+    ASSERT_TRUE(file.Open(m_tree.Path("mir/a").c_str(), 11, CFileId{}));
+    EXPECT_TRUE(file.GetId().bRemote);
+    EXPECT_TRUE(file.GetId().SameAs(a));
 }
 
 TEST(FileIdentity, UnknownNeverMatches) {

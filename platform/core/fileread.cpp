@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include "platform/core/findfile.h"
 
 namespace {
 
@@ -34,6 +37,13 @@ BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileI
         Close();
         errno = nError;
         return FALSE;
+    }
+    // Remote or not, as the listing found the device; asked only of a device it did not see.
+    if (expectedId.bKnown && expectedId.nDevice == m_id.nDevice) {
+        m_id.bRemote = expectedId.bRemote;
+    } else {
+        struct statfs fs;
+        m_id.bRemote = fstatfs(m_nFd, &fs) == 0 && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
     }
     if (!S_ISREG(m_nMode) || (expectedId.bKnown && !m_id.SameAs(expectedId))) {
         const bool bFolder = S_ISDIR(m_nMode);
@@ -82,8 +92,11 @@ bool CReadFile::Examine() const {
     m_stamp.nChangedNs = static_cast<std::int64_t>(stx.stx_ctime.tv_sec) * 1000000000 + stx.stx_ctime.tv_nsec;
     m_stamp.bKnown = true;
     // The same number stat gives as st_dev, so it compares with the listing's.
-    m_id.nDevice = static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+    m_id.nDevice = static_cast<std::uint32_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
     m_id.nInode = stx.stx_ino;
+    m_id.nSize = m_stamp.nSize;
+    m_id.nModifiedNs = m_stamp.nModifiedNs;
+    m_id.nChangedNs = m_stamp.nChangedNs;
     m_id.bKnown = true;
     return true;
 }

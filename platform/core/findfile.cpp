@@ -1,6 +1,9 @@
 // Folder listing over opendir/readdir/fstatat. Each entry is examined through the
 // folder's descriptor, so names are never joined or re-parsed, and a link is examined
 // twice: once for itself (the reparse attribute), once for its target (type, size, id).
+// Whether an entry lies on a remote file system is asked of its device once per listing:
+// the folder's own with the statfs every listing makes, any other (a mount point, a link
+// elsewhere) with one more.
 #include "platform/core/findfile.h"
 
 #include <dirent.h>
@@ -13,6 +16,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,22 +26,56 @@ struct CFindState {
     std::string strNamePattern;
     bool bMatchAll = false;
     bool bBasic = false;
+    bool bFailed = false;      // the folder turned out not to be searchable
+    bool bFolderRemote = false;
+    bool bFolderDeviceKnown = false;
+    dev_t nFolderDevice = 0;
+    std::vector<std::pair<dev_t, bool>> otherDevices;  // remote or not
 };
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void FillIdentity(const struct stat& st, CFileId* pId) {
-    pId->nDevice = static_cast<std::uint64_t>(st.st_dev);
+void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
+    pId->nDevice = static_cast<std::uint32_t>(st.st_dev);
     pId->nInode = static_cast<std::uint64_t>(st.st_ino);
+    pId->nSize = static_cast<std::uint64_t>(st.st_size);
+    pId->nModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    pId->nChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    pId->bRemote = bRemote;
     pId->bKnown = true;
 }
 
-// A folder whose entries cannot be examined: name and type only, identity unknown.
-bool DescribeFolderUnexamined(const char* name, std::size_t nLen, WIN32_FIND_DATA* pData) {
+// Whether the entry name, of device nDevice (links followed), lies on a remote file system.
+bool IsEntryRemote(CFindState& state, int nDirFd, const char* name, dev_t nDevice) {
+    if (!state.bFolderDeviceKnown) {
+        struct stat st;
+        state.bFolderDeviceKnown = fstat(nDirFd, &st) == 0;
+        state.nFolderDevice = state.bFolderDeviceKnown ? st.st_dev : 0;
+    }
+    if (state.bFolderDeviceKnown && nDevice == state.nFolderDevice) return state.bFolderRemote;
+    for (const auto& [nKnown, bRemote] : state.otherDevices) {
+        if (nKnown == nDevice) return bRemote;
+    }
+    // O_PATH opens nothing on the file system itself, so nothing here can block.
+    bool bRemote = false;
+    const int nFd = openat(nDirFd, name, O_PATH | O_CLOEXEC);
+    if (nFd >= 0) {
+        struct statfs fs;
+        struct stat st;
+        if (fstatfs(nFd, &fs) == 0 && fstat(nFd, &st) == 0 && st.st_dev == nDevice) {
+            bRemote = IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
+            state.otherDevices.emplace_back(nDevice, bRemote);
+        }
+        close(nFd);
+    }
+    return bRemote;
+}
+
+// "." and ".." at the basic level: name and type only, identity unknown.
+bool DescribeDotUnexamined(const char* name, std::size_t nLen, WIN32_FIND_DATA* pData) {
     pData->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    if (name[0] == '.' && !IsDotOrDotDot(name)) pData->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
     pData->nFileSizeHigh = pData->nFileSizeLow = 0;
     pData->id = CFileId{};
     std::memcpy(pData->cFileName, name, nLen + 1);
@@ -44,18 +83,23 @@ bool DescribeFolderUnexamined(const char* name, std::size_t nLen, WIN32_FIND_DAT
 }
 
 // False for what the listing leaves out: entries that are neither regular files nor
-// folders (after following a link), dangling links, and files that cannot be examined.
-bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DATA* pData) {
+// folders (after following a link), dangling links, and files that cannot be examined;
+// and when the folder turns out not to be searchable (state.bFailed, errno EACCES).
+bool Describe(CFindState& state, int nDirFd, const struct dirent* pEnt, WIN32_FIND_DATA* pData) {
     const char* name = pEnt->d_name;
     std::size_t nLen = std::strlen(name);
     if (nLen >= sizeof pData->cFileName) return false;
-    if (bBasic && IsDotOrDotDot(name)) return DescribeFolderUnexamined(name, nLen, pData);
+    if (state.bBasic && IsDotOrDotDot(name)) return DescribeDotUnexamined(name, nLen, pData);
     struct stat st;
     if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // In a folder that can be read but not searched (no x bit) nothing can be
-        // examined, yet the listing still tells a subfolder by its type: it is listed,
-        // so that entering it fails and it is named as a folder that cannot be listed.
-        if (errno != ENOENT && pEnt->d_type == DT_DIR) return DescribeFolderUnexamined(name, nLen, pData);
+        // examined, "." included: the whole folder fails, rather than each of its files
+        // left out without a word. One file kept from view (a security module) is left out.
+        struct stat stDot;
+        if (errno == EACCES && fstatat(nDirFd, ".", &stDot, 0) != 0 && errno == EACCES) {
+            state.bFailed = true;
+            errno = EACCES;
+        }
         return false;
     }
     DWORD dwAttrs = 0;
@@ -69,13 +113,13 @@ bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DAT
         return false;
     }
     if (name[0] == '.' && !IsDotOrDotDot(name)) dwAttrs |= FILE_ATTRIBUTE_HIDDEN;
-    if (!bBasic && faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
+    if (!state.bBasic && faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
 
     std::uint64_t nSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     pData->dwFileAttributes = dwAttrs;
     pData->nFileSizeHigh = static_cast<DWORD>(nSize >> 32);
     pData->nFileSizeLow = static_cast<DWORD>(nSize & 0xFFFFFFFFu);
-    FillIdentity(st, &pData->id);
+    FillIdentity(st, IsEntryRemote(state, nDirFd, name, st.st_dev), &pData->id);
     std::memcpy(pData->cFileName, name, nLen + 1);
     return true;
 }
@@ -85,7 +129,7 @@ bool Describe(int nDirFd, const struct dirent* pEnt, bool bBasic, WIN32_FIND_DAT
 // claims 4096 bytes whatever it holds, reading some has effects or blocks, and
 // /proc/N/root leads back into the whole tree. devtmpfs shares tmpfs's number, and tmpfs
 // holds the user's files (/tmp, /dev/shm), so /dev is listed; its device nodes are left
-// out anyway. Network and FUSE mounts hold the user's files and are kept.
+// out anyway. Network and FUSE mounts hold the user's files and are kept (IsRemoteFileSystem).
 bool IsPseudoFileSystem(unsigned long nType) {
     switch (nType & 0xFFFFFFFFul) {
     case 0x9fa0:      // proc
@@ -112,6 +156,28 @@ bool IsPseudoFileSystem(unsigned long nType) {
         return false;
     }
 }
+
+}  // namespace
+
+bool IsRemoteFileSystem(unsigned long nType) {
+    switch (nType & 0xFFFFFFFFul) {
+    case 0x65735546:  // fuse
+    case 0x6969:      // nfs
+    case 0x517b:      // smb
+    case 0xff534d42:  // cifs
+    case 0xfe534d42:  // smb2
+    case 0x01021997:  // 9p
+    case 0x5346414f:  // afs
+    case 0x6b414653:  // kafs
+    case 0x00c36400:  // ceph
+    case 0x73757245:  // coda
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
 
 bool Matches(const CFindState& state, const char* name) {
     return state.bMatchAll || fnmatch(state.strNamePattern.c_str(), name, FNM_PERIOD) == 0;
@@ -148,13 +214,15 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
     DIR* pDir = opendir(strFolder.c_str());
     if (!pDir) return INVALID_HANDLE_VALUE;
     struct statfs fs;
-    if (fstatfs(dirfd(pDir), &fs) == 0 && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
+    const bool bTyped = fstatfs(dirfd(pDir), &fs) == 0;
+    if (bTyped && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
         closedir(pDir);
         errno = static_cast<int>(ERROR_PSEUDO_FILE_SYSTEM);
         return INVALID_HANDLE_VALUE;
     }
     auto* pState = new CFindState;
     pState->pDir = pDir;
+    pState->bFolderRemote = bTyped && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
     pState->strNamePattern = pNamePattern;
     pState->bMatchAll = std::strcmp(pNamePattern, "*.*") == 0 || std::strcmp(pNamePattern, "*") == 0;
     pState->bBasic = level == FindExInfoBasic;
@@ -178,10 +246,15 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
         // readdir leaves errno alone at the end of the listing and sets it on a failure;
         // an entry left out may have set it, so it is cleared before every entry.
         errno = 0;
+        if (pState->bFailed) {
+            errno = EACCES;
+            return FALSE;
+        }
         struct dirent* pEnt = readdir(pState->pDir);
         if (!pEnt) return FALSE;
         if (!Matches(*pState, pEnt->d_name)) continue;
-        if (Describe(nDirFd, pEnt, pState->bBasic, pData)) return TRUE;
+        if (Describe(*pState, nDirFd, pEnt, pData)) return TRUE;
+        if (pState->bFailed) return FALSE;
     }
 }
 
@@ -197,6 +270,7 @@ DWORD GetLastError() { return static_cast<DWORD>(errno); }
 
 const char* GetSystemErrorText(DWORD dwError) {
     if (dwError == ERROR_PSEUDO_FILE_SYSTEM) return "Kernel pseudo file system, not searched";
+    if (dwError == ERROR_TRASH_FOLDER) return "Trash folder, not searched";
     return std::strerror(static_cast<int>(dwError));
 }
 
@@ -204,6 +278,7 @@ BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};
     struct stat st;
     if (!path || stat(path, &st) != 0) return FALSE;
-    FillIdentity(st, pId);
+    struct statfs fs;
+    FillIdentity(st, statfs(path, &fs) == 0 && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type)), pId);
     return TRUE;
 }

@@ -1,8 +1,9 @@
 // Folder listing: FindFirstFile / FindNextFile / FindClose over opendir, readdir and
 // fstatat. Only regular files and folders are listed (symbolic links to them included);
 // device nodes, FIFOs, sockets and dangling links are left out, so nothing listed can
-// block when opened. Names are the bytes the file system holds. No call here raises a
-// notification or shows anything.
+// block when opened. Names are the bytes the file system holds. Each entry carries its
+// whole identity (fileid.h), whether it lies on a remote file system included. No call
+// here raises a notification or shows anything.
 #pragma once
 #include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
@@ -29,8 +30,8 @@ enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
 // "*.*" matches every entry, "." and ".." included; any other pattern is a shell
 // wildcard on the whole name. Returns INVALID_HANDLE_VALUE when the folder cannot be
 // listed, is on a pseudo file system (ERROR_PSEUDO_FILE_SYSTEM), or nothing matches;
-// GetLastError then tells why. In a folder that can be read but not searched, only the
-// subfolders are listed, by name with an unknown identity: entering them fails.
+// GetLastError then tells why. A folder that can be read but not searched (no x bit)
+// fails with EACCES, since none of its entries can be examined or entered.
 HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
 // FindFirstFile with the given level; FindNextFile goes on at the same level.
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
@@ -43,6 +44,13 @@ BOOL FindClose(HANDLE hFind);
 // their kin): its entries are no one's files, and reading some has effects or blocks.
 // Outside the range of the system's error codes.
 constexpr DWORD ERROR_PSEUDO_FILE_SYSTEM = 0x20000001;
+// Why a search path was not searched: it is a trash folder or lies in one
+// (trashfolders.h). Never set by a listing call.
+constexpr DWORD ERROR_TRASH_FOLDER = 0x20000002;
+
+// Whether statfs's f_type names a FUSE or network file system: its files may be views
+// of files that are also reached another way.
+bool IsRemoteFileSystem(unsigned long nType);
 
 // Why the calling thread's last failed listing call, or its last failed open or read of
 // a CReadFile, failed: the system's own error code (an errno value; not one of the
@@ -51,6 +59,6 @@ DWORD GetLastError();
 // The system's text for such a code ("Permission denied").
 const char* GetSystemErrorText(DWORD dwError);
 
-// The identity of what path names, following symbolic links. FALSE (and an unknown
-// identity) when it cannot be examined.
+// The identity of what path names, following symbolic links (a stat and a statfs).
+// FALSE (and an unknown identity) when it cannot be examined.
 BOOL GetFileIdentity(const char* path, CFileId* pId);

@@ -1,0 +1,190 @@
+// Trash folders over stat, statfs and realpath. The user's trash comes from the
+// environment (the password database when HOME is not set); a mount's top is found as
+// the trash specification has it, by the device of the folder above.
+#include "platform/core/trashfolders.h"
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/findfile.h"
+
+namespace {
+
+// Repeated separators made one, trailing ones dropped ("/" stays).
+std::string Tidy(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out += c;
+    }
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// XDG_DATA_HOME when it is an absolute path (the base directory specification ignores
+// any other), else ~/.local/share. Empty when no home is known.
+std::string HomeTrashPath() {
+    const char* pszData = getenv("XDG_DATA_HOME");
+    if (pszData && pszData[0] == '/') return Tidy(std::string(pszData) + "/Trash");
+    std::string home;
+    if (const char* pszHome = getenv("HOME"); pszHome && pszHome[0]) {
+        home = pszHome;
+    } else {
+        struct passwd pw;
+        struct passwd* pFound = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &pFound) == 0 && pFound && pw.pw_dir && pw.pw_dir[0]) {
+            home = pw.pw_dir;
+        }
+    }
+    return home.empty() ? std::string() : Tidy(home + "/.local/share/Trash");
+}
+
+bool IsTrashName(std::string_view name) {
+    constexpr std::string_view kTrash = ".Trash";
+    if (name == kTrash) return true;
+    if (name.size() < kTrash.size() + 2 || name.substr(0, kTrash.size() + 1) != ".Trash-") return false;
+    for (char c : name.substr(kTrash.size() + 1)) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// A tidy path's last name and the text of its parent: "a/b" gives "a" and "b", "b"
+// gives "." and "b", "/b" gives "/" and "b", "/" gives "" and "".
+std::string_view LastName(std::string_view path, std::string* pParent) {
+    const std::size_t nSep = path.rfind('/');
+    if (path == "/") {
+        pParent->clear();
+        return {};
+    }
+    if (nSep == std::string_view::npos) {
+        *pParent = ".";
+        return path;
+    }
+    pParent->assign(path.substr(0, nSep == 0 ? 1 : nSep));
+    return path.substr(nSep + 1);
+}
+
+// The folder at path (of identity id, when known) is the top of a mount: the folder
+// above it lies on another device, or it is its own parent ("/").
+bool IsMountTop(const std::string& path, const CFileId& id) {
+    if (path.empty()) return false;
+    std::uint64_t nDevice = id.nDevice, nInode = id.nInode;
+    struct stat st;
+    if (!id.bKnown) {
+        if (stat(path.c_str(), &st) != 0) return false;
+        nDevice = static_cast<std::uint32_t>(st.st_dev);
+        nInode = st.st_ino;
+    }
+    const std::string up = path + (path.ends_with('/') ? ".." : "/..");
+    if (stat(up.c_str(), &st) != 0) return false;
+    return static_cast<std::uint32_t>(st.st_dev) != nDevice || st.st_ino == nInode;
+}
+
+struct CHomeTrash {
+    std::string strPath;  // tidy; empty when no home is known
+    CFileId id;           // unknown when it does not exist
+};
+
+CHomeTrash LearnHomeTrash() {
+    CHomeTrash home;
+    home.strPath = HomeTrashPath();
+    if (!home.strPath.empty()) GetFileIdentity(home.strPath.c_str(), &home.id);
+    return home;
+}
+
+// Whether the folder at path is the user's trash; a stat, and a statfs only when the
+// inode matches on another device.
+bool IsHomeTrash(const std::string& path, const CHomeTrash& home) {
+    if (home.strPath.empty()) return false;
+    if (path == home.strPath) return true;
+    struct stat st;
+    if (!home.id.bKnown || stat(path.c_str(), &st) != 0 || st.st_ino != home.id.nInode) return false;
+    CFileId id;
+    return GetFileIdentity(path.c_str(), &id) && id.SameAs(home.id);
+}
+
+bool IsTrashFolderAt(const std::string& path, const CHomeTrash& home) {
+    std::string parent;
+    const std::string_view name = LastName(path, &parent);
+    if (IsTrashName(name) && IsMountTop(parent, CFileId{})) return true;
+    return IsHomeTrash(path, home);
+}
+
+// The tidy path and each folder above it in its text, up to "/" or its first name.
+bool WalkUp(std::string path, const CHomeTrash& home) {
+    for (;;) {
+        if (IsTrashFolderAt(path, home)) return true;
+        std::string parent;
+        LastName(path, &parent);
+        if (parent.empty() || parent == "." || path.find('/') == std::string::npos) return false;
+        path = std::move(parent);
+    }
+}
+
+// "." and ".." in a path's text: its folders above are not what the text shows.
+bool HasDotNames(std::string_view path) {
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view name = path.substr(at, end - at);
+        if (name == "." || name == "..") return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The real path, links and dots resolved; empty when it cannot be made.
+std::string RealPath(const char* path) {
+    char* pszReal = realpath(path, nullptr);
+    if (!pszReal) return {};
+    std::string real(pszReal);
+    free(pszReal);
+    return real;
+}
+
+bool IsInTrash(const char* path, const CHomeTrash& home) {
+    const std::string tidy = Tidy(path);
+    const bool bDots = HasDotNames(tidy);
+    if (!bDots && WalkUp(tidy, home)) return true;
+    const std::string real = RealPath(path);
+    // Unresolvable: the text is all there is, dots and all.
+    if (real.empty()) return bDots && WalkUp(tidy, home);
+    return (bDots || real != tidy) && WalkUp(real, home);
+}
+
+}  // namespace
+
+bool IsTrashFolder(const char* path) {
+    if (!path || !path[0]) return false;
+    return IsTrashFolderAt(Tidy(path), LearnHomeTrash());
+}
+
+bool IsInTrashFolder(const char* path) {
+    if (!path || !path[0]) return false;
+    return IsInTrash(path, LearnHomeTrash());
+}
+
+void CTrashFolders::Refresh() {
+    CHomeTrash home = LearnHomeTrash();
+    m_strHome = std::move(home.strPath);
+    m_home = home.id;
+}
+
+bool CTrashFolders::IsTrashSubfolder(const char* folderPath, const CFileId& folderId, const char* name,
+                                     const CFileId& id, bool bLink) const {
+    if (m_home.bKnown && id.SameAs(m_home)) return true;
+    const std::string folder = Tidy(folderPath);
+    if (IsTrashName(name) && IsMountTop(folder, folderId)) return true;
+    if (!bLink) return false;
+    const std::string full = folder + (folder.ends_with('/') ? "" : "/") + name;
+    const std::string real = RealPath(full.c_str());
+    return !real.empty() && WalkUp(real, CHomeTrash{m_strHome, m_home});
+}

@@ -1,0 +1,37 @@
+// Trash folders: the user's own ($XDG_DATA_HOME/Trash, by default
+// $HOME/.local/share/Trash) and those at the top of every mount ($topdir/.Trash, which
+// holds a folder per user, and $topdir/.Trash-$uid), where the desktop's trash keeps
+// what was thrown away. A file in them is no copy to keep, so the search passes them
+// over. The environment is read at every question (CTrashFolders: at every Refresh),
+// never once per process. No call here raises a notification or shows anything.
+#pragma once
+#include <string>
+
+#include "platform/core/fileid.h"
+
+// path names a trash folder: the user's own (the same identity, or the same text), or
+// a folder named ".Trash" or ".Trash-" and digits whose parent is the top of a mount
+// (the parent's device differs from that of its own parent, or it is "/").
+bool IsTrashFolder(const char* path);
+// path or a folder above it is a trash folder. The path's text is walked upward, each
+// folder checked; then, if links or "." and ".." make it another path, the real path.
+// A few stats a folder.
+bool IsInTrashFolder(const char* path);
+
+// The same answers for a scan, where the folders come from listings: the user's trash
+// is learnt once, so a listed subfolder costs a comparison of identities; only one
+// named like a mount's trash costs a stat, and one that is a link a walk of its real path.
+class CTrashFolders {
+public:
+    // Learns where the user's trash is, from the environment as it is now.
+    void Refresh();
+    // Whether the subfolder name, listed in the folder folderPath of identity folderId
+    // (unknown: examined here) with identity id, is a trash folder, or leads into one
+    // (bLink: it is a symbolic link).
+    bool IsTrashSubfolder(const char* folderPath, const CFileId& folderId, const char* name, const CFileId& id,
+                          bool bLink) const;
+
+private:
+    std::string m_strHome;  // the user's trash; empty when no home is known
+    CFileId m_home;         // its identity; unknown when it does not exist
+};

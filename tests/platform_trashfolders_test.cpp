@@ -1,0 +1,171 @@
+// Trash folders: which paths name one (IsTrashFolder) or lie in one (IsInTrashFolder):
+// the user's trash as the environment places it, by text and by identity, and the
+// trash folders at the top of a mount, which the test makes on a tmpfs of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/findfile.h"
+#include "platform/core/trashfolders.h"
+#include "tests/engine_mounts.h"
+#include "tests/engine_tree.h"
+
+namespace {
+
+struct TrashRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    std::string path;  // in the tree
+    bool bTrashFolder;
+    bool bInTrash;
+    std::string dataHome = "data";  // XDG_DATA_HOME in the tree; "": unset; "=x": x as it is
+    bool bMountTop = false;         // a tmpfs on "mnt"
+};
+
+class TrashFolderTest : public ::testing::TestWithParam<TrashRow> {
+protected:
+    CTempTree m_tree;
+    CMount m_mount;
+    CScopedEnvironment m_env;
+};
+
+TEST_P(TrashFolderTest, IsToldByPathAndIdentity) {
+    const TrashRow& row = GetParam();
+    m_env.Set("HOME", m_tree.Path("home"));
+    if (row.dataHome.empty()) {
+        m_env.Set("XDG_DATA_HOME", std::nullopt);
+    } else {
+        m_env.Set("XDG_DATA_HOME", row.dataHome[0] == '=' ? row.dataHome.substr(1) : m_tree.Path(row.dataHome));
+    }
+    if (row.bMountTop) {
+        m_tree.MakeDir("mnt");
+        if (!m_mount.MountKernel("tmpfs", m_tree.Path("mnt"))) GTEST_SKIP() << m_mount.Why();
+    }
+    row.make(m_tree);
+    const std::string path = m_tree.Path(row.path);
+    EXPECT_EQ(IsTrashFolder(path.c_str()), row.bTrashFolder);
+    EXPECT_EQ(IsInTrashFolder(path.c_str()), row.bInTrash);
+}
+
+// data/Trash with files/a and info/a.trashinfo; docs/d beside it.
+void DataTrash(const CTempTree& t) {
+    t.MakeFile("data/Trash/files/a", "thrown away");
+    t.MakeFile("data/Trash/info/a.trashinfo", "[Trash Info]\n");
+    t.MakeFile("docs/d", "kept");
+}
+void HomeTrash(const CTempTree& t) {
+    t.MakeFile("home/.local/share/Trash/files/a", "thrown away");
+    t.MakeDir("data/Trash");
+}
+auto With(std::function<void(const CTempTree&)> first, std::function<void(const CTempTree&)> then) {
+    return [first, then](const CTempTree& t) {
+        first(t);
+        then(t);
+    };
+}
+auto Dirs(std::vector<std::string> rels) {
+    return [rels](const CTempTree& t) {
+        for (const std::string& rel : rels) t.MakeFile(rel + "/files/a", "thrown away");
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrashFolders, TrashFolderTest,
+    ::testing::Values(
+        TrashRow{"DataHomeTrash", DataTrash, "data/Trash", true, true},
+        TrashRow{"DataHomeTrashWithTrailingSeparator", DataTrash, "data/Trash/", true, true},
+        TrashRow{"DataHomeTrashWithDoubledSeparator", DataTrash, "data//Trash", true, true},
+        TrashRow{"FilesOfTheTrash", DataTrash, "data/Trash/files", false, true},
+        TrashRow{"FileInTheTrash", DataTrash, "data/Trash/files/a", false, true},
+        TrashRow{"FolderBesideTheTrash", DataTrash, "docs/d", false, false},
+        TrashRow{"DataHomeItself", DataTrash, "data", false, false},
+        TrashRow{"HomeTrashWithoutDataHome", HomeTrash, "home/.local/share/Trash/files/a", false, true, ""},
+        TrashRow{"HomeTrashFolderWithoutDataHome", HomeTrash, "home/.local/share/Trash", true, true, ""},
+        // The base directory specification ignores a relative path: the home's trash counts.
+        TrashRow{"RelativeDataHomeIgnored", HomeTrash, "data/Trash", false, false, "=data"},
+        TrashRow{"RelativeDataHomeFallsBackToHome", HomeTrash, "home/.local/share/Trash", true, true, "=data"},
+        TrashRow{"DataHomeWinsOverHome", HomeTrash, "home/.local/share/Trash", false, false},
+        // A link to the trash is the trash (identity); a path through a link into it is
+        // in it (the real path).
+        TrashRow{"LinkToTheTrash", With(DataTrash, [](const CTempTree& t) { t.MakeSymlink("data/Trash", "link"); }),
+                 "link", true, true},
+        TrashRow{"PathThroughALinkIntoTheTrash",
+                 With(DataTrash, [](const CTempTree& t) { t.MakeSymlink("../data/Trash/files", "docs/in"); }),
+                 "docs/in/a", false, true},
+        TrashRow{"DotsLeadOutOfTheTrash", DataTrash, "data/Trash/files/../../../docs", false, false},
+        TrashRow{"DotsLeadIntoTheTrash", DataTrash, "docs/../data/Trash/files", false, true},
+        // Named like a mount's trash, but not at a mount's top: an ordinary folder.
+        TrashRow{"UserTrashNameNotAtMountTop", Dirs({".Trash-1000"}), ".Trash-1000", false, false},
+        TrashRow{"AdminTrashNameNotAtMountTop", Dirs({".Trash/1000"}), ".Trash/1000/files/a", false, false},
+        TrashRow{"UserTrashAtMountTop", Dirs({"mnt/.Trash-1000"}), "mnt/.Trash-1000", true, true, "data", true},
+        TrashRow{"FileInUserTrashAtMountTop", Dirs({"mnt/.Trash-0"}), "mnt/.Trash-0/files/a", false, true, "data",
+                 true},
+        TrashRow{"AdminTrashAtMountTop", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash", true, true, "data", true},
+        TrashRow{"UserFolderOfAdminTrash", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash/1000", false, true, "data", true},
+        TrashRow{"NoDigitsAtMountTop", Dirs({"mnt/.Trash-"}), "mnt/.Trash-/files/a", false, false, "data", true},
+        TrashRow{"NotOnlyDigitsAtMountTop", Dirs({"mnt/.Trash-10x"}), "mnt/.Trash-10x", false, false, "data", true},
+        TrashRow{"OtherCaseAtMountTop", Dirs({"mnt/.trash-1000"}), "mnt/.trash-1000", false, false, "data", true},
+        TrashRow{"BelowTheMountTop", Dirs({"mnt/sub/.Trash-1000"}), "mnt/sub/.Trash-1000", false, false, "data",
+                 true},
+        TrashRow{"MountTopItself", Dirs({"mnt/.Trash-1000"}), "mnt", false, false, "data", true},
+        TrashRow{"PathThroughALinkIntoAMountTrash",
+                 With(Dirs({"mnt/.Trash-1000"}), [](const CTempTree& t) { t.MakeSymlink("../mnt/.Trash-1000", "docs/t"); }),
+                 "docs/t/files/a", false, true, "data", true}),
+    RowName<TrashRow>);
+
+// The environment is read at every question: a test that moves the trash is believed.
+TEST(TrashFolders, EnvironmentReadWhenAsked) {
+    CTempTree tree;
+    CScopedEnvironment env;
+    tree.MakeDir("one/Trash");
+    tree.MakeDir("two/Trash");
+    env.Set("XDG_DATA_HOME", tree.Path("one"));
+    EXPECT_TRUE(IsTrashFolder(tree.Path("one/Trash").c_str()));
+    EXPECT_FALSE(IsTrashFolder(tree.Path("two/Trash").c_str()));
+    env.Set("XDG_DATA_HOME", tree.Path("two"));
+    EXPECT_FALSE(IsTrashFolder(tree.Path("one/Trash").c_str()));
+    EXPECT_TRUE(IsInTrashFolder(tree.Path("two/Trash").c_str()));
+}
+
+// The scanner's form: the user's trash learnt at Refresh, compared by the identity the
+// listing gives; mount trash by name and the folder's device; links by their real path.
+TEST(TrashFolders, SubfoldersAsAListingGivesThem) {
+    CTempTree tree;
+    CScopedEnvironment env;
+    tree.MakeDir("data/Trash/files");
+    tree.MakeDir("top/.Trash-1000");
+    tree.MakeSymlink("../data/Trash/files", "top/in");
+    env.Set("XDG_DATA_HOME", tree.Path("data"));
+    CTrashFolders trash;
+    trash.Refresh();
+    CFileId top, home, ordinary, link;
+    ASSERT_TRUE(GetFileIdentity(tree.Path("top").c_str(), &top));
+    ASSERT_TRUE(GetFileIdentity(tree.Path("data/Trash").c_str(), &home));
+    ASSERT_TRUE(GetFileIdentity(tree.Path("top/.Trash-1000").c_str(), &ordinary));
+    ASSERT_TRUE(GetFileIdentity(tree.Path("top/in").c_str(), &link));
+    const std::string folder = tree.Path("top");
+    EXPECT_TRUE(trash.IsTrashSubfolder(folder.c_str(), top, "anything", home, false));
+    EXPECT_FALSE(trash.IsTrashSubfolder(folder.c_str(), top, ".Trash-1000", ordinary, false));
+    EXPECT_TRUE(trash.IsTrashSubfolder(folder.c_str(), top, "in", link, true));
+    EXPECT_FALSE(trash.IsTrashSubfolder(folder.c_str(), top, "in", link, false));
+    // Learnt once: a move of the trash counts from the next Refresh on.
+    env.Set("XDG_DATA_HOME", tree.Path("elsewhere"));
+    EXPECT_TRUE(trash.IsTrashSubfolder(folder.c_str(), top, "anything", home, false));
+    trash.Refresh();
+    EXPECT_FALSE(trash.IsTrashSubfolder(folder.c_str(), top, "anything", home, false));
+}
+
+// "/" is the top of its mount, its own parent: the names right below it are trash
+// folders, whether they exist or not (nothing is made in the real root).
+TEST(TrashFolders, RootIsAMountTop) {
+    EXPECT_TRUE(IsTrashFolder("/.Trash-4242"));
+    EXPECT_TRUE(IsTrashFolder("/.Trash"));
+    EXPECT_TRUE(IsInTrashFolder("/.Trash-4242/files/a"));
+    EXPECT_FALSE(IsTrashFolder("/.Trash-"));
+}
+
+}  // namespace
