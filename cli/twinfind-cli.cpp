@@ -3,9 +3,12 @@
 // line and an empty line after each group; status lines and notices go to stderr.
 //
 // Exit status: 0 when every path was searched and the output written; 1 when a path
-// could not be searched (missing, no folder, not listable) or the output could not be
-// written; 2 for bad usage. Folders and files below the paths that cannot be read are
-// named on stderr and leave the status alone, as the search itself went on.
+// could not be searched (missing, no folder, not listable or searchable, on a kernel
+// pseudo file system, in a trash folder; each named on stderr, also when an earlier
+// path took it in) or the output could not be written; 2 for bad usage. Folders and
+// files below the paths that cannot be read are named on stderr and leave the status
+// alone, as the search itself went on; trash folders and pseudo file systems below
+// them are passed over without a word.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,8 +40,12 @@ const char kHelp[] =
     "  --version   show the version and exit\n"
     "  --          end of the options: every argument after it is a path\n"
     "\n"
+    "Trash folders and the kernel's pseudo file systems (/proc, /sys) are not searched.\n"
+    "\n"
     "Exit status: 0 when every path was searched and the output written, 1 when a path\n"
-    "does not exist or is no folder, or the output could not be written, 2 for bad usage.\n";
+    "could not be searched (it does not exist, is no folder, cannot be read, lies on a\n"
+    "pseudo file system or in a trash folder) or the output could not be written, 2 for\n"
+    "bad usage.\n";
 
 void WriteLine(std::FILE* pOut, const CString& text) {
     std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), pOut);

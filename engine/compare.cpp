@@ -239,7 +239,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         if (g_search.bAbort) return false;
     }
     // Also catches a file whose length changed since it was listed.
-    if (nTotal != static_cast<std::uint32_t>(pA->m_nSizeLow)) bEqual = false;
+    if (nTotal != static_cast<std::uint32_t>(pA->GetSize().nLow)) bEqual = false;
     return bEqual;
 }
 

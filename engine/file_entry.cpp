@@ -7,6 +7,9 @@
 
 #include "engine/compare.h"
 
+// One heap block of 96 bytes an entry, on a 64-bit system: a million files cost 96 MB here.
+static_assert(sizeof(void*) != 8 || sizeof(CFileEntry) <= 88, "a file entry outgrows its heap block");
+
 namespace {
 
 // Puts the chain that starts at pFirst in front of the pending list.

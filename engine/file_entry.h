@@ -1,6 +1,7 @@
 // CFileEntry: the heap record for one found file (a size-index node or an entry of a
 // same-size chain) or one visited folder (an entry of the visited-directory list).
 // An entry owns every entry its three links reach; deleting it releases them all.
+// A run holds one per file found, so it is kept at 88 bytes: one 96-byte heap block.
 #pragma once
 #include <cstdint>
 
@@ -40,15 +41,17 @@ struct CFileEntry {
 
     CString m_strName;               // file: the name as listed; folder: empty
     CString m_strDirectory;          // file: the folder it was found in; folder: its path
-    LONG m_nSizeLow = 0;             // file only
-    LONG m_nSizeHigh = 0;            // file only
     CFileEntry* m_pNext = nullptr;   // same-size chain, or the visited-directory list
     CFileEntry* m_pSmaller = nullptr;
     CFileEntry* m_pLarger = nullptr;
-    CFileId m_id;                    // the file's or folder's identity, when known
+    // The file's or folder's identity as listed, when known. Its size is the file's size,
+    // known or not: the identity needs it, and a second copy would cost every entry.
+    CFileId m_id;
     CContentMemo* m_pMemo = nullptr; // file: made when it is first read; owned
 
-    CFileSize GetSize() const { return {m_nSizeLow, m_nSizeHigh}; }
+    CFileSize GetSize() const {
+        return CFileSize::FromHalves(static_cast<DWORD>(m_id.nSize >> 32), static_cast<DWORD>(m_id.nSize));
+    }
     // Directory, a separator unless it ends with one, name.
     CString GetFullPath() const;
 };

@@ -5,10 +5,11 @@
 // Within a chain every entry in turn is the reference and is compared with each later
 // entry not yet grouped; a match is listed and leaves the chain at once, so it is never
 // compared again. One file is listed once, under the first of its names met (a name is
-// a hard link or a symbolic link): else deleting all but one row of a group could delete
-// every copy. So a candidate of the identity of a file already in the group is passed
-// over, and once the group is complete the other names of its files leave the chain,
-// lest they form a group of the same files again. A pair whose earlier reads prove it
+// a hard link, a symbolic link, or the file seen through a mirror view: CFileId::SameAs):
+// else deleting all but one row of a group could delete every copy. So a candidate of
+// the identity of a file already in the group is passed over, and once the group is
+// complete the other names of its files leave the chain, lest they form a group of the
+// same files again. A pair whose earlier reads prove it
 // different (CComparer::KnownToDiffer) is passed over without opening the files. In a
 // long chain the reference goes straight to the later entries whose first block is not
 // known to differ from its own (the chain index), so a chain of n different files costs
@@ -19,7 +20,7 @@
 // rising order is a list as tall as the number of files.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/file_entry.h"
@@ -27,7 +28,31 @@
 #include "engine/search_state.h"
 
 namespace {
-using CIdentities = std::unordered_set<CFileId, CFileIdHash, CFileIdEqual>;
+
+// The identities of the files of the group being formed. SameAs is no equivalence, so
+// they are kept by inode, and a candidate is tried against each member of its inode.
+class CGroupMembers {
+public:
+    void Add(const CFileId& id) {
+        if (id.bKnown) m_byInode.emplace(id.nInode, id);
+    }
+    bool Holds(const CFileId& id) const {
+        if (!id.bKnown) return false;
+        const auto [first, last] = m_byInode.equal_range(id.nInode);
+        for (auto it = first; it != last; ++it) {
+            if (it->second.SameAs(id)) return true;
+        }
+        return false;
+    }
+    // clear() walks every bucket, so an empty set is left alone.
+    void Clear() {
+        if (!m_byInode.empty()) m_byInode.clear();
+    }
+
+private:
+    std::unordered_multimap<std::uint64_t, CFileId> m_byInode;
+};
+
 }  // namespace
 
 void CSearchRun::EmitGroups(CFileEntry* pNode) {
@@ -68,7 +93,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
     m_chainIndex.Clear();
     const std::size_t nCount = m_chain.size();
     std::size_t nLive = nCount;
-    CIdentities members;  // of the files in the group being formed
+    CGroupMembers members;  // of the files in the group being formed
 
     for (std::size_t r = 0; r < nCount && !g_search.bAbort; ++r) {
         CFileEntry* pRef = m_chain[r];
@@ -86,7 +111,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
         const std::uint32_t nUpdates = m_comparer.UpdateCount();
 
         bool bFirst = true;
-        if (!members.empty()) members.clear();  // clear() walks every bucket
+        members.Clear();
         for (std::size_t c = r;;) {
             if (bIndexed) {
                 std::uint64_t nNow = 0;
@@ -107,7 +132,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
 
             // A pair that earlier reads prove different is passed over without its
             // "Comparing" update; every pair whose files are opened still shows one.
-            const bool bInGroup = !bFirst && members.count(pCand->m_id);
+            const bool bInGroup = !bFirst && members.Holds(pCand->m_id);
             const bool bKnownDifferent = !bInGroup && m_comparer.KnownToDiffer(pRef, pCand);
             const bool bSame = !bInGroup && !bKnownDifferent && CompareFiles(pRef, pCand);
             if (!bSame) {
@@ -118,12 +143,12 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
                 ++g_search.nDuplicateSets;
                 m_front.AppendHeaderRow();
                 m_front.AppendFileRow(pRef->GetFullPath());
-                if (pRef->m_id.bKnown) members.insert(pRef->m_id);
+                members.Add(pRef->m_id);
                 bFirst = false;
             }
             ++g_search.nDuplicateFiles;
             m_front.AppendFileRow(pCand->GetFullPath());
-            if (pCand->m_id.bKnown) members.insert(pCand->m_id);
+            members.Add(pCand->m_id);
 
             CString counts;
             counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
@@ -136,7 +161,7 @@ void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
         }
         // The other names of the group's files leave the chain.
         for (std::size_t i = r + 1; !bFirst && i < nCount; ++i) {
-            if (!m_chain[i] || !members.count(m_chain[i]->m_id)) continue;
+            if (!m_chain[i] || !members.Holds(m_chain[i]->m_id)) continue;
             delete m_chain[i];
             m_chain[i] = nullptr;
             --nLive;

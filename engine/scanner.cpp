@@ -1,8 +1,11 @@
 // Scanner. In: a folder path and the pattern "*.*". Out: a visited-folder entry per folder
 // entered, a size-index entry per non-hidden file below it, the "Scanning" status lines.
 // Dropped: hidden files, "." and "..", folders already visited, what the listing omits,
-// folders on the kernel's pseudo file systems (/proc, /sys); a folder that cannot be
-// listed is reported to the front. Files of any size are indexed alike.
+// trash folders (trashfolders.h) and folders on the kernel's pseudo file systems (/proc,
+// /sys) below a search path, without a word. A folder that cannot be listed or searched
+// is reported to the front, and so is a search path that is not searched: on a pseudo
+// file system, in a trash folder, or visited already under another path and found
+// unsearchable there. Files of any size are indexed alike.
 //
 // A folder already visited in this run is one on the visited-directory list with the
 // same path text or the same identity; the identity catches one folder reached under two
@@ -10,7 +13,9 @@
 // the list before it is listed, so one that cannot be listed is not tried again. The
 // listing leaves out FIFOs, devices, sockets and dangling links. A folder is listed once:
 // its files are indexed as the listing goes, its subfolders noted in listing order and
-// scanned after the listing has ended, as a second listing would have given them.
+// scanned after the listing has ended, as a second listing would have given them. The
+// trash is passed over because a file thrown away earlier could otherwise be the copy
+// kept of a group, and the last live copy the one deleted.
 #include "engine/scanner.h"
 
 #include <vector>
@@ -19,6 +24,7 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "platform/core/findfile.h"
+#include "platform/core/trashfolders.h"
 
 namespace {
 
@@ -32,6 +38,7 @@ void CVisitedFolders::Sync(CFileEntry* pHead) {
     if (m_bKnown && pHead == m_pSeen) return;
     m_paths.clear();
     m_ids.clear();
+    m_failures.clear();
     m_bKnown = false;
     for (CFileEntry* p = pHead; p; p = p->m_pNext) Learn(p);
     m_pSeen = pHead;
@@ -61,12 +68,36 @@ void CVisitedFolders::Add(CFileEntry*& rHead, const CString& path, const CFileId
     m_pSeen = pVisited;
 }
 
+void CVisitedFolders::NoteFailure(const CString& path, const CFileId& id, DWORD dwError, bool bNamed) {
+    m_failures.push_back(
+        {std::string(path.GetString(), static_cast<std::size_t>(path.GetLength())), id, dwError, bNamed});
+}
+
+DWORD CVisitedFolders::FailureOf(const CString& path, const CFileId& id) const {
+    const std::string_view text(path.GetString(), static_cast<std::size_t>(path.GetLength()));
+    DWORD dwError = 0;
+    for (const CFailure& failure : m_failures) {
+        const bool bSameText = failure.strPath == text;
+        if (bSameText && failure.bNamed) return 0;  // named under this very text already
+        if (!dwError && (bSameText || failure.id.SameObjectAs(id))) dwError = failure.dwError;
+    }
+    return dwError;
+}
+
 void CSearchRun::ScanDirectory(CString path, CString pattern) {
+    m_trash.Refresh();  // the environment as it is now
     ScanFolder(path, pattern, nullptr);
 }
 
 void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
     if (g_search.bAbort) return;
+    // A search path is what the user asked for: what keeps it from being searched is
+    // told. Below it, trash and pseudo file systems are passed over without a word.
+    const bool bSearchPath = pKnownId == nullptr;
+    if (bSearchPath && IsInTrashFolder(path)) {
+        m_front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
+        return;
+    }
 
     CFileId id;
     if (pKnownId) {
@@ -74,7 +105,13 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     } else {
         GetFileIdentity(path, &id);
     }
-    if (m_visited.Contains(m_front.VisitedHead(), path, id)) return;
+    if (m_visited.Contains(m_front.VisitedHead(), path, id)) {
+        // Entered already from an earlier path: told again under this path's own text.
+        if (bSearchPath) {
+            if (const DWORD dwError = m_visited.FailureOf(path, id)) m_front.ReportUnreadable(path, dwError);
+        }
+        return;
+    }
     // Recorded before the listing, so a folder that cannot be listed is not tried again.
     m_visited.Add(m_front.VisitedHead(), path, id);
 
@@ -92,16 +129,22 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
     HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        // A pseudo file system holds no one's files: left out without a word.
+        // A pseudo file system holds no one's files.
         const DWORD dwError = GetLastError();
-        if (dwError != ERROR_PSEUDO_FILE_SYSTEM) m_front.ReportUnreadable(path, dwError);
+        const bool bNamed = bSearchPath || dwError != ERROR_PSEUDO_FILE_SYSTEM;
+        m_visited.NoteFailure(path, id, dwError, bNamed);
+        if (bNamed) m_front.ReportUnreadable(path, dwError);
         return;
     }
     do {
         // A long listing answers the window now and then; an abort there ends it.
         m_pacer.Tick();
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!IsDotOrDotDot(fd.cFileName)) subfolders.push_back({fd.cFileName, fd.id});
+            if (!IsDotOrDotDot(fd.cFileName) &&
+                !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
+                                          (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+                subfolders.push_back({fd.cFileName, fd.id});
+            }
             continue;
         }
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
@@ -109,10 +152,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         auto* pEntry = new CFileEntry;
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer
-        const CFileSize size = CFileSize::FromHalves(fd.nFileSizeHigh, fd.nFileSizeLow);
-        pEntry->m_nSizeLow = size.nLow;
-        pEntry->m_nSizeHigh = size.nHigh;
-        pEntry->m_id = fd.id;
+        pEntry->m_id = fd.id;           // its size the listing's
         InsertBySize(pEntry);
     } while (!g_search.bAbort && FindNextFile(hFind, &fd));
     if (g_search.bAbort) {
@@ -120,7 +160,10 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         return;
     }
     // What was listed before a failure part-way is kept.
-    if (const DWORD dwError = GetLastError()) m_front.ReportUnreadable(path, dwError);
+    if (const DWORD dwError = GetLastError()) {
+        m_visited.NoteFailure(path, id, dwError, true);
+        m_front.ReportUnreadable(path, dwError);
+    }
     FindClose(hFind);
 
     for (const CSubfolder& sub : subfolders) {

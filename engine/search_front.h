@@ -40,10 +40,14 @@ public:
     // files of every size are compared alike.
     virtual int MessageBox(const CString& text, UINT nType) = 0;
 
-    // A folder that could not be listed (a search path that does not exist or is no
-    // folder included) or a file that could not be opened or read, with the system's
-    // error code (GetLastError). A file is reported again each time a comparison fails
-    // to read it. Runs no handler; by default nothing is shown.
+    // A folder that could not be listed or searched (a search path that does not exist
+    // or is no folder included), a search path that is not searched because it lies on
+    // a kernel pseudo file system or in a trash folder (ERROR_PSEUDO_FILE_SYSTEM,
+    // ERROR_TRASH_FOLDER; such folders below a search path are not reported), or a file
+    // that could not be opened or read, with the system's error code (GetLastError). A
+    // file is reported again each time a comparison fails to read it; a search path
+    // already entered from an earlier one is reported under its own text too. Runs no
+    // handler; by default nothing is shown.
     virtual void ReportUnreadable(const CString& /*path*/, DWORD /*dwError*/) {}
 
     // Whether a status update can run code that may change files (a window's handlers,

@@ -32,6 +32,7 @@
 #include "platform/core/cstring.h"
 #include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
+#include "platform/core/trashfolders.h"
 
 struct CFileEntry;
 
@@ -65,6 +66,7 @@ private:
 
     CSearchFront& m_front;
     CVisitedFolders m_visited;
+    CTrashFolders m_trash;
     CSizeIndex m_sizeIndex;
     CPumpPacer m_pacer;
     CComparer m_comparer;

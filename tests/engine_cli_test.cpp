@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/engine_mounts.h"
 #include "tests/engine_tree.h"
 
 namespace {
@@ -31,6 +35,10 @@ struct CliRow {
     std::string err;
     std::string stdoutTo = "";  // a redirection of standard output; none: into a file
     ERunAs runAs = ERunAs::kTester;
+    std::string env = "";  // assignments for the program's environment, in the tree's root
+    // File systems of the kernel's own mounted in the tree before make, as type and
+    // folder (root only: the row skips when it cannot mount).
+    std::vector<std::pair<std::string, std::string>> mounts = {};
 };
 
 std::string Slurp(const std::string& path) {
@@ -44,6 +52,7 @@ class CliTest : public ::testing::TestWithParam<CliRow> {
 protected:
     CTempTree m_tree;
     CTempTree m_outputs;  // kept apart, so the program never sees its own output files
+    std::vector<std::unique_ptr<CMount>> m_mounts;  // unmounted before the tree goes
 };
 
 TEST_P(CliTest, PrintsGroupsAndStatus) {
@@ -55,11 +64,16 @@ TEST_P(CliTest, PrintsGroupsAndStatus) {
         chmod(m_tree.Root().c_str(), 0755);
         chmod(m_outputs.Root().c_str(), 0777);
     }
+    for (const auto& [type, rel] : row.mounts) {
+        m_tree.MakeDir(rel);
+        m_mounts.push_back(std::make_unique<CMount>());
+        if (!m_mounts.back()->MountKernel(type, m_tree.Path(rel))) GTEST_SKIP() << m_mounts.back()->Why();
+    }
     if (row.make) row.make(m_tree);
     const std::string out = m_outputs.Path("out"), err = m_outputs.Path("err");
     const std::string redirect = row.stdoutTo.empty() ? ">'" + out + "'" : row.stdoutTo;
-    const std::string command = "cd '" + m_tree.Root() + "' && " + prefix + "'" TWINFIND_CLI_PATH "' " + row.args +
-                                " " + redirect + " 2>'" + err + "' </dev/null";
+    const std::string command = "cd '" + m_tree.Root() + "' && " + row.env + " " + prefix +
+                                "'" TWINFIND_CLI_PATH "' " + row.args + " " + redirect + " 2>'" + err + "' </dev/null";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.nExit);
@@ -89,6 +103,19 @@ void ThreeSame(const CTempTree& t) {
 }
 
 void Lock(const CTempTree& t, const std::string& rel) { chmod(t.Path(rel).c_str(), 0); }
+
+// The user's trash in the tree: data/Trash.
+const char kDataHome[] = "XDG_DATA_HOME=\"$PWD/data\"";
+
+// The pair, and a third copy thrown into the trash folder trash (files/c, as the trash
+// keeps it).
+std::function<void(const CTempTree&)> WithTrashedCopy(const std::string& trash) {
+    return [trash](const CTempTree& t) {
+        OnePair(t);
+        t.MakeFile(trash + "/files/c", "pair");
+        t.MakeFile(trash + "/info/c.trashinfo", "[Trash Info]\n");
+    };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliTest,
@@ -164,17 +191,66 @@ INSTANTIATE_TEST_SUITE_P(
                    OnePair(t);
                },
                "p0 p1 p2", 0, "p1/a\np2/b\n\n", ""},
-        // Folders below are entered, and named when they cannot be listed.
-        CliRow{"UnsearchableFolderNamesItsSubfolders",
+        // A folder that can be read but not searched (no x bit) is named as such once,
+        // not its files or folders.
+        CliRow{"UnsearchableSearchPath",
                [](const CTempTree& t) {
                    OnePair(t);
+                   t.MakeFile("p3/x", "pair");
                    t.MakeFile("p3/sub/x", "pair");
                    chmod(t.Path("p3").c_str(), 0644);
                },
+               "p1 p2 p3", 1, "p1/a\np2/b\n\n", "twinfind-cli: p3: Permission denied\n", "",
+               ERunAs::kUnprivileged},
+        CliRow{"UnsearchableFolderBelowAPath",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/sub/x", "pair");
+                   chmod(t.Path("p3/sub").c_str(), 0644);
+               },
                "p1 p2 p3", 0, "p1/a\np2/b\n\n", "twinfind-cli: p3/sub: Permission denied\n", "",
                ERunAs::kUnprivileged},
-        // The kernel's pseudo file systems: not entered, not named.
-        CliRow{"ProcAndSysNotSearched", nullptr, "/proc /sys", 0, "", ""},
+        // A search path that an earlier one took in, and that could not be searched there,
+        // fails the run all the same, under the same text or another.
+        CliRow{"UnsearchableSearchPathTakenInBefore",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/sub/x", "pair");
+                   chmod(t.Path("p3/sub").c_str(), 0644);
+               },
+               "p1 p2 p3 p3/sub", 1, "p1/a\np2/b\n\n", "twinfind-cli: p3/sub: Permission denied\n", "",
+               ERunAs::kUnprivileged},
+        CliRow{"UnlistableSearchPathTakenInBeforeUnderAnotherText",
+               [](const CTempTree& t) {
+                   OnePair(t);
+                   t.MakeFile("p3/locked/x", "pair");
+                   Lock(t, "p3/locked");
+               },
+               "p1 p2 p3 p3/locked/", 1, "p1/a\np2/b\n\n",
+               "twinfind-cli: p3/locked: Permission denied\ntwinfind-cli: p3/locked/: Permission denied\n", "",
+               ERunAs::kUnprivileged},
+        // The kernel's pseudo file systems: not entered; named as search paths, not below.
+        CliRow{"ProcAndSysNotSearched", nullptr, "/proc /sys", 1, "",
+               "twinfind-cli: /proc: Kernel pseudo file system, not searched\n"
+               "twinfind-cli: /sys: Kernel pseudo file system, not searched\n"},
+        CliRow{"PseudoFileSystemBelowAPath", OnePair, "p1 p2 p3", 0, "p1/a\np2/b\n\n", "", "", ERunAs::kTester, "",
+               {{"proc", "p3/proc"}}},
+        CliRow{"PseudoFileSystemTakenInBefore", OnePair, "p1 p2 p3 p3/proc", 1, "p1/a\np2/b\n\n",
+               "twinfind-cli: p3/proc: Kernel pseudo file system, not searched\n", "", ERunAs::kTester, "",
+               {{"proc", "p3/proc"}}},
+        // Trash folders: the user's (XDG_DATA_HOME in the tree) and a mount's; passed over
+        // below a path, named as a path. A trash name that is no mount's top is searched.
+        CliRow{"TrashBelowAPath", WithTrashedCopy("data/Trash"), "p1 p2 data", 0, "p1/a\np2/b\n\n", "", "",
+               ERunAs::kTester, kDataHome},
+        CliRow{"TrashAsAPath", WithTrashedCopy("data/Trash"), "data/Trash p1 p2", 1, "p1/a\np2/b\n\n",
+               "twinfind-cli: data/Trash: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
+        CliRow{"FolderInTheTrashAsAPath", WithTrashedCopy("data/Trash"), "p1 p2 data/Trash/files", 1,
+               "p1/a\np2/b\n\n", "twinfind-cli: data/Trash/files: Trash folder, not searched\n", "",
+               ERunAs::kTester, kDataHome},
+        CliRow{"MountTrashBelowAPath", WithTrashedCopy("m/.Trash-0"), "p1 p2 m", 0, "p1/a\np2/b\n\n", "", "",
+               ERunAs::kTester, kDataHome, {{"tmpfs", "m"}}},
+        CliRow{"TrashNameOffAMountTopIsSearched", WithTrashedCopy("p3/.Trash-1000"), "p1 p2 p3", 0,
+               "p1/a\np3/.Trash-1000/files/c\np2/b\n\n", "", "", ERunAs::kTester, kDataHome},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

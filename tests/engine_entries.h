@@ -14,9 +14,7 @@ inline CFileEntry* NewFile(const std::string& name, std::uint64_t nBytes) {
     auto* p = new CFileEntry;
     p->m_strName = name.c_str();
     p->m_strDirectory = "dir";
-    CFileSize size = CFileSize::FromHalves(static_cast<DWORD>(nBytes >> 32), static_cast<DWORD>(nBytes));
-    p->m_nSizeLow = size.nLow;
-    p->m_nSizeHigh = size.nHigh;
+    p->m_id.nSize = nBytes;  // the identity itself stays unknown
     return p;
 }
 

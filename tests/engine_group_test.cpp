@@ -15,6 +15,7 @@
 
 #include "tests/as_user.h"
 #include "tests/engine_fixture.h"
+#include "tests/engine_mounts.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
         auto* p = new CFileEntry;
         p->m_strName = name;
         p->m_strDirectory = m_tree.Path("d").c_str();
-        p->m_nSizeLow = 4;
+        p->m_id.nSize = 4;
         return std::unique_ptr<CFileEntry>(p);
     };
     auto a = entry("a"), hard = entry("hard"), soft = entry("soft"), copy = entry("copy");
@@ -322,6 +323,62 @@ TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
     EXPECT_TRUE(run.CompareFiles(soft.get(), copy.get()));  // what the check leaves alone
     EXPECT_TRUE(Unreadable().empty());
 }
+
+// A FUSE mirror view of a folder (bindfs, on mir) shows each file of src under a device
+// of its own with the file's inode, size and times: the file and its view are one file,
+// never a group, while a real copy still groups with either. src/x/a and src/y/b hold the
+// same bytes, copy/c too; src/z/d is of another size. Root only, with bindfs installed.
+struct MirrorRow {
+    std::string name;
+    Strings paths;
+    Groups groups;
+    Strings compared;
+    bool bCopy = false;  // copy/c is made
+};
+
+class MirrorTest : public EngineTest, public ::testing::WithParamInterface<MirrorRow> {
+protected:
+    CMount m_mount;
+};
+
+TEST_P(MirrorTest, ViewIsNoCopy) {
+    const MirrorRow& row = GetParam();
+    m_tree.MakeFile("src/x/a", "same bytes");
+    m_tree.MakeFile("src/z/d", "of another size");
+    if (row.bCopy) {
+        m_tree.MakeFile("src/y/b", "same bytes");
+        m_tree.MakeFile("copy/c", "same bytes");
+    }
+    m_tree.MakeDir("mir");
+    if (!m_mount.MountMirror(m_tree.Path("src"), m_tree.Path("mir"))) GTEST_SKIP() << m_mount.Why();
+    Search(row.paths);
+    EXPECT_EQ(RowGroups(), row.groups);
+    EXPECT_EQ(Compared(), row.compared);
+    int nFiles = 0;
+    for (const auto& g : row.groups) nFiles += static_cast<int>(g.size()) - 1;
+    EXPECT_EQ(g_search.nDuplicateSets, static_cast<int>(row.groups.size()));
+    EXPECT_EQ(g_search.nDuplicateFiles, nFiles);
+    EXPECT_TRUE(Unreadable().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grouping, MirrorTest,
+    ::testing::Values(
+        // a and its view are of one size, yet never opened against each other.
+        MirrorRow{"FolderAndItsMirror", {"src", "mir"}, {}, {}},
+        MirrorRow{"MirrorFirst", {"mir", "src"}, {}, {}},
+        MirrorRow{"FolderAndTheMirrorOfItsParent", {"src/x", "mir"}, {}, {}},
+        // Found as a, view of b, view of a, b: the chain reads a, b, view of a, view of b.
+        MirrorRow{"TwoCopiesAndTheirViews", {"src/x", "mir/y", "mir/x", "src/y"}, {{"src/x/a", "src/y/b"}},
+                  {"Comparing a , b"}, true},
+        MirrorRow{"ViewsFirst", {"mir/x", "src/y", "src/x", "mir/y"}, {{"mir/x/a", "mir/y/b"}},
+                  {"Comparing a , b"}, true},
+        // A copy outside the mirrored folder: found as a, view of a, c.
+        MirrorRow{"CopyOutsideTheMirror", {"src/x", "mir/x", "copy"}, {{"src/x/a", "copy/c"}},
+                  {"Comparing a , c"}, true},
+        MirrorRow{"CopyOutsideTheMirrorViewFirst", {"mir/x", "src/x", "copy"}, {{"mir/x/a", "copy/c"}},
+                  {"Comparing a , c"}, true}),
+    RowName<MirrorRow>);
 
 // Files of 4 GiB or more are compared like any other, with no box: two sparse 5 GiB
 // files are grouped, a third that differs in its last byte is not.

@@ -1,17 +1,21 @@
 // The directory scanner: which folders are entered (once each), which files are
 // indexed (those of 4 GiB or more without a notice), the status texts of a folder, the
-// folders that cannot be listed, and those that are not searched.
+// folders that cannot be listed or searched, and those that are not searched: the
+// kernel's pseudo file systems and trash folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/file_entry.h"
+#include "platform/core/findfile.h"
 #include "tests/as_user.h"
 #include "tests/engine_fixture.h"
+#include "tests/engine_mounts.h"
 
 namespace {
 
@@ -121,10 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
                                            UnlistableRow{"PermissionDeniedAsUser", EUnlistable::kPermissionDenied, EACCES}),
                          RowName<UnlistableRow>);
 
-// A folder that can be read but not searched (no x bit): its files cannot be examined
-// and are left out, but its subfolders are entered, and named as folders that cannot
-// be listed. Under top: a/x, and b (the victim) holding f, sub/g and .hsub/h.
-TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfoldersAsUser) {
+// A folder that can be read but not searched (no x bit): none of its files can be
+// examined, nor its subfolders entered, so it is named once as a folder that cannot be
+// searched, rather than its files left out without a word. Under top: a/x, and b (the
+// victim) holding f, sub/g and .hsub/h.
+TEST_F(EngineTest, ReadableButNotSearchableFolderIsNamedAsUser) {
     SKIP_IF_ROOT();
     m_tree.MakeFile("top/a/x", "x");
     m_tree.MakeFile("top/b/f", "f");
@@ -135,11 +140,8 @@ TEST_F(EngineTest, ReadableButNotSearchableFolderNamesItsSubfoldersAsUser) {
     chmod(m_tree.Path("top/b").c_str(), 0755);
     Strings scanned = Scanned();
     std::sort(scanned.begin(), scanned.end());
-    EXPECT_EQ(scanned, (Strings{"Scanning top", "Scanning top/a", "Scanning top/b", "Scanning top/b/.hsub",
-                                "Scanning top/b/sub"}));
-    Reports reports = Unreadable();
-    std::sort(reports.begin(), reports.end());
-    EXPECT_EQ(reports, (Reports{{"top/b/.hsub", EACCES}, {"top/b/sub", EACCES}}));
+    EXPECT_EQ(scanned, (Strings{"Scanning top", "Scanning top/a", "Scanning top/b"}));
+    EXPECT_EQ(Unreadable(), (Reports{{"top/b", EACCES}}));
     EXPECT_EQ(g_search.nFilesFound, 1);
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
@@ -176,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Scanner, LongFolderTest, ::testing::Values(MAX_PATH - 4
                              return "FolderOf" + std::to_string(info.param) + "Bytes";
                          });
 
-// The kernel's pseudo file systems as search paths: not entered, nothing found, nothing
-// named, and the run ends at once.
+// The kernel's pseudo file systems as search paths: not entered, nothing found, each
+// named as not searched, and the run ends at once.
 struct PseudoRow {
     std::string name;
     Strings paths;
@@ -188,15 +190,17 @@ class PseudoFileSystemTest : public EngineTest, public ::testing::WithParamInter
 TEST_P(PseudoFileSystemTest, IsNotSearched) {
     const PseudoRow& row = GetParam();
     Strings scannedExpected;
+    Reports reportsExpected;
     for (const std::string& path : row.paths) {
         if (!std::filesystem::is_directory(path)) GTEST_SKIP() << path << " does not exist here";
         m_front.AddSearchPath(path.c_str());
         scannedExpected.push_back("Scanning " + path);
+        reportsExpected.emplace_back(path, ERROR_PSEUDO_FILE_SYSTEM);
     }
     Search();
     EXPECT_EQ(Scanned(), scannedExpected);
     EXPECT_EQ(g_search.nFilesFound, 0);
-    EXPECT_TRUE(Unreadable().empty());
+    EXPECT_EQ(Unreadable(), reportsExpected);
     EXPECT_TRUE(m_front.GetRows().empty());
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
@@ -206,6 +210,145 @@ INSTANTIATE_TEST_SUITE_P(Scanner, PseudoFileSystemTest,
                                            PseudoRow{"ProcAndSys", {"/proc/", "/sys/"}},
                                            PseudoRow{"BelowProc", {"/proc/self/task"}}),
                          RowName<PseudoRow>);
+
+// A pseudo file system below a search path (a proc mounted at top/proc) is passed over
+// without a word; given as a search path itself it is named, also when an earlier path
+// took it in. Root only: the test mounts it.
+struct PseudoBelowRow {
+    std::string name;
+    Strings paths;
+    Reports unreadable;
+};
+
+class PseudoBelowTest : public EngineTest, public ::testing::WithParamInterface<PseudoBelowRow> {
+protected:
+    CMount m_mount;
+};
+
+TEST_P(PseudoBelowTest, IsNamedOnlyAsASearchPath) {
+    const PseudoBelowRow& row = GetParam();
+    m_tree.MakeFile("top/a", "pair");
+    m_tree.MakeFile("top/b", "pair");
+    m_tree.MakeDir("top/proc");
+    if (!m_mount.MountKernel("proc", m_tree.Path("top/proc"))) GTEST_SKIP() << m_mount.Why();
+    Search(row.paths);
+    EXPECT_EQ(Unreadable(), row.unreadable);
+    EXPECT_EQ(g_search.nFilesFound, 2);
+    EXPECT_EQ(RowGroups().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, PseudoBelowTest,
+    ::testing::Values(PseudoBelowRow{"BelowASearchPath", {"top"}, {}},
+                      PseudoBelowRow{"GivenAfterItsParent", {"top", "top/proc/"},
+                                     {{"top/proc/", ERROR_PSEUDO_FILE_SYSTEM}}},
+                      PseudoBelowRow{"GivenBeforeItsParent", {"top/proc", "top"},
+                                     {{"top/proc", ERROR_PSEUDO_FILE_SYSTEM}}}),
+    RowName<PseudoBelowRow>);
+
+// Trash folders are not searched: below a search path they are passed over without a
+// word, as a search path they are named. The user's trash is where the row puts
+// XDG_DATA_HOME (or HOME); a mount's trash sits on a tmpfs the test mounts on top/mnt.
+// Every row has top/keep/k, which is found.
+struct TrashScanRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    Strings scanned;
+    int nFilesFound;
+    Reports unreadable = {};
+    std::string dataHome = "top/data";  // in the tree; "": unset, HOME is top/home
+    bool bMountTmpfs = false;
+};
+
+class TrashScanTest : public EngineTest, public ::testing::WithParamInterface<TrashScanRow> {
+protected:
+    CMount m_mount;
+    CScopedEnvironment m_env;
+};
+
+TEST_P(TrashScanTest, PassesTrashOver) {
+    const TrashScanRow& row = GetParam();
+    m_env.Set("HOME", m_tree.Path("top/home"));
+    m_env.Set("XDG_DATA_HOME",
+              row.dataHome.empty() ? std::nullopt : std::optional<std::string>(m_tree.Path(row.dataHome)));
+    m_tree.MakeFile("top/keep/k", "kept");
+    if (row.bMountTmpfs) {
+        m_tree.MakeDir("top/mnt");
+        if (!m_mount.MountKernel("tmpfs", m_tree.Path("top/mnt"))) GTEST_SKIP() << m_mount.Why();
+    }
+    row.make(m_tree);
+    Search(row.paths);
+    Strings scanned = Scanned();
+    std::sort(scanned.begin(), scanned.end());  // subfolders go in listing order
+    EXPECT_EQ(scanned, row.scanned);
+    EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
+    EXPECT_EQ(Unreadable(), row.unreadable);
+    EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
+}
+
+void Trashed(const CTempTree& t, const std::string& trash) {
+    t.MakeFile(trash + "/files/k", "kept");
+    t.MakeFile(trash + "/info/k.trashinfo", "[Trash Info]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, TrashScanTest,
+    ::testing::Values(
+        TrashScanRow{"DataHomeTrashBelowASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top"}, {"Scanning top", "Scanning top/data", "Scanning top/keep"}, 1},
+        TrashScanRow{"HomeTrashBelowASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/home/.local/share/Trash"); },
+                     {"top"},
+                     {"Scanning top", "Scanning top/home", "Scanning top/home/.local",
+                      "Scanning top/home/.local/share", "Scanning top/keep"},
+                     1, {}, ""},
+        TrashScanRow{"LinkToTheTrash",
+                     [](const CTempTree& t) {
+                         Trashed(t, "data/Trash");
+                         t.MakeSymlink("../data/Trash", "top/link");
+                     },
+                     {"top"}, {"Scanning top", "Scanning top/keep"}, 1, {}, "data"},
+        TrashScanRow{"LinkIntoTheTrash",
+                     [](const CTempTree& t) {
+                         Trashed(t, "data/Trash");
+                         t.MakeSymlink("../data/Trash/files", "top/link");
+                     },
+                     {"top"}, {"Scanning top", "Scanning top/keep"}, 1, {}, "data"},
+        TrashScanRow{"TrashNamesNotAtAMountTopAreSearched",
+                     [](const CTempTree& t) {
+                         Trashed(t, "top/.Trash-1000");
+                         t.MakeFile("top/.Trash/1000/files/k", "kept");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000",
+                      "Scanning top/.Trash-1000/files", "Scanning top/.Trash-1000/info", "Scanning top/.Trash/1000",
+                      "Scanning top/.Trash/1000/files", "Scanning top/keep"},
+                     4},
+        TrashScanRow{"TrashAtAMountTop",
+                     [](const CTempTree& t) {
+                         Trashed(t, "top/mnt/.Trash-1000");
+                         t.MakeFile("top/mnt/.Trash/1000/files/k", "kept");
+                         t.MakeFile("top/mnt/.Trash-/k", "kept");
+                         t.MakeFile("top/mnt/sub/.Trash-0/k", "kept");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/.Trash-",
+                      "Scanning top/mnt/sub", "Scanning top/mnt/sub/.Trash-0"},
+                     3, {}, "top/data", true},
+        TrashScanRow{"TheTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash", "top/keep"}, {"Scanning top/keep"}, 1,
+                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"FolderInTheTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash/files/", "top/keep"}, {"Scanning top/keep"}, 1,
+                     {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"MountTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
+                     {"top/mnt/.Trash-1000/files", "top/keep"}, {"Scanning top/keep"}, 1,
+                     {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}}, "top/data", true},
+        TrashScanRow{"TheTrashThenItsParent", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash", "top"}, {"Scanning top", "Scanning top/data", "Scanning top/keep"}, 1,
+                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
+    RowName<TrashScanRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
 // as the first of them is entered.
