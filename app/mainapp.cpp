@@ -1,11 +1,51 @@
 // The application object. In: the process start and its arguments, folders to search.
-// Out: the main window, run to its end. Dropped: empty arguments and the dialog's result.
+// Out: the main window, run to its end; or the help or the version on stdout. Dropped:
+// empty arguments and the dialog's result.
 #include "app/mainapp.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "app/maindlg.h"
 #include "platform/window/msgbox.h"
+#include "twinfind_version.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: twinfind [--] [FOLDER...]\n"
+    "       twinfind --help | --version\n"
+    "\n"
+    "Opens the Twinfind window, which finds the files with identical content under a set\n"
+    "of folders. The FOLDERs wait on its \"Search Paths\" list, as if dropped there;\n"
+    "nothing is searched until \"Search\" is pressed.\n"
+    "\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          end of the options: every argument after it is a folder\n"
+    "\n"
+    "Other options before \"--\" are the window system's (Qt's), such as -style NAME,\n"
+    "-platform NAME or -display DISPLAY; so \"twinfind -- -style\" opens a folder\n"
+    "named -style.\n";
+
+const char kVersion[] = "twinfind (Twinfind) " TWINFIND_VERSION "\n";
+
+}  // namespace
 
 CMainApp::CMainApp() : CWinApp(nullptr) {}
+
+BOOL CMainApp::AnswerOwnOptions(int argc, char** argv, int& nExitCode) {
+    const char* pszAnswer = nullptr;
+    for (int i = 1; i < argc && !pszAnswer; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "--help") == 0) pszAnswer = kHelp;
+        else if (std::strcmp(argv[i], "--version") == 0) pszAnswer = kVersion;
+    }
+    if (!pszAnswer) return FALSE;
+    std::fputs(pszAnswer, stdout);
+    nExitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    return TRUE;
+}
 
 BOOL CMainApp::InitInstance() {
     Enable3dControlsStatic();

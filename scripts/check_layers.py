@@ -76,13 +76,14 @@ SYSTEM = {
     # Listing, reading, file identity, and the trash folders under the home folder.
     CORE: {"dirent.h", "fcntl.h", "fnmatch.h", "pwd.h", "unistd.h", "sys/stat.h",
            "sys/sysmacros.h", "sys/vfs.h"},
-    WINDOW: {QT, "glib.h"},  # glib.h: file URIs for drops
+    # glib.h: file URIs for drops; xcb/xcb.h: whether an X server answers before Qt starts.
+    WINDOW: {QT, "glib.h", "xcb/xcb.h"},
     GLUE: {QT},
     # The trash and opening files over GIO, the registry under the home folder; Qt for the
     # drag itself and the trash's progress dialog.
     SHELL: {"glib.h", "gio/gio.h", "dirent.h", "pwd.h", "sys/stat.h", "unistd.h",
-            "QApplication", "QCursor", "QDrag", "QMimeData", "QProgressDialog", "QWidget",
-            "QWindow"},
+            "QApplication", "QCursor", "QDrag", "QLabel", "QMimeData", "QProgressDialog",
+            "QWidget", "QWindow"},
 }
 
 DIRECTIVE = re.compile(r"\s*(?:#|%:)\s*(include_next|include|import)(?![A-Za-z0-9_])\s*(.*)")

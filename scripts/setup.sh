@@ -11,6 +11,8 @@ packages=(
   cmake g++ make pkg-config python3
   libgtest-dev
   qt6-base-dev qt6-qpa-plugins libglib2.0-dev
+  # libxcb: whether an X server answers, asked before Qt starts.
+  libxcb1-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
   bindfs

@@ -32,8 +32,16 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 
 // Starts the window system (Qt) with argv up to the first "--", sets the title from
-// argv[0] and the arguments, runs the app.
+// argv[0] and the arguments, runs the app. When no display can be opened it says so in
+// one line on stderr and returns 1, before Qt would end the process with an abort.
 int AfxWinMain(int argc, char** argv);
+
+// Whether the window system will find a display, asked before it starts: the platform
+// Qt would take (-platform, QT_QPA_PLATFORM, else X11) and, for X11, a connection to
+// the X server named by -display or DISPLAY. Other platforms (offscreen, minimal, ...)
+// are left to Qt. FALSE with one line for the user in strMessage: what is missing and
+// the variable to set.
+BOOL AfxCanOpenDisplay(int argc, char** argv, CString& strMessage);
 
 // The window system's share of a command line: the count of argv entries before the
 // first "--" (all of them when there is none). The arguments after a "--" are the
