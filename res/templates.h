@@ -9,7 +9,7 @@
     "YOU BEAR THE ENTIRE RISK OF USING IT."
 #define ABOUT_GRANT_TEXT                                                                     \
     "You may install and use this program without limitation, on any equipment.\n"        \
-    "You may give copies of it to others,\n"                                              \
+    "Free of charge, you may give copies of it to others,\n"                              \
     "and offer it for download on public networks."
 #define ABOUT_LIABILITY_TEXT                                                                  \
     "IN NO EVENT SHALL QUORVEL SOFTWARE, INC. BE LIABLE FOR ANY SPECIAL, INDIRECT,\n" \

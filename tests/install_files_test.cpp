@@ -1,8 +1,9 @@
 // The files installed beside the programs. The desktop entry passes desktop-file-validate
 // and starts twinfind with the folders a file manager hands it; the metainfo passes
 // appstreamcli validate; the manual pages render without a warning and name every
-// option twinfind-cli knows; each icon has its size. A check whose tool is missing is
-// skipped (scripts/setup.sh installs them all).
+// option twinfind-cli knows; each icon has its size, and the scalable one is drawn on the
+// 32-pixel grid; the copyright file, the metainfo and the About box grant the same terms.
+// A check whose tool is missing is skipped (scripts/setup.sh installs them all).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "res/templates.h"
 #include "tests/engine_tree.h"
 
 namespace {
@@ -165,6 +167,90 @@ TEST(IconTest, EverySizeHasItsPixels) {
     }
     EXPECT_EQ(seen.front(), 16);
     EXPECT_EQ(seen.back(), 256);
+}
+
+// The scalable icon keeps the 32-pixel design's grid, and a renderer draws it.
+TEST(IconTest, ScalableIconIsAnSvgOnThe32PixelGrid) {
+    const std::string svgPath = std::string(TWINFIND_ICON_DIR) + "/twinfind.svg";
+    const std::string svg = Slurp(svgPath);
+    ASSERT_FALSE(svg.empty()) << svgPath;
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
+    if (!HaveTool("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+    CTempTree outputs;
+    const std::string png = outputs.Path("icon.png");
+    const CRun run = RunShell("rsvg-convert --width 64 --height 64 '" + svgPath + "' --output '" + png + "'");
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_EQ(Slurp(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// ---- the licence terms ---------------------------------------------------------------
+
+// Words of a text, one space between them; a Debian paragraph mark " ." is no word.
+std::string Words(const std::string& text) {
+    std::istringstream in(text);
+    std::string words, word;
+    while (in >> word) {
+        if (word == ".") continue;
+        if (!words.empty()) words += ' ';
+        words += word;
+    }
+    return words;
+}
+
+// The stanzas of a Debian control-style file, each as its fields; a continuation line
+// (leading space) is kept in its field, with its newline.
+std::vector<std::map<std::string, std::string>> Stanzas(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> stanzas(1);
+    std::istringstream in(text);
+    std::string line, field;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            if (!stanzas.back().empty()) stanzas.emplace_back();
+        } else if (line[0] == ' ') {
+            stanzas.back()[field] += "\n" + line;
+        } else {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos) {
+                ADD_FAILURE() << "no field: " << line;
+                continue;
+            }
+            field = line.substr(0, colon);
+            stanzas.back()[field] = line.substr(colon + 1 + (line.size() > colon + 1 && line[colon + 1] == ' '));
+        }
+    }
+    if (stanzas.back().empty()) stanzas.pop_back();
+    return stanzas;
+}
+
+TEST(LicenceTest, CopyrightFileMetainfoAndAboutBoxGrantTheSameTerms) {
+    std::vector<std::map<std::string, std::string>> stanzas = Stanzas(Slurp(kSource + "/packaging/copyright"));
+    ASSERT_GE(stanzas.size(), 3u);
+    // Machine-readable: the header, the files with their licence's short name, and that
+    // licence's full text in a stanza of its own.
+    EXPECT_EQ(stanzas[0]["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(stanzas[1]["Files"], "*");
+    EXPECT_EQ(stanzas[1]["Copyright"], OWNERSHIP_YEARS " " MAKER_NAME);
+    const std::string shortName = stanzas[1]["License"];
+    ASSERT_EQ(shortName.rfind("LicenseRef-", 0), 0u) << shortName;
+    ASSERT_EQ(shortName.find_first_of(" \n"), std::string::npos) << "no text in the files' stanza";
+    std::string terms;
+    for (const auto& stanza : stanzas) {
+        auto it = stanza.find("License");
+        if (stanza.count("Files") == 0 && it != stanza.end() && it->second.rfind(shortName + "\n", 0) == 0) {
+            terms = Words(it->second.substr(shortName.size()));
+        }
+    }
+    ASSERT_FALSE(terms.empty()) << "no stand-alone License stanza with the text of " << shortName;
+    // The About box's grant, word for word, then every other right reserved; its owner.
+    EXPECT_NE(terms.find(Words(ABOUT_GRANT_TEXT) + " All other rights are reserved."), std::string::npos) << terms;
+    EXPECT_NE(terms.find("Copyright (C) " OWNERSHIP_YEARS " " MAKER_NAME), std::string::npos) << terms;
+    EXPECT_NE(terms.find(Words(ABOUT_WARRANTY_TEXT)), std::string::npos) << terms;
+    EXPECT_NE(terms.find(Words(ABOUT_LIABILITY_TEXT)), std::string::npos) << terms;
+    EXPECT_NE(Words(ABOUT_GRANT_TEXT).find("Free of charge"), std::string::npos);
+    // The metainfo names the same licence.
+    EXPECT_NE(Slurp(TWINFIND_METAINFO).find("<project_license>" + shortName + "</project_license>"), std::string::npos);
 }
 
 }  // namespace
