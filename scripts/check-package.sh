@@ -33,7 +33,8 @@ cat "$work/files"
 for f in /usr/bin/twinfind /usr/bin/twinfind-cli /usr/share/applications/twinfind.desktop \
   /usr/share/metainfo/example.quorvel.twinfind.metainfo.xml \
   /usr/share/man/man1/twinfind.1.gz /usr/share/man/man1/twinfind-cli.1.gz \
-  /usr/share/doc/twinfind/copyright /usr/share/doc/twinfind/changelog.gz; do
+  /usr/share/doc/twinfind/copyright /usr/share/doc/twinfind/changelog.gz \
+  /usr/share/icons/hicolor/scalable/apps/twinfind.svg; do
   grep -qx "$f" "$work/files" || { echo "missing: $f" >&2; exit 1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
