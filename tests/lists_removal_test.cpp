@@ -144,7 +144,7 @@ struct RemovalRow {
     std::string rows;  // "H" a header; "a1" a file of content a; "2:a1" one tagged 2
     std::vector<Step> steps;
     Removal removal;
-    std::set<std::string> refused;  // files gone before the delete: the trash refuses them
+    std::set<std::string> refused;  // files gone before the delete
     UINT nCancelAfter;              // Cancel in the progress window after this many paths
     std::string appended;           // files the search appends afterwards to its last group
     std::string rowsAfter;          // before Auto Select
@@ -174,6 +174,9 @@ TEST_P(RemovalTest, LeavesEveryGroupOneContent) {
     for (const std::string& name : row.refused) ASSERT_TRUE(QFile::remove(QString::fromStdString(Path(name))));
     m_nCancelAfter = row.nCancelAfter;
     const std::vector<std::string> rowsBefore = Rows();
+    std::set<std::string> selectedBefore;
+    for (int r = list.GetNextItem(-1, LVNI_SELECTED); r != -1; r = list.GetNextItem(r, LVNI_SELECTED))
+        selectedBefore.insert(rowsBefore[size_t(r)]);
 
     switch (row.removal) {
     case Removal::Delete: DeleteSelectedFiles(&m_dlg, list); break;
@@ -195,12 +198,14 @@ TEST_P(RemovalTest, LeavesEveryGroupOneContent) {
     std::vector<std::string> expected;
     for (const std::string& w : Words(row.rowsAfter)) expected.push_back(w == "H" ? w : Path(Bare(w)));
     EXPECT_EQ(Rows(), expected);
-    // A row goes when its file left its place (RemoveMarked aside), and only then.
+    // A row goes when its file left its place (RemoveMarked aside), and only then; a file
+    // gone beforehand loses its row only to the delete that selected it.
     const std::vector<std::string> rowsAfter = Rows();
     for (const std::string& r : rowsBefore) {
         if (r == "H" || row.removal == Removal::RemoveMarked) continue;
         const bool bListed = std::find(rowsAfter.begin(), rowsAfter.end(), r) != rowsAfter.end();
-        EXPECT_EQ(bListed, Exists(r) || row.refused.count(r.substr(r.rfind('/') + 1))) << r;
+        const bool bGoneUnseen = row.refused.count(r.substr(r.rfind('/') + 1)) && !selectedBefore.count(r);
+        EXPECT_EQ(bListed, Exists(r) || bGoneUnseen) << r;
     }
     EXPECT_EQ(GroupFault(), "");
     EXPECT_EQ(AutoSelectFault(), "");
@@ -219,11 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "H a1 H b2"},
         RemovalRow{"ShiftRangeRemoveMarked", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::RemoveMarked, {},
                    0, "", "H a1 H b2"},
-        // a2 to b2: the trash takes a2 and refuses b1 and b2.
-        RemovalRow{"TrashRefusesTheSecondGroup", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
-                   {"b1", "b2"}, 0, "", "H a1 H b1 b2"},
-        RemovalRow{"TrashRefusesOneOfTheSecondGroup", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
-                   {"b2"}, 0, "", "H a1 H b2"},
+        // a2 to b2, with files of the second group gone before the delete: they are not
+        // in place, so their rows go with the rest.
+        RemovalRow{"SecondGroupGoneBeforehand", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
+                   {"b1", "b2"}, 0, "", "H a1"},
+        RemovalRow{"OneOfTheSecondGroupGoneBeforehand", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}},
+                   Removal::Delete, {"b2"}, 0, "", "H a1"},
+        // a2 and b2, with b1, the copy b2 leaves, gone: b2 is kept back and keeps its group.
+        RemovalRow{"KeptBackFileKeepsItsGroup", kAB, {{Act::Click, 2}, {Act::CtrlClick, 5}}, Removal::Delete, {"b1"},
+                   0, "", "H a1 H b1 b2"},
         // Twelve selected, so the progress window shows; Cancel after the first group's files.
         RemovalRow{"CancelAfterTheFirstGroup", kSixes, {{Act::Click, 2}, {Act::ShiftClick, 13}}, Removal::Delete, {},
                    5, "", "H a1 H b1 b2 b3 b4 b5 b6"},
