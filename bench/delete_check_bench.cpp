@@ -1,0 +1,104 @@
+// Delete of everything Auto Select marks, in the main window on the offscreen platform:
+// with the check of each kept copy on disk, as "Delete Files" does it, or the same paths
+// handed to the trash alone. The tree is used up: run it on a copy.
+//
+//   delete_check_bench TREE check|trash
+//
+// Prints "MODE SECONDS CPUSECONDS SELECTED ROWSGONE REPORTS": the time of the delete alone (the
+// question answered at once), after a search of TREE.
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/mainapp.h"
+#include "app/maindlg.h"
+#include "lists/resultlistctrl.h"
+#include "lists/transfer.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/msgbox.h"
+#include "res/resource.h"
+#include "res/twinfind_res.h"
+
+static CMainApp theApp;
+
+static double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (std::strcmp(argv[2], "check") != 0 && std::strcmp(argv[2], "trash") != 0)) {
+        std::fputs("usage: delete_check_bench TREE check|trash\n", stderr);
+        return 2;
+    }
+    const bool bCheck = std::strcmp(argv[2], "check") == 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir config;
+    if (!config.isValid() || !QDir().mkpath(config.filePath("Quorvel Software/Pixtrove"))) return 1;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    SetShellExecuteHook([](const CString&, const CString&, int) { return INT_PTR(42); });
+    int nKeptBoxes = 0;
+    SetMessageBoxHook([&](const CString& text, UINT nType, const CString&) {
+        if (nType == MB_OK) {
+            ++nKeptBoxes;
+            std::fprintf(stderr, "box: %.200s\n", text.GetString());
+        }
+        return nType == MB_YESNO ? IDYES : IDOK;
+    });
+    RegisterTwinfindResources();
+    AfxSetAppTitle("twinfind");
+
+    CMainDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    int nResult = 0;
+    QTimer::singleShot(0, [&] {
+        dlg.GetDlgItem(IDC_PATH_LIST)
+            ->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(HDropFromPaths({CString(argv[1])})));
+        dlg.SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_SEARCH), WORD(BN_CLICKED)), 0);
+        auto* pResults = static_cast<CResultListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
+        const int nSelected = int(pResults->GetSelectedCount());
+        const int nRowsBefore = pResults->GetItemCount();
+
+        const double cpu0 = ProcessCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (bCheck) {
+            dlg.SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_DELETE_FILES), WORD(BN_CLICKED)), 0);
+        } else {
+            // What the command hands the trash, without the check; the same flags.
+            char* pList = pResults->BuildSelectedFileList();
+            SHFILEOPSTRUCT op{};
+            op.hwnd = dlg.GetSafeHwnd();
+            op.wFunc = FO_DELETE;
+            op.pFrom = pList;
+            op.fFlags = WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
+                                             : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+            dlg.EnableWindow(FALSE);
+            const SHTrashReport report = SHTrashFileList(&op);
+            std::vector<CString> taken;
+            for (const SHTrashResult& r : report.results)
+                if (r.outcome == TrashOutcome::Trashed) taken.push_back(r.path);
+            pResults->RemoveSelectedTaken(taken);
+            dlg.EnableWindow(TRUE);
+            FreeSelectedFileList(pList);
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const int nTaken = nRowsBefore - pResults->GetItemCount();
+        std::printf("%s %.4f %.4f %d %d %d\n", argv[2], took.count(), cpu, nSelected, nTaken, nKeptBoxes);
+        std::fflush(stdout);
+        if (nKeptBoxes) nResult = 1;
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    return nResult;
+}
