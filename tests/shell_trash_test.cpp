@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <functional>
@@ -484,6 +485,84 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrashProgressTest,
                          ::testing::Values(ProgressRow{"Silent", kQuietTrash, false},
                                            ProgressRow{"WithProgress", FOF_ALLOWUNDO | FOF_NOCONFIRMATION, true}),
                          shelltest::RowName());
+
+// Names with characters that would break, hide or garble the line they are shown on: the
+// file goes to the trash by its exact bytes, and the progress window, the question and
+// the report show each such character as a visible symbol.
+struct ShownNameRow {
+    std::string name;
+    std::string bytes;    // the file's name
+    std::string visible;  // UTF-8, as shown
+};
+
+class TrashShownNameTest : public TrashTest, public ::testing::WithParamInterface<ShownNameRow> {};
+
+TEST_P(TrashShownNameTest, ProgressWindowShowsSymbolsAndTheBytesGoExactly) {
+    const ShownNameRow& row = GetParam();
+    const std::string path = MakeFile(row.bytes);
+    QString label;
+    Qt::TextFormat format = Qt::AutoText;
+    SetTrashProgressHook([&](UINT, UINT) {
+        QWidget* w = ProgressWindow();
+        ASSERT_NE(w, nullptr);
+        const auto* pLabel = w->findChild<QLabel*>();
+        ASSERT_NE(pLabel, nullptr);
+        label = pLabel->text();
+        format = pLabel->textFormat();
+    });
+    EXPECT_EQ(Trash({path}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), 0);
+    EXPECT_EQ(label.toStdString(), "Moving \"" + row.visible + "\" to the trash");
+    EXPECT_EQ(format, Qt::PlainText) << "a name that looks like markup is not read as markup";
+    EXPECT_FALSE(shelltest::Exists(path));
+    const std::map<std::string, std::string> trashed = TrashedOriginals();
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(trashed.begin()->first, path) << "the exact bytes went to the trash";
+}
+
+TEST_P(TrashShownNameTest, QuestionShowsSymbols) {
+    const ShownNameRow& row = GetParam();
+    const std::string path = MakeFile(row.bytes);
+    m_answer = IDNO;
+    EXPECT_EQ(Trash({path}, FOF_ALLOWUNDO | FOF_SILENT), ERROR_CANCELLED);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "Are you sure you want to move \"" + row.visible + "\" to the trash?");
+    EXPECT_TRUE(shelltest::Exists(path));
+}
+
+TEST_P(TrashShownNameTest, ReportKeepsItsLinesAndShowsTheNamesSymbols) {
+    const ShownNameRow& row = GetParam();
+    const std::string kept = MakeFile(row.bytes);
+    const std::string refused = MakeFile("refused " + row.bytes);
+    const TrashCheck check = [&](std::size_t nIndex, CString& reason, const std::function<bool()>&) {
+        reason = Cs("its copy " + row.bytes + " is gone");
+        return nIndex == 0 ? FALSE : TRUE;
+    };
+    // The second path is trashed; a third, not there at all, is reported gone.
+    const std::string gone = Path(row.bytes + " gone");
+    Trash({kept, refused, gone}, kQuietTrash, check);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const std::string dir = kept.substr(0, kept.rfind('/') + 1);
+    EXPECT_EQ(m_boxes[0].text,
+              "These files were kept where they are, so that their content is not lost:\n"
+              "\n" + dir + row.visible + "\n    its copy " + row.visible + " is gone"
+              "\n\n"
+              "These files were no longer there:\n"
+              "\n" + dir + row.visible + " gone");
+    EXPECT_TRUE(shelltest::Exists(kept));
+    EXPECT_FALSE(shelltest::Exists(refused));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TrashShownNameTest,
+    ::testing::Values(ShownNameRow{"Newline", "two\nlines", "two\u21B5lines"},
+                      ShownNameRow{"TabAndDelete", "a\tb\x7F", "a\u2409b\u2421"},
+                      ShownNameRow{"EscapeSequence", "\x1B[31mred", "\u241B[31mred"},
+                      ShownNameRow{"NextLine", "a\xC2\x85" "b", "a\u21B5b"},
+                      ShownNameRow{"LineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c",
+                                   "a\u21B5b\u21B5c"},
+                      ShownNameRow{"C1Control", "a\xC2\x9B" "b", "a\u2426b"},
+                      ShownNameRow{"Markup", "<b>bold &amp; <i>", "<b>bold &amp; <i>"}),
+    shelltest::RowName());
 
 struct CancelRow {
     std::string name;

@@ -3,7 +3,8 @@
 // text, laid out in the dialog's font and wrapped where the control wraps. The main
 // window's controls are checked where its layout puts them. Icons are drawn from images
 // of the screen's scale, and the status lines show descenders and control characters.
-// ctest runs this at scale 1 and at scale 2 (QT_SCALE_FACTOR).
+// ctest runs this at scale 1 and at scale 2 (QT_SCALE_FACTOR), and at 120 and 144 dpi
+// unscaled (QT_FONT_DPI), where the faces grow and the main window's pixels do not.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,7 +16,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QCheckBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -78,20 +81,20 @@ struct TextRoom {
 };
 
 TextRoom StaticRoom(CStaticWidget* w) {
-    const QFontMetrics fm(w->font(), w);
+    const QFontMetrics fm(w->DisplayFont(), w);
     const QString text = w->DisplayText();
     // As tall as any text could need: what falls below the control shows as too tall.
     const QRect open(0, 0, w->width(), 100000);
     return {text, QRect(QPoint(0, 0), w->size()), fm.boundingRect(open, w->AlignmentFlags(), text)};
 }
 
-TextRoom ButtonRoom(QAbstractButton* w, QStyle::SubElement contents, int nFlags) {
+TextRoom ButtonRoom(QAbstractButton* w, QStyle::SubElement contents, int nFlags, const QFont& face) {
     QStyleOptionButton opt;
     opt.initFrom(w);
     opt.text = w->text();
     if (auto* b = qobject_cast<QPushButton*>(w); b && b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
     const QRect room = w->style()->subElementRect(contents, &opt, w);
-    const QFontMetrics fm(w->font(), w);
+    const QFontMetrics fm(face, w);
     return {w->text(), room, fm.boundingRect(room, nFlags | Qt::TextShowMnemonic, w->text())};
 }
 
@@ -133,11 +136,12 @@ TEST_P(TemplateTexts, EveryTextFitsItsControl) {
             r = StaticRoom(static_cast<CStaticWidget*>(w));
             break;
         case WndKind::PushButton:
-            r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents, Qt::AlignCenter);
+            r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents, Qt::AlignCenter,
+                           static_cast<CButtonWidget*>(w)->DisplayFont());
             break;
         case WndKind::CheckBox:
             r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_CheckBoxContents,
-                           Qt::AlignLeft | Qt::AlignVCenter);
+                           Qt::AlignLeft | Qt::AlignVCenter, static_cast<CCheckWidget*>(w)->DisplayFont());
             break;
         default:
             continue;
@@ -157,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Registered, TemplateTexts, ::testing::ValuesIn(Register
 TEST(DialogScale, RunsAtTheScaleAsked) {
     // The scale-2 run would prove nothing if the scale did not take.
     EXPECT_DOUBLE_EQ(qApp->devicePixelRatio(), ScaleAsked());
+}
+
+TEST(DialogScale, RunsAtTheDpiAsked) {
+    // Nor the dpi runs, if Qt had turned the dpi into a scale.
+    const QByteArray dpi = qgetenv("QT_FONT_DPI");
+    const qreal dpiAsked = dpi.isEmpty() ? 96.0 * ScaleAsked() : dpi.toDouble();
+    EXPECT_DOUBLE_EQ(qApp->primaryScreen()->logicalDotsPerInch() * qApp->devicePixelRatio(), dpiAsked);
 }
 
 TEST(DialogFace, TemplatesFaceIsStoodInForByLiberationSans) {
@@ -292,8 +303,47 @@ TEST_P(StatusLine, ControlCharactersShowAsSymbolsAndTheTextKeepsItsBytes) {
     m_pWnd->GetWindowText(kept);
     EXPECT_STREQ(kept, name);
     EXPECT_EQ(static_cast<CStaticWidget*>(m_pWnd->GetWidget())->DisplayText(),
-              QString::fromUtf8("Comparing: /data/two\u2424lines\u2409and\u2421del.txt"));
-    EXPECT_TRUE(drawn == Drawn("Comparing: /data/two\u2424lines\u2409and\u2421del.txt"));
+              QString::fromUtf8("Comparing: /data/two\u21B5lines\u2409and\u2421del.txt"));
+    EXPECT_TRUE(drawn == Drawn("Comparing: /data/two\u21B5lines\u2409and\u2421del.txt"));
+}
+
+TEST_P(StatusLine, WholeLineWithDescendersFits) {
+    // The face the line is drawn in, drawn with the line's flags into room to spare
+    // below: no ink may fall under the line's height.
+    auto* w = static_cast<CStaticWidget*>(m_pWnd->GetWidget());
+    m_pWnd->SetWindowText("Scanning: /gjpqy/\xC3\x85ngstr\xC3\xB6m/g\nj|_.txt");
+    const QFont font = w->DisplayFont();
+    EXPECT_LE(QFontMetricsF(font, w).height(), w->height());
+    QImage image(w->width(), 4 * w->height(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, image.width(), image.height()), w->AlignmentFlags(), w->DisplayText());
+    }
+    int nInkBelow = 0, nInk = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) == 255) continue;
+            ++nInk;
+            if (y >= w->height()) ++nInkBelow;
+        }
+    }
+    EXPECT_GT(nInk, 0);
+    EXPECT_EQ(nInkBelow, 0) << "descenders cut at " << w->height() << " pixels";
+}
+
+TEST_P(StatusLine, LongTextStaysOneLine) {
+    // A wrapped status line would show its first words only, and cut a path at a space.
+    auto* w = static_cast<CStaticWidget*>(m_pWnd->GetWidget());
+    std::string text = "Comparing: ";
+    for (int i = 0; i < 40; ++i) text += "/a folder " + std::to_string(i);
+    m_pWnd->SetWindowText(text.c_str());
+    const QFontMetrics fm(w->DisplayFont(), w);
+    const QRect need = fm.boundingRect(QRect(0, 0, w->width(), 100000), w->AlignmentFlags(), w->DisplayText());
+    EXPECT_LE(need.height(), w->height());
+    EXPECT_GT(need.width(), w->width()) << "the text is cut at the right, not wrapped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Main, StatusLine, ::testing::Values(IDC_STATUS1, IDC_STATUS2),

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_dialog.h"
@@ -59,6 +60,7 @@ struct ControlRow {
     const char* name;
     const char* bytes;
     const char* visible;  // UTF-8, as drawn on one line
+    const char* lines;    // UTF-8, as drawn where several lines show: only LF breaks
 };
 void PrintTo(const ControlRow& row, std::ostream* os) { *os << row.name; }
 
@@ -73,13 +75,44 @@ protected:
     CRecordingDialog m_dlg;
 };
 
+// The ink of a text drawn in a face, with the fallback faces the rows get.
+QRect Ink(const QFont& font, const QString& text) {
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(10, 10, 180, 80), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 192) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+int InkHeight(const QFont& font, const QString& text) { return Ink(font, text).height(); }
+int InkWidth(const QFont& font, const QString& text) { return Ink(font, text).width(); }
+
+class ControlCharactersFace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestTemplates();
+        ASSERT_TRUE(m_dlg.Create(IDD_SAMPLE));
+    }
+    void TearDown() override { m_dlg.DestroyWindow(); }
+    CRecordingDialog m_dlg;
+};
+
 TEST_P(ControlCharacters, ListRowDrawsSymbolsAndKeepsItsBytes) {
     const ControlRow& row = GetParam();
     CListCtrl* pList = m_dlg.List();
     // The same text with spaces where the symbols go: what a name looked like before.
     QString spaced = QString::fromUtf8(row.visible);
     for (QChar& c : spaced) {
-        if (c.unicode() >= 0x2400 && c.unicode() <= 0x2421) c = QChar(u' ');
+        if ((c.unicode() >= 0x2400 && c.unicode() <= 0x2426) || c.unicode() == 0x21B5) c = QChar(u' ');
     }
     pList->InsertItem(0, row.bytes);
     pList->InsertItem(1, row.visible);
@@ -113,20 +146,31 @@ TEST_P(ControlCharacters, OneLineStaticDrawsSymbolsAndKeepsItsBytes) {
 TEST_P(ControlCharacters, StaticOfSeveralLinesBreaksAtNewlinesOnly) {
     const ControlRow& row = GetParam();
     m_dlg.GetDlgItem(IDC_NOTE)->SetWindowText(row.bytes);
-    QString expected = QString::fromUtf8(row.visible);
-    expected.replace(QChar(0x2424), QChar(u'\n'));
-    EXPECT_EQ(Static(IDC_NOTE)->DisplayText().toStdString(), expected.toStdString());
+    EXPECT_EQ(Static(IDC_NOTE)->DisplayText().toStdString(), row.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ControlCharacters,
-    ::testing::Values(ControlRow{"newline", "two\nlines.txt", "two\u2424lines.txt"},
-                      ControlRow{"carriage_return", "a\rb", "a\u240Db"},
-                      ControlRow{"tab", "a\tb", "a\u2409b"},
-                      ControlRow{"escape", "a\x1B" "b", "a\u241Bb"},
-                      ControlRow{"bell_and_unit_separator", "\x07x\x1F", "\u2407x\u241F"},
-                      ControlRow{"delete", "a\x7F" "b", "a\u2421b"},
-                      ControlRow{"plain", "plain name.txt", "plain name.txt"}),
+    ::testing::Values(ControlRow{"newline", "two\nlines.txt", "two\u21B5lines.txt", "two\nlines.txt"},
+                      ControlRow{"carriage_return", "a\rb", "a\u240Db", "a\u240Db"},
+                      ControlRow{"tab", "a\tb", "a\u2409b", "a\u2409b"},
+                      ControlRow{"escape", "a\x1B" "b", "a\u241Bb", "a\u241Bb"},
+                      ControlRow{"bell_and_unit_separator", "\x07x\x1F", "\u2407x\u241F", "\u2407x\u241F"},
+                      ControlRow{"delete", "a\x7F" "b", "a\u2421b", "a\u2421b"},
+                      // U+0085 NEL, U+2028 and U+2029 are line breaks to Qt's text layout.
+                      ControlRow{"next_line", "a\xC2\x85" "b", "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"line_separator", "a\xE2\x80\xA8" "b", "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"paragraph_separator", "a\xE2\x80\xA9" "b", "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"c1_controls", "a\xC2\x80" "b\xC2\x9F", "a\u2426b\u2426", "a\u2426b\u2426"},
+                      ControlRow{"plain", "plain name.txt", "plain name.txt", "plain name.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The line-break symbol is read beside letters: as tall as a small letter in a row's face.
+TEST_F(ControlCharactersFace, NewlineSymbolIsAsLargeAsTheLettersBesideIt) {
+    CListCtrl* pList = m_dlg.List();
+    const QFont font = pList->GetWidget()->font();
+    EXPECT_GE(InkHeight(font, QString(QChar(0x21B5))), InkHeight(font, QStringLiteral("x")));
+    EXPECT_GE(InkWidth(font, QString(QChar(0x21B5))), InkWidth(font, QStringLiteral("x")));
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QWindow>
 #include <cstring>
@@ -69,6 +70,10 @@ public:
     CTrashProgressWindow(LPCSTR lpszTitle, int nTotal)
         : m_dialog(QString(), QStringLiteral("Cancel"), 0, nTotal) {
         m_dialog.setObjectName(QStringLiteral("TrashProgress"));
+        // Names are plain text: one that looks like markup must not be read as such.
+        auto* pLabel = new QLabel;
+        pLabel->setTextFormat(Qt::PlainText);
+        m_dialog.setLabel(pLabel);
         m_dialog.setWindowTitle(lpszTitle && *lpszTitle ? qtconv::toQString(lpszTitle)
                                                         : QStringLiteral("Moving to Trash"));
         m_dialog.setWindowModality(Qt::ApplicationModal);
@@ -85,7 +90,9 @@ public:
         QCoreApplication::processEvents();
     }
 
-    void Working(const CString& path) { m_dialog.setLabelText(QStringLiteral("Moving \"%1\" to the trash").arg(qtconv::toQString(BaseName(path)))); }
+    void Working(const CString& path) {
+        m_dialog.setLabelText(QStringLiteral("Moving \"%1\" to the trash").arg(qtconv::toVisibleText(BaseName(path))));
+    }
     void Done(int nDone) { m_dialog.setValue(nDone); }
     bool Cancelled() {
         QCoreApplication::processEvents();
@@ -108,11 +115,12 @@ void AppendSection(CString& text, const std::vector<SHTrashResult>& results, Tra
             text += "\n";
         }
         if (++nListed > kReportedFailures) continue;
+        // The report's own line breaks stay; a name's (and a reason naming it) show as symbols.
         text += "\n";
-        text += r.path;
+        text += qtconv::toVisibleUtf8(r.path);
         if (bReasons) {
             text += "\n    ";
-            text += r.reason;
+            text += qtconv::toVisibleUtf8(r.reason);
         }
     }
     if (nListed > kReportedFailures) {
@@ -135,7 +143,8 @@ CString FailureReport(const std::vector<SHTrashResult>& results) {
 bool Confirmed(const std::vector<CString>& paths) {
     CString question;
     if (paths.size() == 1)
-        question.Format("Are you sure you want to move \"%s\" to the trash?", BaseName(paths[0]).GetString());
+        question.Format("Are you sure you want to move \"%s\" to the trash?",
+                        qtconv::toVisibleUtf8(BaseName(paths[0])).GetString());
     else
         question.Format("Are you sure you want to move these %zu items to the trash?", paths.size());
     return AfxMessageBox(question, MB_YESNO) == IDYES;

@@ -64,12 +64,14 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
         CYesNoBox box(QMessageBox::Warning, qtconv::toQString(caption), qtconv::toQString(text),
                       QMessageBox::Yes | QMessageBox::No, BoxParent());
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box.setTextFormat(Qt::PlainText);
         QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&box](QAbstractButton*) { box.m_bAnswered = true; });
         const int r = box.exec();
         nResult = r == QMessageBox::Yes ? IDYES : IDNO;
     } else {
         QMessageBox box(QMessageBox::Warning, qtconv::toQString(caption), qtconv::toQString(text), QMessageBox::Ok,
                         BoxParent());
+        box.setTextFormat(Qt::PlainText);
         box.exec();
         nResult = IDOK;
     }

@@ -19,22 +19,35 @@ namespace qtconv {
 // Display text: invalid UTF-8 bytes become replacement characters.
 inline QString toQString(const char* psz) { return QString::fromUtf8(psz ? psz : ""); }
 inline QString toQString(const CString& s) { return QString::fromUtf8(s.GetString(), s.GetLength()); }
-// Display text with its control characters made visible, so a file name is drawn whole:
-// a newline becomes U+2424, any other C0 control c becomes U+2400 + c, DEL U+2421. With
-// bKeepLineBreaks a newline stays a line break (templates break their lines with it).
+// Display text with the characters that would break, hide or garble a file name shown as
+// visible symbols, so a name is drawn whole on one line: a line break (LF, NEL, U+2028,
+// U+2029) becomes U+21B5, an arrow the sans-serif faces draw as large as a letter; any
+// other C0 control c becomes its control picture U+2400 + c, DEL U+2421 and any other
+// C1 control U+2426. With bKeepLineBreaks a LF stays a line break (templates break their
+// lines with it).
 inline QString toVisibleText(const CString& s, bool bKeepLineBreaks = false) {
     QString text = toQString(s);
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n') {
-            if (!bKeepLineBreaks) c = QChar(0x2424);
+            if (!bKeepLineBreaks) c = QChar(0x21B5);
+        } else if (u == 0x85 || u == 0x2028 || u == 0x2029) {
+            c = QChar(0x21B5);
         } else if (u < 0x20) {
             c = QChar(char16_t(0x2400 + u));
         } else if (u == 0x7F) {
             c = QChar(0x2421);
+        } else if (u >= 0x80 && u <= 0x9F) {
+            c = QChar(0x2426);
         }
     }
     return text;
+}
+// The same as UTF-8 bytes, for a name in a text that is put together as bytes and shown
+// (a message box): the name's own line breaks cannot break the text's lines.
+inline CString toVisibleUtf8(const CString& s) {
+    const QByteArray b = toVisibleText(s).toUtf8();
+    return CString(b.constData(), int(b.size()));
 }
 // Text the user typed (label edits): UTF-8 bytes.
 inline CString fromQString(const QString& s) {

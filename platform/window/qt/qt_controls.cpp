@@ -1,8 +1,14 @@
 // Push buttons, check boxes, static texts and icons.
 #include "platform/window/qt/qt_controls.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QtMath>
+#include <functional>
 
 #include "platform/window/pump.h"
 #include "platform/window/qt/qt_dialog.h"
@@ -17,12 +23,49 @@ void SendClicked(CWndGlue* g) {
     if (!pParent) return;
     pParent->Dispatch(WM_COMMAND, MAKELONG(WORD(g->m_nID), WORD(BN_CLICKED)), reinterpret_cast<LPARAM>(h));
 }
+
+// The face as it is, or at the largest smaller pixel size for which fits() holds. The main
+// window's layout sizes its controls in pixels, made for the face at 96 dpi; at a higher
+// dpi the face grows and its text would be cut.
+QFont Fitted(QFont font, const std::function<bool(const QFont&)>& fits) {
+    if (fits(font)) return font;
+    for (int nPixels = QFontInfo(font).pixelSize() - 1; nPixels > 1; --nPixels) {
+        font.setPixelSize(nPixels);
+        if (fits(font)) break;
+    }
+    return font;
+}
+
+// A button's caption, drawn in its contents rectangle as the style lays it out, fits.
+bool CaptionFits(const QAbstractButton* w, const QStyleOptionButton& opt, QStyle::SubElement contents, int nFlags,
+                 const QFont& font) {
+    const QRect room = w->style()->subElementRect(contents, &opt, w);
+    return room.contains(QFontMetrics(font, w).boundingRect(room, nFlags | Qt::TextShowMnemonic, opt.text));
+}
 }  // namespace
 
 CButtonWidget::CButtonWidget(QWidget* pParent)
     : QPushButton(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::PushButton)) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { SendClicked(m_pGlue.get()); });
+}
+
+QFont CButtonWidget::DisplayFont() const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    return Fitted(font(), [&](const QFont& f) {
+        return CaptionFits(this, opt, QStyle::SE_PushButtonContents, Qt::AlignCenter, f);
+    });
+}
+
+void CButtonWidget::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QFont face = DisplayFont();
+    p.setFont(face);
+    opt.fontMetrics = QFontMetrics(face, this);
+    p.drawControl(QStyle::CE_PushButton, opt);
 }
 
 void CButtonWidget::keyPressEvent(QKeyEvent* e) {
@@ -40,6 +83,24 @@ CCheckWidget::CCheckWidget(QWidget* pParent)
     connect(this, &QCheckBox::clicked, this, [this] { SendClicked(m_pGlue.get()); });
 }
 
+QFont CCheckWidget::DisplayFont() const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    return Fitted(font(), [&](const QFont& f) {
+        return CaptionFits(this, opt, QStyle::SE_CheckBoxContents, Qt::AlignLeft | Qt::AlignVCenter, f);
+    });
+}
+
+void CCheckWidget::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QFont face = DisplayFont();
+    p.setFont(face);
+    opt.fontMetrics = QFontMetrics(face, this);
+    p.drawControl(QStyle::CE_CheckBox, opt);
+}
+
 CStaticWidget::CStaticWidget(QWidget* pParent)
     : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::Static)) {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -54,15 +115,24 @@ void CStaticWidget::TextChanged() {
     if (!m_repaintTimer.isActive()) m_repaintTimer.start();
 }
 
+bool CStaticWidget::IsOneLine() const { return height() < 2 * fontMetrics().lineSpacing(); }
+
 QString CStaticWidget::DisplayText() const {
     // A newline breaks the line only where a second line can show; in a status line one
     // line high it is part of a file name.
-    const bool bLines = height() >= 2 * fontMetrics().lineSpacing();
-    return qtconv::toVisibleText(m_pGlue->m_text, bLines);
+    return qtconv::toVisibleText(m_pGlue->m_text, !IsOneLine());
+}
+
+QFont CStaticWidget::DisplayFont() const {
+    // A one-line static of the main window's layout is 12 pixels high: a whole line of the
+    // face, descenders included, must fit.
+    if (!IsOneLine() || height() <= 0) return font();
+    return Fitted(font(), [this](const QFont& f) { return qCeil(QFontMetricsF(f, this).height()) <= height(); });
 }
 
 int CStaticWidget::AlignmentFlags() const {
-    int flags = Qt::AlignTop | Qt::TextWordWrap;
+    // One line never wraps: a wrapped status line would show only its first part.
+    int flags = Qt::AlignTop | (IsOneLine() ? Qt::TextSingleLine : Qt::TextWordWrap);
     flags |= (m_pGlue->m_dwStyle & 0x3) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     if (!(m_pGlue->m_dwStyle & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
     return flags;
@@ -71,6 +141,7 @@ int CStaticWidget::AlignmentFlags() const {
 void CStaticWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.setFont(DisplayFont());
     p.drawText(rect(), AlignmentFlags(), DisplayText());
 }
 

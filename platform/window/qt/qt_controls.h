@@ -16,9 +16,13 @@ class CButtonWidget : public QPushButton {
 public:
     explicit CButtonWidget(QWidget* pParent);
     CWndGlue* Glue() const { return m_pGlue.get(); }
+    // The face the caption is drawn in: the widget's, or the same face at a pixel size
+    // whose caption fits the button where the main window's layout makes it too small.
+    QFont DisplayFont() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;  // Enter clicks -> WM_COMMAND BN_CLICKED
+    void paintEvent(QPaintEvent* e) override;   // -> none
 
 private:
     std::unique_ptr<CWndGlue> m_pGlue;
@@ -29,13 +33,18 @@ class CCheckWidget : public QCheckBox {
 public:
     explicit CCheckWidget(QWidget* pParent);
     CWndGlue* Glue() const { return m_pGlue.get(); }
+    QFont DisplayFont() const;  // as CButtonWidget's
+
+protected:
+    void paintEvent(QPaintEvent* e) override;  // -> none
 
 private:
     std::unique_ptr<CWndGlue> m_pGlue;
 };
 
-// Static text: draws the record's text, wrapped at its width. SetWindowText stores the
-// text at once and asks for a repaint at most every kRepaintIntervalMs.
+// Static text: draws the record's text, wrapped at its width; a static less than two lines
+// high is one line that never wraps, in a face small enough for its height. SetWindowText
+// stores the text at once and asks for a repaint at most every kRepaintIntervalMs.
 class CStaticWidget : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +54,11 @@ public:
     void TextChanged();
     // The text as drawn: control characters as visible symbols (qtconv::toVisibleText).
     QString DisplayText() const;
+    // The face it is drawn in: the widget's, or for one line that would not fit its
+    // height, the same face at a pixel size whose whole line does.
+    QFont DisplayFont() const;
     int AlignmentFlags() const;
+    bool IsOneLine() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;  // -> none: statics take no WM_PAINT
