@@ -3,7 +3,7 @@
 
 bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$bench_dir/.." && pwd)"
-corpus_script="$bench_dir/../../shared/make_corpus.py"
+corpus_script="$bench_dir/make_corpus.py"
 data="${TWINFIND_BENCH_DIR:-${TMPDIR:-/tmp}/twinfind-bench}"
 
 # Installs the named distribution packages that are missing.

@@ -11,7 +11,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
-corpus_script="$here/../../shared/make_corpus.py"
+corpus_script="$here/make_corpus.py"
 
 rounds=7
 tree=""

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 files="${1:-20000}"
-corpus_script="$repo/../shared/make_corpus.py"
+corpus_script="$repo/bench/make_corpus.py"
 
 scripts/install-missing.sh jdupes python3
 
