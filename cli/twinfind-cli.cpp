@@ -1,6 +1,7 @@
 // twinfind-cli: the search engine with a console front. One search run over the paths
 // given, in order; the groups go to standard output in result-list order, one path a
-// line and an empty line after each group; status lines and notices go to stderr.
+// line and an empty line after each group (with -0, NUL bytes for both, so any name
+// survives); status lines and notices go to stderr.
 //
 // Exit status: 0 when every path was searched and the output written; 1 when a path
 // could not be searched (missing, no folder, not listable or searchable, on a kernel
@@ -10,6 +11,7 @@
 // alone, as the search itself went on; trash folders and pseudo file systems below
 // them are passed over without a word.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/headless_front.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
+#include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "platform/core/mbcodes.h"
 #include "twinfind_version.h"
@@ -29,23 +32,40 @@ constexpr int kExitOk = 0;
 constexpr int kExitTrouble = 1;
 constexpr int kExitUsage = 2;
 
-const char kUsage[] = "usage: twinfind-cli [--summary] [--progress] [--] PATH...\n";
+const char kUsage[] = "usage: twinfind-cli [-0fS] [--summary] [--progress] [--] PATH...\n";
+// Every option, as --help lists it; the manual page lists the same set (a test checks).
 const char kHelp[] =
     "Finds the files with identical content under the folders given and prints each\n"
     "group of them, one path a line, with an empty line after each group.\n"
     "\n"
-    "  --summary   write the four counters and the final status to stderr\n"
-    "  --progress  write the status lines to stderr as they change\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "  --          end of the options: every argument after it is a path\n"
+    "  -0, --null        end each path with a NUL byte instead of a newline, and each\n"
+    "                    group with one more NUL byte (for names holding newlines)\n"
+    "  -f, --omit-first  leave out the first file of each group: what Auto Select marks\n"
+    "  -S, --size        start each group with a line giving the size of each file:\n"
+    "                    \"N bytes each:\"\n"
+    "      --summary     write the four counters, the bytes that deleting all but one\n"
+    "                    file of each group would free, and the final status to stderr\n"
+    "      --progress    write the status lines to stderr as they change\n"
+    "  -h, --help        show this help and exit\n"
+    "  -v, --version     show the version and exit\n"
+    "      --            end of the options: every argument after it is a path\n"
     "\n"
+    "Short options combine (-0f). Empty files are listed like any others. The first file\n"
+    "of a group is the one found first, in the order of the paths given.\n"
     "Trash folders and the kernel's pseudo file systems (/proc, /sys) are not searched.\n"
     "\n"
     "Exit status: 0 when every path was searched and the output written, 1 when a path\n"
     "could not be searched (it does not exist, is no folder, cannot be read, lies on a\n"
     "pseudo file system or in a trash folder) or the output could not be written, 2 for\n"
     "bad usage.\n";
+
+// How the groups are written.
+struct COutputStyle {
+    bool bNull = false;       // -0
+    bool bOmitFirst = false;  // -f
+    bool bSize = false;       // -S
+    bool bSummary = false;    // --summary: the bytes a deletion would free
+};
 
 void WriteLine(std::FILE* pOut, const CString& text) {
     std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), pOut);
@@ -55,7 +75,9 @@ void WriteLine(std::FILE* pOut, const CString& text) {
 // Streams rows instead of keeping them: a run can list millions of files.
 class CConsoleFront : public CHeadlessFront {
 public:
-    explicit CConsoleFront(bool bProgress) : m_bProgress(bProgress) { SetKeepStatusHistory(false); }
+    CConsoleFront(bool bProgress, const COutputStyle& style) : m_bProgress(bProgress), m_style(style) {
+        SetKeepStatusHistory(false);
+    }
 
     void AddPath(const char* path) {
         AddSearchPath(path);
@@ -71,12 +93,20 @@ public:
         return CHeadlessFront::SetStatus2(text);
     }
     void AppendHeaderRow() override {
-        if (m_bGroupOpen) Put("\n", 1);
+        if (m_bGroupOpen) Put(&m_cEnd, 1);
         m_bGroupOpen = true;
+        m_bFirstOfGroup = true;
     }
     void AppendFileRow(const CString& path) override {
+        if (m_bFirstOfGroup) {
+            m_bFirstOfGroup = false;
+            BeginGroup(path);
+            if (m_style.bOmitFirst) return;
+        } else {
+            m_nFreeable += m_nGroupSize;
+        }
         Put(path.GetString(), static_cast<size_t>(path.GetLength()));
-        Put("\n", 1);
+        Put(&m_cEnd, 1);
     }
     int MessageBox(const CString& text, UINT) override {
         WriteLine(stderr, text);
@@ -94,7 +124,7 @@ public:
 
     // Ends the last group and flushes; false when any of the output could not be written.
     bool EndOutput() {
-        if (m_bGroupOpen) Put("\n", 1);
+        if (m_bGroupOpen) Put(&m_cEnd, 1);
         m_bGroupOpen = false;
         if (std::fflush(stdout) != 0) NoteWriteError();
         if (std::ferror(stdout) && !m_dwWriteError) NoteWriteError();
@@ -103,8 +133,25 @@ public:
     }
 
     bool SearchPathFailed() const { return m_bSearchPathFailed; }
+    // What deleting all but one file of each group would free, at the sizes the files
+    // had as their groups were written.
+    std::uint64_t FreeableBytes() const { return m_nFreeable; }
 
 private:
+    // The files of a group are of one size, compared just now: the first one's size
+    // is the group's.
+    void BeginGroup(const CString& firstPath) {
+        m_nGroupSize = 0;
+        if (!m_style.bSize && !m_style.bSummary) return;
+        CFileStamp stamp;
+        if (GetFileStamp(firstPath, &stamp)) m_nGroupSize = stamp.nSize;
+        if (!m_style.bSize) return;
+        char szLine[48];
+        const int n = std::snprintf(szLine, sizeof szLine, "%llu bytes each:", static_cast<unsigned long long>(m_nGroupSize));
+        Put(szLine, static_cast<size_t>(n));
+        Put(&m_cEnd, 1);
+    }
+
     void Put(const char* p, size_t n) {
         if (m_dwWriteError) return;
         if (std::fwrite(p, 1, n, stdout) != n) NoteWriteError();
@@ -118,7 +165,12 @@ private:
     }
 
     bool m_bProgress;
+    COutputStyle m_style;
+    char m_cEnd = m_style.bNull ? '\0' : '\n';
     bool m_bGroupOpen = false;
+    bool m_bFirstOfGroup = false;
+    std::uint64_t m_nGroupSize = 0;
+    std::uint64_t m_nFreeable = 0;
     bool m_bSearchPathFailed = false;
     DWORD m_dwWriteError = 0;
     std::unordered_set<std::string> m_searchPaths;
@@ -140,7 +192,7 @@ int FinishInfo() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool bSummary = false;
+    COutputStyle style;
     bool bProgress = false;
     bool bHelp = false;
     bool bVersion = false;
@@ -152,16 +204,37 @@ int main(int argc, char** argv) {
         if (!bOptionsEnded && arg[0] == '-' && arg[1] != '\0') {
             if (std::strcmp(arg, "--") == 0) {
                 bOptionsEnded = true;
+            } else if (std::strcmp(arg, "--null") == 0) {
+                style.bNull = true;
+            } else if (std::strcmp(arg, "--omit-first") == 0) {
+                style.bOmitFirst = true;
+            } else if (std::strcmp(arg, "--size") == 0) {
+                style.bSize = true;
             } else if (std::strcmp(arg, "--summary") == 0) {
-                bSummary = true;
+                style.bSummary = true;
             } else if (std::strcmp(arg, "--progress") == 0) {
                 bProgress = true;
             } else if (std::strcmp(arg, "--help") == 0) {
                 bHelp = true;
             } else if (std::strcmp(arg, "--version") == 0) {
                 bVersion = true;
-            } else {
+            } else if (arg[1] == '-') {
                 return UsageError("unknown option ", arg);
+            } else {
+                // Short options, alone or combined: -0f is -0 -f.
+                for (const char* p = arg + 1; *p; ++p) {
+                    switch (*p) {
+                    case '0': style.bNull = true; break;
+                    case 'f': style.bOmitFirst = true; break;
+                    case 'S': style.bSize = true; break;
+                    case 'h': bHelp = true; break;
+                    case 'v': bVersion = true; break;
+                    default: {
+                        const char szOption[3] = {'-', *p, '\0'};
+                        return UsageError("unknown option ", szOption);
+                    }
+                    }
+                }
             }
         } else if (arg[0] == '\0') {
             // The engine would read "" as the root folder and search the whole system.
@@ -190,16 +263,18 @@ int main(int argc, char** argv) {
     // One write per status line, yet each line shows as soon as it is written.
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
 
-    CConsoleFront front(bProgress);
+    CConsoleFront front(bProgress, style);
     for (const char* path : paths) front.AddPath(path);
     CSearchRun(front).OnSearch();
     const bool bWritten = front.EndOutput();
 
-    if (bSummary) {
+    if (style.bSummary) {
         std::fprintf(stderr, "files found: %i\n", g_search.nFilesFound);
         std::fprintf(stderr, "same size sets: %i\n", g_search.nSameSizeSets);
         std::fprintf(stderr, "duplicate sets: %i\n", g_search.nDuplicateSets);
         std::fprintf(stderr, "duplicate files: %i\n", g_search.nDuplicateFiles);
+        std::fprintf(stderr, "bytes freed by deleting all but one file of each group: %llu\n",
+                     static_cast<unsigned long long>(front.FreeableBytes()));
         WriteLine(stderr, front.GetStatus1());
     }
     return bWritten && !front.SearchPathFailed() ? kExitOk : kExitTrouble;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
-const char kUsage[] = "usage: twinfind-cli [--summary] [--progress] [--] PATH...\n";
+const char kUsage[] = "usage: twinfind-cli [-0fS] [--summary] [--progress] [--] PATH...\n";
 
 // Who runs the program. Root reads every file, so rows about permissions run it as the
 // unprivileged user "nobody" when the tests run as root.
@@ -40,6 +40,12 @@ struct CliRow {
     // folder (root only: the row skips when it cannot mount).
     std::vector<std::pair<std::string, std::string>> mounts = {};
 };
+
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,6 +96,14 @@ void TwoGroups(const CTempTree& t) {
     t.MakeFile("p5/e", std::string(70, 'e'));
 }
 
+// Two groups whose names hold newlines: "a\nb" with "c", "d\ne" with "f"; the larger
+// size comes first, as the size index gives it.
+void NewlineNames(const CTempTree& t) {
+    t.MakeFile("p1/a\nb", "first pair");
+    t.MakeFile("p2/c", "first pair");
+    t.MakeFile("p3/d\ne", "second pair!");
+    t.MakeFile("p4/f", "second pair!");
+}
 void OnePair(const CTempTree& t) {
     t.MakeFile("p1/a", "pair");
     t.MakeFile("p2/b", "pair");
@@ -178,7 +192,41 @@ INSTANTIATE_TEST_SUITE_P(
                "p1 p2 p3", 0, "p3/C\np2/B\n\n", "twinfind-cli: p1/A: Permission denied\n", "",
                ERunAs::kUnprivileged},
         CliRow{"Summary", TwoGroups, "--summary p1 p2 p3 p4 p5", 0, "p3/c\np4/d\n\np1/a\np2/b\n\n",
-               "files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\nSearch Complete... \n"},
+               "files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
+               "bytes freed by deleting all but one file of each group: 150\nSearch Complete... \n"},
+        // Three copies of 100 bytes, two of 50: 200 + 50 bytes would be freed. After the
+        // first file found, a size's later files come newest first.
+        CliRow{"SummaryCountsEveryExtraCopy",
+               [](const CTempTree& t) {
+                   TwoGroups(t);
+                   t.MakeFile("p5/f", std::string(100, 'a'));
+               },
+               "--summary -f p1 p2 p3 p4 p5", 0, "p4/d\n\np5/f\np2/b\n\n",
+               "files found: 6\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 3\n"
+               "bytes freed by deleting all but one file of each group: 250\nSearch Complete... \n"},
+        // A name with a newline stays one path: NUL ends each path, one more each group.
+        CliRow{"NullSeparated", NewlineNames, "-0 p1 p2 p3 p4", 0, Bytes("p3/d\ne\0p4/f\0\0p1/a\nb\0p2/c\0\0"), ""},
+        CliRow{"NullSeparatedLong", NewlineNames, "--null p1 p2 p3 p4", 0,
+               Bytes("p3/d\ne\0p4/f\0\0p1/a\nb\0p2/c\0\0"), ""},
+        CliRow{"OmitFirst", TwoGroups, "-f p1 p2 p3 p4 p5", 0, "p4/d\n\np2/b\n\n", ""},
+        CliRow{"OmitFirstLong", TwoGroups, "--omit-first p1 p2 p3 p4 p5", 0, "p4/d\n\np2/b\n\n", ""},
+        CliRow{"Sizes", TwoGroups, "-S p1 p2 p3 p4 p5", 0,
+               "50 bytes each:\np3/c\np4/d\n\n100 bytes each:\np1/a\np2/b\n\n", ""},
+        CliRow{"SizesLong", TwoGroups, "--size p1 p2 p3 p4 p5", 0,
+               "50 bytes each:\np3/c\np4/d\n\n100 bytes each:\np1/a\np2/b\n\n", ""},
+        CliRow{"ShortOptionsCombine", TwoGroups, "-0fS p1 p2 p3 p4 p5", 0,
+               Bytes("50 bytes each:\0p4/d\0\0" "100 bytes each:\0p2/b\0\0"), ""},
+        CliRow{"ShortOptionsApart", TwoGroups, "-S -f -0 p1 p2 p3 p4 p5", 0,
+               Bytes("50 bytes each:\0p4/d\0\0" "100 bytes each:\0p2/b\0\0"), ""},
+        CliRow{"EmptyFilesAreListed",
+               [](const CTempTree& t) {
+                   t.MakeFile("p1/a", "");
+                   t.MakeFile("p2/b", "");
+               },
+               "-S p1 p2", 0, "0 bytes each:\np1/a\np2/b\n\n", ""},
+        CliRow{"UnknownShortOptionAmongKnown", OnePair, "-0q p1 p2", 2, "",
+               std::string("twinfind-cli: unknown option -q\n") + kUsage},
+        CliRow{"ShortVersion", nullptr, "-v", 0, "twinfind-cli (Twinfind) 2.0.0.1\n", ""},
         CliRow{"Progress", OnePair, "--progress p1 p2", 0, "p1/a\np2/b\n\n",
                "Scanning p1\n0 files found, 0 same size sets found\n"
                "Scanning p2\n1 files found, 0 same size sets found\n"
@@ -265,7 +313,10 @@ TEST(CliHelpTest, PrintsUsageAndEveryOption) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string help = Slurp(out);
     EXPECT_EQ(help.rfind(kUsage, 0), 0u) << help;
-    for (const char* option : {"--summary", "--progress", "--help", "--version", "--  "}) {
+    // Each option begins a line of the list (the manual page names the same set:
+    // install_files_test.cpp).
+    for (const char* option : {"-0, --null", "-f, --omit-first", "-S, --size", "    --summary", "    --progress",
+                               "-h, --help", "-v, --version", "    --  "}) {
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     EXPECT_EQ(Slurp(err), "");

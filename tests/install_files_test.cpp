@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,37 +114,91 @@ TEST(DesktopEntryTest, OpensFoldersWithTheProgram) {
 
 // ---- the manual pages and the program's own help -------------------------------------
 
-// Every option --help lists is described in the manual page, and the page's header
-// names the version the program shows.
-TEST(ManPageTest, DescribesEveryOptionOfTheHelp) {
-    if (!HaveTool("man")) GTEST_SKIP() << "man is not installed";
+// The options --help lists (its option lines: "  -0, --null   ...", "      --summary ...").
+std::set<std::string> HelpOptions(const std::string& help) {
+    std::set<std::string> options;
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || at < 2 || line[at] != '-') continue;
+        const std::string names = line.substr(at, line.find("  ", at) - at);
+        std::istringstream split(names);
+        for (std::string name; std::getline(split, name, ',');) options.insert(name.substr(name.find('-')));
+    }
+    return options;
+}
+
+// The tags of the manual page's OPTIONS section, from its source: each line after .TP.
+std::set<std::string> ManPageOptions(const std::string& source) {
+    std::set<std::string> options;
+    const size_t from = source.find("\n.SH OPTIONS\n");
+    const size_t to = source.find("\n.SH ", from + 1);
+    std::istringstream lines(source.substr(from, to - from));
+    std::string line;
+    bool bTag = false;
+    while (std::getline(lines, line)) {
+        if (bTag) {
+            std::string plain;  // troff's "\-" is a hyphen
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') continue;
+                plain += line[i];
+            }
+            std::istringstream words(plain);
+            for (std::string w; words >> w;)
+                if (w[0] == '-') options.insert(w.substr(0, w.find_first_of(",\"")));
+        }
+        bTag = line == ".TP";
+    }
+    return options;
+}
+
+// --help and the manual page name the same options, and the page renders each one.
+TEST(ManPageTest, NamesTheSameOptionsAsTheHelp) {
     const CRun help = RunShell("'" TWINFIND_CLI_PATH "' --help");
     ASSERT_EQ(help.nExit, 0);
+    const std::set<std::string> fromHelp = HelpOptions(help.out);
+    EXPECT_EQ(fromHelp, (std::set<std::string>{"-0", "--null", "-f", "--omit-first", "-S", "--size", "--summary",
+                                               "--progress", "-h", "--help", "-v", "--version", "--"}));
+    EXPECT_EQ(ManPageOptions(Slurp(kSource + "/cli/twinfind-cli.1")), fromHelp);
+    const CRun shortHelp = RunShell("'" TWINFIND_CLI_PATH "' -h");
+    EXPECT_EQ(shortHelp.out, help.out);
+
+    if (!HaveTool("man")) GTEST_SKIP() << "man is not installed";
     const CRun page = RunShell("MANWIDTH=80 man -E UTF-8 -l '" + kSource + "/cli/twinfind-cli.1'");
     ASSERT_EQ(page.nExit, 0) << page.err;
-    std::istringstream lines(help.out);
-    std::string line;
-    int nOptions = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("  --", 0) != 0) continue;
-        const std::string option = line.substr(2, line.find(' ', 2) - 2);
-        ++nOptions;
-        // A tag of the options list: at the list's indent, followed by its text.
-        const std::string tag = "\n       " + option;
-        bool bFound = false;
-        for (size_t at = page.out.find(tag); at != std::string::npos && !bFound; at = page.out.find(tag, at + 1)) {
-            const char next = at + tag.size() < page.out.size() ? page.out[at + tag.size()] : '\0';
-            bFound = next == ' ' || next == '\n';
-        }
-        EXPECT_TRUE(bFound) << option << " is not described";
-    }
-    EXPECT_EQ(nOptions, 5);
+    // A tag line: the option first ("       -0, --null"), or after the short one.
+    for (const std::string& option : fromHelp)
+        EXPECT_TRUE(page.out.find("\n       " + option) != std::string::npos ||
+                    page.out.find(", " + option + "\n") != std::string::npos)
+            << option << " is not rendered as a tag";
+}
 
+// Both pages carry the version the programs show, and the date of the changelog's entry.
+TEST(ManPageTest, HeaderNamesTheVersionAndTheChangelogDate) {
     const CRun version = RunShell("'" TWINFIND_CLI_PATH "' --version");
     const std::string number = version.out.substr(version.out.rfind(' ') + 1);  // "2.0.0.1\n"
     for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
         const std::string source = Slurp(kSource + path);
         EXPECT_NE(source.find("\"Twinfind " + number.substr(0, number.size() - 1) + "\""), std::string::npos) << path;
+    }
+    // " -- Maker <address>  Wed, 16 Dec 2026 06:00:00 +0000" closes the newest entry.
+    const std::string changelog = Slurp(kSource + "/packaging/changelog");
+    const size_t at = changelog.find("\n -- ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream trailer(changelog.substr(changelog.find(">  ", at) + 3));
+    std::string weekday, month;
+    int nDay = 0, nYear = 0;
+    trailer >> weekday >> nDay >> month >> nYear;
+    const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const size_t nMonth = months.find(month) / 3 + 1;
+    ASSERT_GT(nYear, 2000) << changelog.substr(at, 80);
+    char szDate[16];
+    std::snprintf(szDate, sizeof szDate, "%04d-%02zu-%02d", nYear, nMonth, nDay);
+    for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
+        const std::string source = Slurp(kSource + path);
+        const std::string th = source.substr(source.find(".TH "), source.find('\n', source.find(".TH ")) - source.find(".TH "));
+        EXPECT_NE(th.find(std::string("\"") + szDate + "\""), std::string::npos) << path << ": " << th;
     }
 }
 
