@@ -161,6 +161,14 @@ bool CComparer::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
     return false;
 }
 
+BOOL CComparer::OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize) {
+    if (!rFile.Open(FullPathInto(pEntry, m_path), nSize, pEntry->m_id)) return FALSE;
+    // An open can take long on slow storage: the window answers by time after it. A
+    // failed open is reported first, since a pump may change the last error.
+    AfterStatusUpdate(m_pacer.TickTime());
+    return TRUE;
+}
+
 bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (g_search.bAbort) return false;
     // Reading a file against itself would make it its own duplicate, and deleting
@@ -188,8 +196,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     auto oneFile = [&] { return fileA.GetId().SameAs(fileB.GetId()); };
 
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !fileA.Open(FullPathInto(pA, m_path), nSize, pA->m_id)) return unreadable();
-    if (!fileB.Open(FullPathInto(pB, m_path), nSize, pB->m_id)) return unreadable();
+    if (!pKnownA && !OpenEntry(pA, fileA, nSize)) return unreadable();
+    if (!OpenEntry(pB, fileB, nSize)) return unreadable();
     if (oneFile()) return false;
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
@@ -211,7 +219,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             bDigestB = true;
             Learn(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
-            if (!fileA.Open(FullPathInto(pA, m_path), nSize, pA->m_id)) return unreadable();
+            if (!OpenEntry(pA, fileA, nSize)) return unreadable();
             if (oneFile()) return false;
             pLearnA = MemoForRead(pA, fileA);
         }

@@ -84,6 +84,10 @@ private:
     static constexpr std::size_t kBlock = 65536;
 
     bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
+    // Opens the entry's file (its full path left in m_path), expecting nSize bytes and the
+    // listed identity, then lets the front pump if the pacer's interval has passed; a
+    // handler may have run and set the abort flag. FALSE as CReadFile::Open.
+    BOOL OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/compare.h"
+#include "platform/core/tickcount.h"
 #include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
 
@@ -54,8 +55,25 @@ void MakeChain(const CTempTree& tree, const std::string& dir, int n, std::size_t
     }
 }
 
+// The pacer's clock for these tests: still, unless a test makes it step, so that every
+// pump here is asked for by work and counts are exact however slow the machine.
+std::uint64_t g_nFakeNowMs = 0;
+std::uint64_t g_nFakeStepMs = 0;
+std::uint64_t FakeClock() { return g_nFakeNowMs += g_nFakeStepMs; }
+
 class PumpTest : public EngineTest {
 protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_nFakeNowMs = 1000;
+        g_nFakeStepMs = 0;
+        SetTickCountHook(FakeClock);
+    }
+    void TearDown() override {
+        SetTickCountHook(nullptr);
+        EngineTest::TearDown();
+    }
+
     CTranscript Run(const Strings& paths, const CRunSetup& setup) {
         g_search.Reset();
         CHeadlessFront front;
@@ -429,5 +447,71 @@ INSTANTIATE_TEST_SUITE_P(
         HandRow{"FirstNeverRead", [](int i) { return i == 0 ? 0 : 100 + i % 9; }, 50},
         HandRow{"MostlyNeverRead", [](int i) { return i % 4 == 0 ? 500 + i : 0; }, 40}),
     RowName<HandRow>);
+
+// ---- Pacing by time ----------------------------------------------------------------------
+
+// The work count is never reached (a pump every million units); the clock moves nStepMs
+// each time it is read, so every call that can block seems to take that long. Past the
+// pacer's interval, each one is followed by a pump: after every entry listed, after each
+// open, between blocks. Without time passing, nothing is pumped. Results never change.
+struct TimeRow {
+    std::string name;
+    std::uint64_t nStepMs;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    std::string anchor;  // the pumps counted come right after the last such event
+    int nMinPumps;
+    int nMaxPumps;
+    Groups groups;
+};
+
+class TimePacingTest : public PumpTest, public ::testing::WithParamInterface<TimeRow> {};
+
+TEST_P(TimePacingTest, PumpsAfterSlowCallsWhateverTheWorkCount) {
+    const TimeRow& row = GetParam();
+    row.make(m_tree);
+    g_nFakeStepMs = row.nStepMs;
+    CRunSetup setup;
+    setup.nPumpEvery = 1000000;
+    const CTranscript t = Run(row.paths, setup);
+    ASSERT_NE(LastIndexOf(t.events, row.anchor), t.events.size());
+    const int nPumps = PumpsAfter(t.events, row.anchor);
+    EXPECT_GE(nPumps, row.nMinPumps);
+    EXPECT_LE(nPumps, row.nMaxPumps);
+    if (row.nMaxPumps == 0) EXPECT_EQ(Count(t.events, "pump"), 0);
+    EXPECT_EQ(t.groups, row.groups);
+    EXPECT_EQ(t.events.back(), "1:Search Complete... ");
+}
+
+void MakeSixSizes(const CTempTree& tree) {
+    for (int i = 0; i < 6; ++i) tree.MakeFile("d/f" + std::to_string(i), std::string(10 + i, 'x'));
+}
+void MakeOneBlockTwins(const CTempTree& tree) {
+    tree.MakeFile("a/x", std::string(100, 'x'));
+    tree.MakeFile("b/x", std::string(100, 'x'));
+}
+void MakeThreeBlockTwins(const CTempTree& tree) {
+    tree.MakeFile("a/x", std::string(3 * kBlock, 'y'));
+    tree.MakeFile("b/x", std::string(3 * kBlock, 'y'));
+}
+
+const std::string kListed = "2:0 files found, 0 same size sets found";
+const std::string kComparingX = "1:Comparing x , x";
+const Groups kPairX = {{"a/x", "b/x"}};
+constexpr int kAny = 1 << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, TimePacingTest,
+    ::testing::Values(
+        // Six files and "." and "..": a pump after each entry.
+        TimeRow{"ListingEntriesOf40Ms", 40, MakeSixSizes, {"d"}, kListed, 8, kAny, {}},
+        TimeRow{"ListingWithoutTimePassing", 0, MakeSixSizes, {"d"}, kListed, 0, 0, {}},
+        // Both files opened, each followed by a pump; the one block read ends the pair.
+        TimeRow{"OpensOf40Ms", 40, MakeOneBlockTwins, {"a", "b"}, kComparingX, 2, kAny, kPairX},
+        TimeRow{"OpensWithoutTimePassing", 0, MakeOneBlockTwins, {"a", "b"}, kComparingX, 0, 0, kPairX},
+        // Two opens and the two full blocks before the last.
+        TimeRow{"BlocksOf40Ms", 40, MakeThreeBlockTwins, {"a", "b"}, kComparingX, 4, kAny, kPairX},
+        TimeRow{"BlocksWithoutTimePassing", 0, MakeThreeBlockTwins, {"a", "b"}, kComparingX, 0, 0, kPairX}),
+    RowName<TimeRow>);
 
 }  // namespace
