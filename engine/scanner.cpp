@@ -13,11 +13,14 @@
 // the list before it is listed, so one that cannot be listed is not tried again. The
 // listing leaves out FIFOs, devices, sockets and dangling links. A folder is listed once:
 // its files are indexed as the listing goes, its subfolders noted in listing order and
-// scanned after the listing has ended, as a second listing would have given them. The
+// scanned after the listing has ended, as a second listing would have given them: depth
+// first, each subfolder's whole tree before the next subfolder. The folders still to be
+// listed wait on a stack of the scanner's own, so a deep tree costs no call-stack depth. The
 // trash is passed over because a file thrown away earlier could otherwise be the copy
 // kept of a group, and the last live copy the one deleted.
 #include "engine/scanner.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/file_entry.h"
@@ -84,12 +87,21 @@ DWORD CVisitedFolders::FailureOf(const CString& path, const CFileId& id) const {
     return dwError;
 }
 
-void CSearchRun::ScanDirectory(CString path, CString pattern) {
+void CScanner::ScanDirectory(const CString& path, const CString& pattern) {
     m_trash.Refresh();  // the environment as it is now
+    // A folder's subfolders are listed after it, depth first, in listing order: the
+    // order a recursion would give, without its depth on the call stack.
+    m_stack.clear();
     ScanFolder(path, pattern, nullptr);
+    while (!m_stack.empty() && !g_search.bAbort) {
+        const CPending next = std::move(m_stack.back());
+        m_stack.pop_back();
+        ScanFolder(next.path, pattern, &next.id);
+    }
+    m_stack.clear();
 }
 
-void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
+void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
     if (g_search.bAbort) return;
     // A search path is what the user asked for: what keeps it from being searched is
     // told. Below it, trash and pseudo file systems are passed over without a word.
@@ -120,11 +132,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
     m_front.SetStatus2(counts);
 
-    struct CSubfolder {
-        CString name;
-        CFileId id;
-    };
-    std::vector<CSubfolder> subfolders;
+    m_subfolders.clear();
     WIN32_FIND_DATA fd;
     const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
     HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
@@ -137,13 +145,14 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         return;
     }
     do {
-        // A long listing answers the window now and then; an abort there ends it.
+        // A long or slow listing answers the window now and then (by entries and by
+        // time); an abort there ends it.
         m_pacer.Tick();
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName) &&
                 !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
                                           (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-                subfolders.push_back({fd.cFileName, fd.id});
+                m_subfolders.push_back({prefix + fd.cFileName, fd.id});
             }
             continue;
         }
@@ -153,7 +162,7 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer
         pEntry->m_id = fd.id;           // its size the listing's
-        InsertBySize(pEntry);
+        if (m_sizeIndex.Insert(m_front.SizeRoot(), pEntry)) ++g_search.nSameSizeSets;
     } while (!g_search.bAbort && FindNextFile(hFind, &fd));
     if (g_search.bAbort) {
         FindClose(hFind);
@@ -166,7 +175,8 @@ void CSearchRun::ScanFolder(const CString& path, const CString& pattern, const C
     }
     FindClose(hFind);
 
-    for (const CSubfolder& sub : subfolders) {
-        ScanFolder(prefix + sub.name, pattern, &sub.id);
-    }
+    // The first subfolder goes on the stack last, so it is listed next.
+    for (auto it = m_subfolders.rbegin(); it != m_subfolders.rend(); ++it) m_stack.push_back(std::move(*it));
 }
+
+void CSearchRun::ScanDirectory(CString path, CString pattern) { m_scanner.ScanDirectory(path, pattern); }

@@ -1,7 +1,14 @@
-// The scanner stage's state: the folders entered in this run. The visited-directory list
-// itself hangs at the front's head (file_entry.h); CVisitedFolders keeps, beside it, the
-// listed paths and identities in hash sets, so that asking costs no walk of the list,
-// and the folders that could not be searched, with the reason.
+// The scanner stage. In: a folder path and the pattern "*.*". Out: a visited-folder entry
+// per folder entered, a size-index entry per non-hidden file below it, the "Scanning"
+// status lines. Dropped: hidden files, "." and "..", folders already visited, what the
+// listing omits, trash folders and folders on pseudo file systems below a search path.
+// See scanner.cpp for the walk.
+//
+// CScanner owns the walk and its state: the folders entered in this run (CVisitedFolders:
+// the visited-directory list itself hangs at the front's head, file_entry.h; beside it
+// the listed paths and identities in hash sets, so that asking costs no walk of the
+// list, and the folders that could not be searched, with the reason), the user's trash
+// folders, and the stack of folders still to be listed.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -10,6 +17,10 @@
 #include <vector>
 
 #include "engine/file_entry.h"
+#include "engine/pump_pacer.h"
+#include "engine/search_front.h"
+#include "engine/size_index.h"
+#include "platform/core/trashfolders.h"
 #include "platform/core/wintypes.h"
 
 class CVisitedFolders {
@@ -43,4 +54,38 @@ private:
     std::vector<CFailure> m_failures;  // of the list the sets describe; few
     CFileEntry* m_pSeen = nullptr;  // the list head the two sets describe
     bool m_bKnown = false;
+};
+
+class CScanner {
+public:
+    // Files go into sizeIndex at the front's size root; the front is asked to pump
+    // through pacer while a listing is long.
+    CScanner(CSearchFront& front, CPumpPacer& pacer, CSizeIndex& sizeIndex)
+        : m_front(front), m_pacer(pacer), m_sizeIndex(sizeIndex) {}
+    CScanner(const CScanner&) = delete;
+    CScanner& operator=(const CScanner&) = delete;
+
+    // Scans one search path and the folders below it into the size index, each folder
+    // once per run (by the visited-directory list at the front's head).
+    void ScanDirectory(const CString& path, const CString& pattern);
+
+private:
+    // A folder still to be listed: its path and identity as its parent's listing saw it
+    // (links followed as stat does).
+    struct CPending {
+        CString path;
+        CFileId id;
+    };
+
+    // Enters and lists one folder (a search path when pKnownId is nullptr), pushing its
+    // subfolders on the stack in reverse listing order, so they are listed in order.
+    void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
+
+    CSearchFront& m_front;
+    CPumpPacer& m_pacer;
+    CSizeIndex& m_sizeIndex;
+    CVisitedFolders m_visited;
+    CTrashFolders m_trash;
+    std::vector<CPending> m_stack;  // folders found, not yet listed; the last goes next
+    std::vector<CPending> m_subfolders;  // of the folder being listed, in listing order
 };

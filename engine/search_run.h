@@ -61,14 +61,12 @@ public:
     void SetChainIndexFrom(std::size_t nEntries) { m_nChainIndexFrom = nEntries; }
 
 private:
-    void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
     void EmitChainGroups(CFileEntry* pNode);
 
     CSearchFront& m_front;
-    CVisitedFolders m_visited;
-    CTrashFolders m_trash;
     CSizeIndex m_sizeIndex;
     CPumpPacer m_pacer;
+    CScanner m_scanner{m_front, m_pacer, m_sizeIndex};
     CComparer m_comparer;
     // The chain being grouped, in chain order (an entry is nullptr once released), and
     // what is known of its entries' content; kept to reuse their storage.
