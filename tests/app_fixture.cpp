@@ -17,7 +17,7 @@
 #include "platform/window/listctrl.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/pump.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/winapp.h"
 #include "res/resource.h"

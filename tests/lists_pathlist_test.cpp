@@ -12,7 +12,7 @@
 
 #include "platform/window/fileuri.h"
 #include "platform/shell/oledrag.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/qt/qt_dropmime.h"
 #include "tests/lists_harness.h"

@@ -26,7 +26,7 @@
 #include "lists/transfer.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/shell/shellapi.h"
 #include "tests/lists_harness.h"
 

@@ -8,7 +8,7 @@
 
 #include <QWindow>
 
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;

@@ -10,7 +10,7 @@
 #include "platform/window/fileuri.h"
 #include "platform/shell/oledrag.h"
 #include "platform/window/winapp.h"  // AfxOleInit
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 
 namespace {
 

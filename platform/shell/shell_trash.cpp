@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/window/msgbox.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/shell/shellapi.h"
 
 namespace {

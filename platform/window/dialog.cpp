@@ -14,7 +14,7 @@
 #include "platform/window/pump.h"
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_wndglue.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/window/winapp.h"
 
 namespace {

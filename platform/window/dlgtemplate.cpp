@@ -10,7 +10,7 @@
 #include <QFontMetrics>
 #include <QtMath>
 
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 
 namespace {
 std::map<UINT, DialogTemplate>& Templates() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/window/qt/qt_gdi.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/window/resources.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_listview.h"
 #include "platform/window/qt/qt_wndglue.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/window/winapp.h"
 
 const CWnd CWnd::wndTop;

@@ -13,7 +13,7 @@
 #include "platform/window/pump.h"
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_gdi.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 
 namespace {
 // A click tells the parent window: WM_COMMAND with the id and BN_CLICKED.

@@ -21,7 +21,7 @@
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_listview.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 #include "platform/window/resources.h"
 #include "platform/window/winapp.h"
 

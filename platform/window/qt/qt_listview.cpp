@@ -21,7 +21,7 @@
 #include "platform/window/listdata.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_dropmime.h"
-#include "platform/window/qtconv.h"
+#include "platform/window/qt/qtconv.h"
 
 namespace {
 constexpr int kMargin = 2;
