@@ -102,17 +102,14 @@ void CCheckWidget::paintEvent(QPaintEvent*) {
 }
 
 CStaticWidget::CStaticWidget(QWidget* pParent)
-    : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::Static)) {
+    : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::Static)), m_repaint(this) {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    m_repaintTimer.setSingleShot(true);
-    m_repaintTimer.setInterval(kRepaintIntervalMs);
-    connect(&m_repaintTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 void CStaticWidget::TextChanged() {
     // Status lines change millions of times in a search; the screen catches up at a
     // bounded rate and always ends with the latest text.
-    if (!m_repaintTimer.isActive()) m_repaintTimer.start();
+    m_repaint.Request();
 }
 
 bool CStaticWidget::IsOneLine() const { return height() < 2 * fontMetrics().lineSpacing(); }

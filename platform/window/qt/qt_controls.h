@@ -6,9 +6,9 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
+#include "platform/window/qt/qt_repaint.h"
 #include "platform/window/qt/qt_wndglue.h"
 
 class CButtonWidget : public QPushButton {
@@ -44,11 +44,10 @@ private:
 
 // Static text: draws the record's text, wrapped at its width; a static less than two lines
 // high is one line that never wraps, in a face small enough for its height. SetWindowText
-// stores the text at once and asks for a repaint at most every kRepaintIntervalMs.
+// stores the text at once and is repainted at a bounded rate (qt_repaint.h).
 class CStaticWidget : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRepaintIntervalMs = 40;
     explicit CStaticWidget(QWidget* pParent);
     CWndGlue* Glue() const { return m_pGlue.get(); }
     void TextChanged();
@@ -65,7 +64,7 @@ protected:
 
 private:
     std::unique_ptr<CWndGlue> m_pGlue;
-    QTimer m_repaintTimer;
+    CThrottledRepaint m_repaint;
 };
 
 class CIconWidget : public QWidget {

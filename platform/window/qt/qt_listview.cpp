@@ -21,6 +21,7 @@
 #include "platform/window/listdata.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_dropmime.h"
+#include "platform/window/qt/qt_repaint.h"
 #include "platform/window/qt/qtconv.h"
 
 namespace {
@@ -79,24 +80,19 @@ WPARAM MouseFlags(const QMouseEvent* e) {
 // change of range (always exact) is drawn at a bounded rate.
 class CRangeThrottledScrollBar : public QScrollBar {
 public:
-    static constexpr int kRepaintIntervalMs = 40;
-    CRangeThrottledScrollBar() : QScrollBar(Qt::Vertical) {
-        m_repaintTimer.setSingleShot(true);
-        m_repaintTimer.setInterval(kRepaintIntervalMs);
-        QObject::connect(&m_repaintTimer, &QTimer::timeout, this, [this] { update(); });
-    }
+    CRangeThrottledScrollBar() : QScrollBar(Qt::Vertical), m_repaint(this) {}
 
 protected:
     void sliderChange(SliderChange change) override {  // -> none
         if (change != SliderRangeChange) {
             QScrollBar::sliderChange(change);
-        } else if (!m_repaintTimer.isActive()) {
-            m_repaintTimer.start();
+        } else {
+            m_repaint.Request();
         }
     }
 
 private:
-    QTimer m_repaintTimer;
+    CThrottledRepaint m_repaint;
 };
 
 void ForgetImageList(void* pUser, const CImageList* pList) {
