@@ -79,11 +79,9 @@ SYSTEM = {
     # glib.h: file URIs for drops; xcb/xcb.h: whether an X server answers before Qt starts.
     WINDOW: {QT, "glib.h", "xcb/xcb.h"},
     GLUE: {QT},
-    # The trash and opening files over GIO, the registry under the home folder; Qt for the
-    # drag itself and the trash's progress dialog.
-    SHELL: {"glib.h", "gio/gio.h", "dirent.h", "pwd.h", "sys/stat.h", "unistd.h",
-            "QApplication", "QCursor", "QDrag", "QLabel", "QMimeData", "QProgressDialog",
-            "QWidget", "QWindow"},
+    # The trash and opening files over GIO, the registry under the home folder; no Qt: the
+    # progress window and the drag itself are the window layer's.
+    SHELL: {"glib.h", "gio/gio.h", "dirent.h", "pwd.h", "sys/stat.h", "unistd.h"},
 }
 
 DIRECTIVE = re.compile(r"\s*(?:#|%:)\s*(include_next|include|import)(?![A-Za-z0-9_])\s*(.*)")

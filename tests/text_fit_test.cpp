@@ -29,6 +29,7 @@
 #include "platform/window/imagelist.h"
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_dialog.h"
+#include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_wndglue.h"
 #include "platform/window/resources.h"

@@ -8,6 +8,7 @@
 
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_dialog.h"
+#include "platform/window/qt/qt_dlgfont.h"
 #include "tests/window_fixture.h"
 
 using namespace wt;

@@ -1,16 +1,11 @@
 // COleDataSource: a CF_HDROP block in, a text/uri-list drag out, the target's choice back
 // as a DROPEFFECT. A block that is not a well-formed single-byte DROPFILES starts nothing.
-#include <QApplication>
-#include <QCursor>
-#include <QDrag>
-#include <QMimeData>
-#include <QWidget>
 #include <cstring>
 
+#include "platform/window/dragout.h"
 #include "platform/window/fileuri.h"
-#include "platform/shell/oledrag.h"
 #include "platform/window/winapp.h"  // AfxOleInit
-#include "platform/window/qt/qtconv.h"
+#include "platform/shell/oledrag.h"
 
 namespace {
 
@@ -18,38 +13,6 @@ DragDropHook& Hook() {
     static DragDropHook hook;
     return hook;
 }
-
-// The drag itself: Qt's drag loop over the uri-list, its result mapped back.
-class COleDragGlue {
-public:
-    static DROPEFFECT Run(const CString& uriList, DWORD allowed) {
-        auto* pData = new QMimeData;  // the drag takes it
-        pData->setData(QStringLiteral("text/uri-list"), qtconv::toBytes(uriList));
-
-        // A drag needs a source object; the window under the mouse is the natural one.
-        QObject* pSource = QApplication::widgetAt(QCursor::pos());
-        if (!pSource) pSource = QApplication::activeWindow();
-        if (!pSource) pSource = qApp;
-        QDrag drag(pSource);
-        drag.setMimeData(pData);
-
-        Qt::DropActions actions;
-        if (allowed & DROPEFFECT_COPY) actions |= Qt::CopyAction;
-        if (allowed & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
-        if (allowed & DROPEFFECT_LINK) actions |= Qt::LinkAction;
-        // Without modifiers the safe choice is a copy; the target or the user's keys decide.
-        const Qt::DropAction proposed = (allowed & DROPEFFECT_COPY)   ? Qt::CopyAction
-                                        : (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction
-                                                                      : Qt::LinkAction;
-        switch (drag.exec(actions, proposed)) {
-        case Qt::CopyAction: return DROPEFFECT_COPY;
-        case Qt::MoveAction:
-        case Qt::TargetMoveAction: return DROPEFFECT_MOVE;
-        case Qt::LinkAction: return DROPEFFECT_LINK;
-        default: return DROPEFFECT_NONE;
-        }
-    }
-};
 
 }  // namespace
 
@@ -109,8 +72,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects) {
     std::vector<CString> paths;
     if (!allowed || it == m_blocks.end() || !PathsFromDropFiles(it->second, paths) || paths.empty())
         return DROPEFFECT_NONE;
-    const CString uriList = UriListFromPaths(paths);
-    if (Hook()) return Hook()(paths, uriList, allowed) & allowed;
+    if (Hook()) return Hook()(paths, UriListFromPaths(paths), allowed) & allowed;
     if (!AfxOleInit()) return DROPEFFECT_NONE;
-    return COleDragGlue::Run(uriList, allowed);
+    return DragPathsOut(paths, allowed);
 }

@@ -11,12 +11,7 @@
 #include "platform/core/cstring.h"
 #include "platform/shell/globalmem.h"
 #include "platform/core/wintypes.h"
-
-using DROPEFFECT = DWORD;
-constexpr DROPEFFECT DROPEFFECT_NONE = 0;
-constexpr DROPEFFECT DROPEFFECT_COPY = 1;
-constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
-constexpr DROPEFFECT DROPEFFECT_LINK = 4;
+#include "platform/window/dragout.h"  // DROPEFFECT and its values
 
 class COleDataSource {
 public:

@@ -7,15 +7,11 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QLabel>
-#include <QProgressDialog>
-#include <QWindow>
 #include <cstring>
-#include <memory>
 
 #include "platform/window/msgbox.h"
-#include "platform/window/qt/qtconv.h"
+#include "platform/window/progresswnd.h"
+#include "platform/window/visibletext.h"
 #include "platform/shell/shellapi.h"
 
 namespace {
@@ -63,45 +59,10 @@ TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
     return TrashOutcome::Failed;
 }
 
-// The progress window: a bar and Cancel, over the active window but not its child, so a
-// caller that disabled its own window does not disable this one with it.
-class CTrashProgressWindow {
-public:
-    CTrashProgressWindow(LPCSTR lpszTitle, int nTotal)
-        : m_dialog(QString(), QStringLiteral("Cancel"), 0, nTotal) {
-        m_dialog.setObjectName(QStringLiteral("TrashProgress"));
-        // Names are plain text: one that looks like markup must not be read as such.
-        auto* pLabel = new QLabel;
-        pLabel->setTextFormat(Qt::PlainText);
-        m_dialog.setLabel(pLabel);
-        m_dialog.setWindowTitle(lpszTitle && *lpszTitle ? qtconv::toQString(lpszTitle)
-                                                        : QStringLiteral("Moving to Trash"));
-        m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumDuration(0);
-        if (QWidget* pOwner = QApplication::activeWindow()) {
-            m_dialog.winId();
-            if (m_dialog.windowHandle() && pOwner->windowHandle())
-                m_dialog.windowHandle()->setTransientParent(pOwner->windowHandle());
-        }
-        m_dialog.setValue(0);
-        m_dialog.show();
-        QCoreApplication::processEvents();
-    }
-
-    void Working(const CString& path) {
-        m_dialog.setLabelText(QStringLiteral("Moving \"%1\" to the trash").arg(qtconv::toVisibleText(BaseName(path))));
-    }
-    void Done(int nDone) { m_dialog.setValue(nDone); }
-    bool Cancelled() {
-        QCoreApplication::processEvents();
-        return m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
+// The progress window's line for the path being moved.
+CString WorkingLabel(const CString& path) {
+    return "Moving \"" + VisibleUtf8(BaseName(path)) + "\" to the trash";
+}
 
 // One section of the report: its heading, then each path of that outcome with its reason.
 void AppendSection(CString& text, const std::vector<SHTrashResult>& results, TrashOutcome outcome,
@@ -117,10 +78,10 @@ void AppendSection(CString& text, const std::vector<SHTrashResult>& results, Tra
         if (++nListed > kReportedFailures) continue;
         // The report's own line breaks stay; a name's (and a reason naming it) show as symbols.
         text += "\n";
-        text += qtconv::toVisibleUtf8(r.path);
+        text += VisibleUtf8(r.path);
         if (bReasons) {
             text += "\n    ";
-            text += qtconv::toVisibleUtf8(r.reason);
+            text += VisibleUtf8(r.reason);
         }
     }
     if (nListed > kReportedFailures) {
@@ -144,7 +105,7 @@ bool Confirmed(const std::vector<CString>& paths) {
     CString question;
     if (paths.size() == 1)
         question.Format("Are you sure you want to move \"%s\" to the trash?",
-                        qtconv::toVisibleUtf8(BaseName(paths[0])).GetString());
+                        VisibleUtf8(BaseName(paths[0])).GetString());
     else
         question.Format("Are you sure you want to move these %zu items to the trash?", paths.size());
     return AfxMessageBox(question, MB_YESNO) == IDYES;
@@ -180,17 +141,19 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check)
     LONG nFirstError = 0;
     bool bReport = false;
     if (!bAborted) {
-        std::unique_ptr<CTrashProgressWindow> pProgress;
-        if (!(lpFileOp->fFlags & FOF_SILENT) && qobject_cast<QApplication*>(QCoreApplication::instance()))
-            pProgress = std::make_unique<CTrashProgressWindow>(lpFileOp->lpszProgressTitle, int(paths.size()));
-        const std::function<bool()> cancelled = [&pProgress] { return pProgress && pProgress->Cancelled(); };
+        // Gone before the report: the box never shows behind it.
+        CProgressWindow progress;
+        const bool bShown = !(lpFileOp->fFlags & FOF_SILENT) &&
+                            progress.Begin("TrashProgress", lpFileOp->lpszProgressTitle, "Moving to Trash",
+                                           int(paths.size()));
+        const std::function<bool()> cancelled = [&] { return bShown && progress.Cancelled(); };
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (cancelled()) {
                 bAborted = true;
                 break;
             }
             SHTrashResult& r = report.results[i];
-            if (pProgress) pProgress->Working(r.path);
+            if (bShown) progress.Label(WorkingLabel(r.path));
             LONG nCode = 0;
             const BOOL bMayGo = check ? check(i, r.reason, cancelled) : TRUE;
             // Cancel pressed while the check worked: this path is not tried.
@@ -209,7 +172,7 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check)
                 bReport = true;
                 if (!nFirstError) nFirstError = nCode;
             }
-            if (pProgress) pProgress->Done(int(i + 1));
+            if (bShown) progress.Done(int(i + 1));
             if (ProgressHook()) ProgressHook()(UINT(i + 1), UINT(paths.size()));
         }
     }

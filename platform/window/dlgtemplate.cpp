@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QtMath>
 
+#include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qtconv.h"
 
 namespace {

@@ -49,12 +49,3 @@ std::vector<UINT> RegisteredDialogTemplates();
 SIZE GetDialogBaseUnits(const DialogTemplate& tmpl);
 RECT DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int cy);
 
-class QFont;
-class QString;
-// For the Qt glue. The template's font. A missing Windows sans-serif face is stood in for
-// by an installed face with its widths (Liberation Sans, Arimo; "MS Sans Serif" at 15/16
-// of its size), else, like any other missing face, by the system's sans-serif at the
-// template's size.
-QFont DialogFont(const DialogTemplate& tmpl);
-// The same choice for a face and size, with pfnInstalled telling which faces are here.
-QFont ChooseDialogFont(const char* pszFace, int nPoints, bool (*pfnInstalled)(const QString& family));

@@ -27,7 +27,7 @@ SKELETON = {
         '#pragma once\n#include "platform/window/wnd.h"\n#include <QPainter>\n'),
     "platform/window/dialog.cpp": '#include "platform/window/qt/qt_glue.h"\n',
     "platform/shell/shell_trash.cpp": (
-        '#include "platform/window/wnd.h"\n#include <gio/gio.h>\n#include <QDrag>\n'),
+        '#include "platform/window/wnd.h"\n#include <gio/gio.h>\n#include <sys/stat.h>\n'),
     "platform/shell/shellapi.h": "#pragma once\n#include <string>\n",
     "engine/scanner.h": (
         '#pragma once\n#include "platform/core/cstring.h"\n#include <vector>\n'
@@ -78,6 +78,8 @@ REFUSED = [
     ("glib_in_core", "platform/core/fileread.cpp", "#include <glib.h>\n"),
     ("gio_in_window", "platform/window/wnd.cpp", "#include <gio/gio.h>\n"),
     ("qt_not_listed_for_shell", "platform/shell/shell_exec.cpp", "#include <QTimer>\n"),
+    ("drag_in_shell", "platform/shell/ole_datasource.cpp", "#include <QDrag>\n"),
+    ("progress_dialog_in_shell", "platform/shell/shell_trash.cpp", "#include <QProgressDialog>\n"),
     ("posix_in_lists", "lists/pathlistctrl.cpp", "#include <unistd.h>\n"),
     ("qt_in_app", "app/aboutdlg.cpp", "#include <QWidget>\n"),
     ("subfolder_of_engine", "engine/detail/order.h", '#include "lists/transfer.h"\n'),

@@ -19,6 +19,7 @@
 #include "platform/window/listctrl.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/qt/qt_controls.h"
+#include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_listview.h"
 #include "platform/window/qt/qtconv.h"

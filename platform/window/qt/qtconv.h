@@ -1,6 +1,7 @@
 // Conversions between the layer's value types and Qt's: strings and bytes, rectangles,
-// points, colours; the window and shell layers convert their values through these.
-// Handles hold their Qt objects elsewhere (icons, bitmaps, device contexts: qt/qt_gdi.h).
+// points, colours; the window layer converts its values through these. Layers above it
+// reach the same conversions through platform/window/visibletext.h, which names no Qt type.
+// Handles hold their Qt objects elsewhere (icons, bitmaps, device contexts: qt_gdi.h).
 // Paths are bytes: toQString is for display only and may be lossy; a string that must
 // come back as the same bytes goes through fromQString only when it was typed by the user.
 #pragma once
