@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <memory>
 
+#include "platform/window/gcharptr.h"
 #include "platform/shell/shellapi.h"
 
 namespace {
@@ -20,11 +20,6 @@ ShellExecuteHook& Hook() {
 }
 
 HINSTANCE Result(INT_PTR v) { return reinterpret_cast<HINSTANCE>(v); }
-
-struct GFreeDeleter {
-    void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
 // RFC 3986 scheme: a letter, then letters, digits, '+', '-', '.', up to ':'.
 // Returns the scheme's length, or 0 when the text does not start with one.

@@ -4,14 +4,10 @@
 #include <glib.h>
 
 #include <cstring>
-#include <memory>
+
+#include "platform/window/gcharptr.h"
 
 namespace {
-
-struct GFreeDeleter {
-    void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
 bool IsLocalHost(const char* pszHost) {
     if (!pszHost || !*pszHost) return true;
