@@ -23,12 +23,6 @@ size_t PathBytes(const char* pList) {
     return n;
 }
 
-std::vector<CString> ListPaths(const char* pList) {
-    std::vector<CString> paths;
-    for (const char* p = pList; *p != '\0'; p += std::strlen(p) + 1) paths.emplace_back(p);
-    return paths;
-}
-
 }  // namespace
 
 char* CResultListCtrl::BuildSelectedFileList() {
@@ -70,7 +64,7 @@ void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     char* pList = BuildSelectedFileList();
     HGLOBAL hBlock = MakeDropFilesBlock(pList);
     // What a move takes is what the list held; selected rows it left out stay.
-    const std::vector<CString> listedPaths = ListPaths(pList);
+    const std::vector<CString> listedPaths = SplitPathList(pList);
     FreeSelectedFileList(pList);
     // Without its block the data source would offer nothing: no drag then.
     if (hBlock) {

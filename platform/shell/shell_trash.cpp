@@ -24,12 +24,6 @@ TrashProgressHook& ProgressHook() {
     return hook;
 }
 
-std::vector<CString> SplitPathList(LPCSTR pFrom) {
-    std::vector<CString> paths;
-    for (LPCSTR p = pFrom; *p; p += std::strlen(p) + 1) paths.emplace_back(p);
-    return paths;
-}
-
 CString BaseName(const CString& path) {
     const char* psz = path.GetString();
     const char* pSlash = std::strrchr(psz, '/');
@@ -118,6 +112,12 @@ std::vector<CString> SHTrashReport::Left() const {
     for (const SHTrashResult& r : results)
         if (r.outcome != TrashOutcome::Trashed && r.outcome != TrashOutcome::Gone) left.push_back(r.path);
     return left;
+}
+
+std::vector<CString> SplitPathList(LPCSTR pList) {
+    std::vector<CString> paths;
+    for (LPCSTR p = pList; *p; p += std::strlen(p) + 1) paths.emplace_back(p);
+    return paths;
 }
 
 void SetTrashProgressHook(TrashProgressHook hook) { ProgressHook() = std::move(hook); }

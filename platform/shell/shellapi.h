@@ -42,6 +42,9 @@ struct SHFILEOPSTRUCT {
     LPCSTR lpszProgressTitle;
 };
 
+// The paths of a list as pFrom holds them, in order (none for an empty list).
+std::vector<CString> SplitPathList(LPCSTR pList);
+
 // Only FO_DELETE with FOF_ALLOWUNDO is done: every path goes to the freedesktop.org trash
 // (the home trash, or the top-directory trash of the file's own file system). Nothing is
 // ever deleted for good or moved anywhere but into a trash.
