@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "lists/keptcopy.h"
 #include "platform/window/msgbox.h"
@@ -91,15 +92,16 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
                       "There are %i files selected\n\nAre you SURE you want to delete them all?", nSelected);
     if (AfxMessageBox(szQuestion, MB_YESNO) != IDYES) return;
 
-    char* pList = list.BuildSelectedFileList();
+    // Freed last, after the window is enabled again.
+    const std::unique_ptr<char, void (*)(char*)> pList(list.BuildSelectedFileList(), &FreeSelectedFileList);
     // Taken from the same rows as the list, in the same order.
     CKeptCopyCheck keptCopies(list);
-    pMainWnd->EnableWindow(FALSE);
+    const CWndDisabled disabled(pMainWnd);
 
     SHFILEOPSTRUCT op{};
     op.hwnd = pMainWnd->GetSafeHwnd();
     op.wFunc = FO_DELETE;
-    op.pFrom = pList;
+    op.pFrom = pList.get();
     op.pTo = nullptr;
     op.fFlags = WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
                                      : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
@@ -119,7 +121,4 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
             takenPaths.push_back(result.path);
     }
     list.RemoveSelectedTaken(takenPaths);
-
-    pMainWnd->EnableWindow(TRUE);
-    FreeSelectedFileList(pList);
 }

@@ -107,9 +107,10 @@ INT_PTR CDialog::DoModal() {
         if (nInit) FocusFirstTabStop();
         QEventLoop loop;
         m_pModalLoop = &loop;
-        const int nDepth = SuspendPumpDepth();
-        if (!m_bEndRequested) loop.exec(QEventLoop::DialogExec);
-        RestorePumpDepth(nDepth);
+        {
+            const CPumpDepthSuspended suspended;
+            if (!m_bEndRequested) loop.exec(QEventLoop::DialogExec);
+        }
         m_pModalLoop = nullptr;
     }
     auto& stack = ModalStack();

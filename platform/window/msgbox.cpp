@@ -58,7 +58,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
     if (Hook()) return Hook()(text, nType, caption);
     if (!QApplication::instance()) return (nType & 0xF) == MB_YESNO ? IDNO : IDOK;
 
-    const int nSavedDepth = SuspendPumpDepth();
+    const CPumpDepthSuspended suspended;
     int nResult = IDOK;
     if ((nType & 0xF) == MB_YESNO) {
         CYesNoBox box(QMessageBox::Warning, qtconv::toQString(caption), qtconv::toQString(text),
@@ -75,6 +75,5 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType) {
         box.exec();
         nResult = IDOK;
     }
-    RestorePumpDepth(nSavedDepth);
     return nResult;
 }

@@ -100,13 +100,9 @@ void InstallNoDialogKeys() {
 
 bool InMessagePump() { return g_nPumpDepth > 0; }
 
-int SuspendPumpDepth() {
-    const int n = g_nPumpDepth;
-    g_nPumpDepth = 0;
-    return n;
-}
+CPumpDepthSuspended::CPumpDepthSuspended() : m_nDepth(g_nPumpDepth) { g_nPumpDepth = 0; }
 
-void RestorePumpDepth(int nDepth) { g_nPumpDepth = nDepth; }
+CPumpDepthSuspended::~CPumpDepthSuspended() { g_nPumpDepth = m_nDepth; }
 
 void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CPostReceiver* r = PostReceiver();

@@ -17,9 +17,18 @@ void SetPumpPollEveryCall(bool bEveryCall);
 
 // True while PumpWaitingMessages dispatches: no dialog keys then.
 bool InMessagePump();
-// A modal loop opened from inside the pump has its dialog keys again.
-int SuspendPumpDepth();
-void RestorePumpDepth(int nDepth);
+// A modal loop opened from inside the pump has its dialog keys again: while one of these
+// lives, the pump counts as not running; its end restores the depth however it is left.
+class CPumpDepthSuspended {
+public:
+    CPumpDepthSuspended();
+    ~CPumpDepthSuspended();
+    CPumpDepthSuspended(const CPumpDepthSuspended&) = delete;
+    CPumpDepthSuspended& operator=(const CPumpDepthSuspended&) = delete;
+
+private:
+    int m_nDepth;
+};
 // Counts a message dispatched to a window other than painting (CWndGlue::Dispatch).
 void NoteHandlerDispatch();
 // Queues a message for the window; the pump always delivers it.

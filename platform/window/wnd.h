@@ -136,6 +136,18 @@ private:
     CWndGlue* m_pGlue = nullptr;
 };
 
+// A window disabled for a scope: enabled again when the scope ends, however it is left.
+class CWndDisabled {
+public:
+    explicit CWndDisabled(CWnd* pWnd) : m_pWnd(pWnd) { m_pWnd->EnableWindow(FALSE); }
+    ~CWndDisabled() { m_pWnd->EnableWindow(TRUE); }
+    CWndDisabled(const CWndDisabled&) = delete;
+    CWndDisabled& operator=(const CWndDisabled&) = delete;
+
+private:
+    CWnd* m_pWnd;
+};
+
 // System metrics: SM_CXVSCROLL is the style's scroll-bar extent; SM_CXICON/SM_CYICON 32.
 int GetSystemMetrics(int nIndex);
 COLORREF GetSysColor(int nIndex);
