@@ -22,3 +22,7 @@ MainLayout ComputeMainLayout(int cx, int cy, int nScrollBarWidth);
 // The smallest window (frame included) the user can size the main window to.
 constexpr int MAIN_MIN_TRACK_WIDTH = 400;
 constexpr int MAIN_MIN_TRACK_HEIGHT = 400;
+
+// The width of the lists' one column when the main window starts, before the scroll bar's
+// width comes off it; the first layout then sets it from the client size.
+constexpr int MAIN_INITIAL_COLUMN_WIDTH = 369;

@@ -90,10 +90,10 @@ BOOL CMainDlg::OnInitDialog() {
 
     LVCOLUMN column;
     column.mask = LVCF_WIDTH;
-    column.cx = 369 - GetSystemMetrics(SM_CXVSCROLL);
+    column.cx = MAIN_INITIAL_COLUMN_WIDTH - GetSystemMetrics(SM_CXVSCROLL);
     m_listPaths.InsertColumn(0, &column);
     m_listPaths.SetImageList(&m_imageList, LVSIL_SMALL);
-    column.cx = 369 - GetSystemMetrics(SM_CXVSCROLL);
+    column.cx = MAIN_INITIAL_COLUMN_WIDTH - GetSystemMetrics(SM_CXVSCROLL);
     m_listResults.InsertColumn(0, &column);
     m_listResults.SetImageList(&m_imageList, LVSIL_SMALL);
 

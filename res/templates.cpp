@@ -20,8 +20,10 @@ constexpr DWORD ICON = CHILD | SS_ICON;
 
 // The two lists: the search-paths list takes dropped files, the result list borrows
 // the main window's image list.
-constexpr DWORD PATH_LIST_STYLE = 0x50814A81;
-constexpr DWORD PATH_LIST_EXSTYLE = 0x00020010;
+constexpr DWORD PATH_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOLABELWRAP |
+                                  LVS_EDITLABELS | LVS_ALIGNLEFT | LVS_NOCOLUMNHEADER;
+constexpr DWORD PATH_LIST_EXSTYLE = WS_EX_STATICEDGE | WS_EX_ACCEPTFILES;
+static_assert(PATH_LIST_STYLE == 0x50814A81 && PATH_LIST_EXSTYLE == 0x00020010, "the template's styles");
 constexpr DWORD RESULT_LIST_STYLE =
     CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHAREIMAGELISTS;
 constexpr DWORD RESULT_LIST_EXSTYLE = WS_EX_STATICEDGE;

@@ -22,8 +22,10 @@ constexpr int IDC_PATHS = 1000;
 constexpr int IDC_RESULTS = 1009;
 
 // The two list controls with the styles of the main window's template.
-constexpr DWORD PATH_LIST_STYLE = 0x50814A81;
-constexpr DWORD PATH_LIST_EXSTYLE = 0x00020010;
+constexpr DWORD PATH_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOLABELWRAP |
+                                  LVS_EDITLABELS | LVS_ALIGNLEFT | LVS_NOCOLUMNHEADER;
+constexpr DWORD PATH_LIST_EXSTYLE = WS_EX_STATICEDGE | WS_EX_ACCEPTFILES;
+static_assert(PATH_LIST_STYLE == 0x50814A81 && PATH_LIST_EXSTYLE == 0x00020010, "the template's styles");
 constexpr DWORD RESULT_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT |
                                     LVS_NOCOLUMNHEADER | LVS_SHAREIMAGELISTS;
 constexpr DWORD RESULT_LIST_EXSTYLE = WS_EX_STATICEDGE;
