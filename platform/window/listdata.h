@@ -31,5 +31,4 @@ struct CListData {
     bool bSelectOnRelease = false;  // press on a selected row: select it alone on release
     bool bToggleOnRelease = false;  // Ctrl press on a selected row: toggle on release
     bool bEditOnRelease = false;    // press on the focused row's label: edit on release
-    bool bRightPressed = false;
 };
