@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QProcess>
+
 #include "engine/search_state.h"
 #include "platform/window/winapp.h"
 #include "res/resource.h"
@@ -114,10 +116,34 @@ struct SplitRow {
     std::string name;
     std::vector<std::string> argv;
     int nWindowSystem;                   // WindowSystemArgCount
-    int nLeftByWindowSystem;             // what Qt leaves of that share, argv[0] included
-    std::vector<std::string> arguments;  // ProgramArguments
+    std::vector<std::string> arguments;  // the application object's m_arguments
 };
 void PrintTo(const SplitRow& row, std::ostream* os) { *os << row.name; }
+
+// The arguments the program's start-up hands its application object, Qt itself taking its
+// share on the offscreen platform: tests/command_line_probe.cpp run on argv[1...].
+std::vector<std::string> ArgumentsThroughStartUp(const std::vector<std::string>& argv) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
+    QStringList args;
+    for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+    probe.start(QStringLiteral(TWINFIND_COMMAND_LINE_PROBE), args);
+    const bool bEnded = probe.waitForFinished(60000);
+    EXPECT_TRUE(bEnded && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        << "the probe failed: " << probe.readAllStandardError().toStdString();
+    const QByteArray out = probe.readAllStandardOutput();
+    std::vector<std::string> arguments;
+    for (qsizetype start = 0; start < out.size();) {
+        const qsizetype end = out.indexOf('\0', start);
+        EXPECT_GE(end, 0) << "an argument without its NUL";
+        if (end < 0) break;
+        arguments.emplace_back(out.constData() + start, size_t(end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
 
 class CommandLineSplitTest : public ::testing::TestWithParam<SplitRow> {};
 
@@ -129,21 +155,18 @@ TEST_P(CommandLineSplitTest, WindowSystemSeesOnlyWhatPrecedesDoubleDash) {
     argv.push_back(nullptr);
     const int argc = int(storage.size());
     EXPECT_EQ(WindowSystemArgCount(argc, argv.data()), row.nWindowSystem);
-    std::vector<std::string> arguments;
-    for (const CString& s : ProgramArguments(row.nLeftByWindowSystem, argv.data(), row.nWindowSystem, argc))
-        arguments.emplace_back(s.GetString());
-    EXPECT_EQ(arguments, row.arguments);
+    EXPECT_EQ(ArgumentsThroughStartUp(row.argv), row.arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommandLineSplitTest,
-    ::testing::Values(SplitRow{"NoArguments", {"twinfind"}, 1, 1, {}},
-                      SplitRow{"FoldersOnly", {"twinfind", "/a", "/b"}, 3, 3, {"/a", "/b"}},
+    ::testing::Values(SplitRow{"NoArguments", {"twinfind"}, 1, {}},
+                      SplitRow{"FoldersOnly", {"twinfind", "/a", "/b"}, 3, {"/a", "/b"}},
                       SplitRow{"DoubleDashEndsTheWindowSystemsShare",
-                               {"twinfind", "/a", "--", "-style", "--reverse"}, 2, 2, {"/a", "-style", "--reverse"}},
-                      SplitRow{"OnlyTheFirstDoubleDashSplits", {"twinfind", "--", "--", "/a"}, 1, 1, {"--", "/a"}},
-                      // Qt took "-reverse", the last of its share, as its own.
-                      SplitRow{"WhatQtLeftThenTheRest", {"twinfind", "/b", "-reverse", "--", "-c"}, 3, 2, {"/b", "-c"}}),
+                               {"twinfind", "/a", "--", "-style", "--reverse"}, 2, {"/a", "-style", "--reverse"}},
+                      SplitRow{"OnlyTheFirstDoubleDashSplits", {"twinfind", "--", "--", "/a"}, 1, {"--", "/a"}},
+                      // Qt takes "-reverse", the last of its share, as its own.
+                      SplitRow{"WhatQtLeftThenTheRest", {"twinfind", "/b", "-reverse", "--", "-c"}, 3, {"/b", "-c"}}),
     [](const ::testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
 
 }  // namespace

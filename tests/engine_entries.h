@@ -4,7 +4,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/file_entry.h"
@@ -18,13 +22,20 @@ inline CFileEntry* NewFile(const std::string& name, std::uint64_t nBytes) {
     return p;
 }
 
-// Whether the heap holds blocks nothing points at any more, such as entries a release or
-// the grouping let go of without deleting them; LeakSanitizer names them on stderr. Only
-// a build with sanitizers (scripts/test.sh) can tell: elsewhere this is always false.
-inline bool HeapHasLeaks() {
+// Expects the heap to hold no block that nothing points at any more, such as entries a
+// release or the grouping let go of without deleting them; LeakSanitizer names them on
+// stderr. Only LeakSanitizer can tell (scripts/test.sh builds with it): without it, or
+// with its leak check turned off, the test is reported skipped, with the reason. Call it
+// as the test's last statement, so that everything before it has run either way.
+inline void ExpectNoHeapLeaks() {
 #if defined(__SANITIZE_ADDRESS__)
-    return __lsan_do_recoverable_leak_check() != 0;
+    for (const char* pszVariable : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char* pszOptions = std::getenv(pszVariable);
+        if (pszOptions && std::strstr(pszOptions, "detect_leaks=0"))
+            GTEST_SKIP() << "leaks not checked: " << pszVariable << " turns LeakSanitizer off";
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "blocks leaked; LeakSanitizer lists them above";
 #else
-    return false;
+    GTEST_SKIP() << "leaks not checked: built without LeakSanitizer (scripts/test.sh builds with it)";
 #endif
 }

@@ -152,7 +152,7 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
     });
     EXPECT_TRUE(m_front.GetRows().empty());
     // Every entry is gone, not just cut loose from the root.
-    EXPECT_FALSE(HeapHasLeaks());
+    ExpectNoHeapLeaks();
 }
 
 INSTANTIATE_TEST_SUITE_P(

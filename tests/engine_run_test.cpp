@@ -38,9 +38,9 @@ TEST_F(EngineTest, RunClearsAStaleAbortAndCounters) {
     EXPECT_EQ(g_search.nDuplicateFiles, 1);
     EXPECT_EQ(RowGroups(), (Groups{{"p1/a", "p2/b"}}));
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
-    // The grouping consumed the size index: none of its entries is left behind.
-    EXPECT_FALSE(HeapHasLeaks());
     EXPECT_NE(m_front.VisitedHead(), nullptr);  // kept until the next run
+    // The grouping consumed the size index: none of its entries is left behind.
+    ExpectNoHeapLeaks();
 }
 
 // Where the abort arrives, and how: by the "Search" button pressed again (its click
@@ -90,7 +90,7 @@ TEST_P(AbortTest, EndsTheRunKeepingWhatWasListed) {
     EXPECT_EQ(m_front.GetAutoSelectCount(), 1);
     EXPECT_EQ(g_search.bSearching, 0);
     // What the abort left of the size index went with it.
-    EXPECT_FALSE(HeapHasLeaks());
+    ExpectNoHeapLeaks();
 }
 
 const Strings kAllScanned = {"Scanning p1", "Scanning p2", "Scanning p2/sub", "Scanning p3", "Scanning p4"};

@@ -443,11 +443,12 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
             if (a == Action::Delete && bDeleteRanWhole && m_gone.count(r))
                 ASSERT_FALSE(list.GetItemState(int(i), LVIS_SELECTED) & LVIS_SELECTED) << "gone yet listed: " << r;
         }
-        // What Auto Select would do, then the user's marks as they were.
+        // What Auto Select would do, then the user's marks as they were. Auto Select marks
+        // rows; it never adds, drops or moves one.
         const std::string states = MarkStates(list);
         ASSERT_EQ(AutoSelectFault(), "");
+        ASSERT_EQ(Rows(), rows) << "Auto Select changed the rows";
         SetMarkStates(list, states);
-        ASSERT_EQ(MarkStates(list), states);
     }
     // The sequence reached every kind of step, and the cases the removal must mind.
     for (int i = 0; i < kActions; ++i) EXPECT_GT(done[i], 0) << kActionNames[i];

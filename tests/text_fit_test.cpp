@@ -179,7 +179,8 @@ TEST(DialogFace, TemplatesFaceIsStoodInForByLiberationSans) {
         ASSERT_STREQ(t->fontName, "MS Sans Serif") << nID;
         const QFont font = DialogFont(*t);
         EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans") << nID;
-        EXPECT_EQ(font.pointSize(), t->fontPointSize) << nID;
+        // At 15/16 of the template's size (pointSize() would round 7.5 back to 8).
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), t->fontPointSize * 15.0 / 16.0) << nID;
     }
 }
 
