@@ -15,7 +15,8 @@
 // comparison. A memo is trusted as long as no status update has run a handler since it
 // was checked; after one, the file's stamp is compared again before its digests are used.
 // Between blocks the front is asked to pump now and then (CPumpPacer); a pump that ran a
-// handler counts like such an update, and an abort set there ends the comparison.
+// handler counts like such an update, and an abort set there ends the comparison; one set
+// by the pair's own "Comparing" update lets it finish.
 #include "engine/compare.h"
 
 #include <algorithm>
@@ -176,6 +177,9 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (pA->m_id.SameAs(pB->m_id)) return false;
 
     AfterStatusUpdate(m_front.SetStatus1(ComparingText(pA, pB)));
+    // The abort flag is tested before a pair, not inside it: an abort set in this update
+    // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
+    const bool bAbortedBefore = g_search.bAbort != 0;
 
     // Both have the size the listing gave a: a file of another size is no duplicate.
     const std::uint64_t nSize = pA->GetSize().Bytes();
@@ -244,7 +248,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         if (nLenA != kBlock) break;
         // Two large files take long to read: the window answers between blocks.
         Tick();
-        if (g_search.bAbort) return false;
+        if (g_search.bAbort && !bAbortedBefore) return false;
     }
     // Also catches a file whose length changed since it was listed.
     if (nTotal != static_cast<std::uint32_t>(pA->GetSize().nLow)) bEqual = false;

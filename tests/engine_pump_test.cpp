@@ -265,6 +265,65 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     RowName<AbortRow>);
 
+// ---- Abort during one pair ---------------------------------------------------------------
+
+// A pair of identical files of nSize bytes. The abort is tested before a pair, not inside
+// it: set in the pair's "Comparing" update, the pair is still read to its end and listed;
+// set in a pump between its blocks (files of a full block or more), it stops the pair.
+enum class EAbortIn { kComparingUpdate, kPumpBetweenBlocks };
+
+struct PairAbortRow {
+    std::string name;
+    std::size_t nSize;
+    EAbortIn in;
+    Groups groups;
+};
+
+class AbortDuringPairTest : public PumpTest, public ::testing::WithParamInterface<PairAbortRow> {};
+
+TEST_P(AbortDuringPairTest, ListsThePairUnlessAPumpInsideItAborts) {
+    const PairAbortRow& row = GetParam();
+    std::string content(row.nSize, 'p');
+    content[row.nSize / 2] = 'q';
+    m_tree.MakeFile("a/pair", content);
+    m_tree.MakeFile("b/pair", content);
+    const std::string comparing = "1:Comparing pair , pair";
+    bool bAborted = false;
+    CRunSetup setup;
+    setup.onEvent = [&](const Strings& events) {
+        if (bAborted) return;
+        const bool bAtUpdate = events.back() == comparing;
+        const bool bAtPump =
+            events.back() == "pump" && events.size() >= 2 && events[events.size() - 2] == comparing;
+        if (row.in == EAbortIn::kComparingUpdate ? bAtUpdate : bAtPump) {
+            g_search.bAbort = 1;
+            bAborted = true;
+        }
+    };
+    const CTranscript t = Run({"a", "b"}, setup);
+    ASSERT_TRUE(bAborted);
+    EXPECT_EQ(t.groups, row.groups);
+    EXPECT_EQ(t.counters[2], static_cast<int>(row.groups.size()));
+    EXPECT_EQ(t.events.back(), "1:Search Aborted... ");
+    // Nothing after the pair is read: it is the last "Comparing".
+    EXPECT_EQ(Count(t.events, comparing), 1);
+}
+
+const Groups kPairListed = {{"a/pair", "b/pair"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, AbortDuringPairTest,
+    ::testing::Values(PairAbortRow{"InUpdate1000Bytes", 1000, EAbortIn::kComparingUpdate, kPairListed},
+                      PairAbortRow{"InUpdate65535Bytes", 65535, EAbortIn::kComparingUpdate, kPairListed},
+                      PairAbortRow{"InUpdate65536Bytes", 65536, EAbortIn::kComparingUpdate, kPairListed},
+                      PairAbortRow{"InUpdate65537Bytes", 65537, EAbortIn::kComparingUpdate, kPairListed},
+                      PairAbortRow{"InUpdate200000Bytes", 200000, EAbortIn::kComparingUpdate, kPairListed},
+                      // Below a full block the pair is read without a pump inside it.
+                      PairAbortRow{"InPump65536Bytes", 65536, EAbortIn::kPumpBetweenBlocks, {}},
+                      PairAbortRow{"InPump65537Bytes", 65537, EAbortIn::kPumpBetweenBlocks, {}},
+                      PairAbortRow{"InPump200000Bytes", 200000, EAbortIn::kPumpBetweenBlocks, {}}),
+    RowName<PairAbortRow>);
+
 // ---- Pumping and the chain index change nothing the run shows ----------------------------
 
 // Trees with long same-size chains: groups spread through the chain, look-alikes that
