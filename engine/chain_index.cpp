@@ -1,69 +1,129 @@
-// The chain index: see chain_index.h. Both lists are sorted vectors, built in one go and
-// never changed until the next build: at most 16 bytes an entry while the chain is
-// grouped, and a look-up is two binary searches.
+// The chain index: see chain_index.h. A node is named by a key that folds the digests of
+// its path; keys of different paths may collide, which only adds looks, never drops a
+// candidate. The lists are sorted vectors, built in one go and never changed until the
+// next build: 16 bytes per block digest known, and a look-up is a few binary searches.
 #include "engine/chain_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/compare.h"
 #include "engine/file_entry.h"
 
+namespace {
+
+constexpr std::uint64_t kRootKey = 0x243F6A8885A308D3ull;
+
+// The key of the child of the node nKey through a block of digest nDigest.
+std::uint64_t ChildKey(std::uint64_t nKey, std::uint64_t nDigest) {
+    std::uint64_t h = std::rotl(nKey, 23) ^ (nDigest * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+}  // namespace
+
 void CChainIndex::Clear() {
-    m_byDigest.clear();
+    m_below.clear();
+    m_at.clear();
     m_unknown.clear();
-    m_nMisfiled = m_nWasted = 0;
+    m_filing.clear();
+    m_nUnderfiled = m_nWasted = 0;
     m_bBuilt = m_bBroken = false;
+    m_pAimMemo = nullptr;
 }
 
 void CChainIndex::Build(const std::vector<CFileEntry*>& chain, std::size_t nAfter, const CComparer& comparer) {
     Clear();
+    m_filing.resize(chain.size());
     for (std::size_t i = nAfter + 1; i < chain.size(); ++i) {
         if (!chain[i]) continue;
-        std::uint64_t nDigest = 0;
-        if (comparer.CurrentFirstDigest(chain[i], &nDigest)) {
-            m_byDigest.emplace_back(nDigest, static_cast<std::uint32_t>(i));
-        } else {
-            m_unknown.push_back(static_cast<std::uint32_t>(i));
+        const auto pos = static_cast<std::uint32_t>(i);
+        const CContentMemo* pMemo = comparer.CurrentMemo(chain[i]);
+        if (!pMemo) {
+            m_unknown.push_back(pos);
+            continue;
         }
+        std::uint64_t nKey = kRootKey;
+        for (std::uint32_t k = 0; k < pMemo->nBlocks; ++k) {
+            nKey = ChildKey(nKey, pMemo->Digest(k));
+            m_below.emplace_back(nKey, pos);
+        }
+        m_at.emplace_back(nKey, pos);
+        m_filing[i] = CFiling{pMemo->nBlocks, pMemo->nForgotten, false};
     }
-    std::sort(m_byDigest.begin(), m_byDigest.end());
-    m_nUpdates = comparer.UpdateCount();
+    std::sort(m_below.begin(), m_below.end());
+    std::sort(m_at.begin(), m_at.end());
+    m_nHandlerUpdates = comparer.HandlerUpdates();
     m_nAfter = nAfter;
+    ++m_nBuilds;
     m_bBuilt = true;
 }
 
-bool CChainIndex::HoldsFor(std::uint32_t nUpdates, std::size_t nLive) const {
-    if (!m_bBuilt || m_bBroken || m_nUpdates != nUpdates) return false;
-    // Rebuilt once looks at misfiled entries have cost as much as a build would.
-    return m_nMisfiled * 4 <= nLive && m_nWasted <= nLive;
+bool CChainIndex::UsableAt(std::uint32_t nHandlerUpdates, std::size_t nLive) const {
+    if (!m_bBuilt || m_bBroken || m_nHandlerUpdates != nHandlerUpdates) return false;
+    // Built anew once looks the filing could have spared cost as much as a build would.
+    return m_nUnderfiled * 4 <= nLive && m_nWasted <= nLive;
 }
 
-std::size_t CChainIndex::Next(std::size_t nPos, std::uint64_t nDigest) const {
+bool CChainIndex::HasResidents(std::uint64_t nKey) const {
+    auto it = std::lower_bound(m_at.begin(), m_at.end(), CKeyed(nKey, 0));
+    return it != m_at.end() && it->first == nKey;
+}
+
+bool CChainIndex::Aim(const CFileEntry* pRef, const CComparer& comparer) {
+    const CContentMemo* pMemo = comparer.CurrentMemo(pRef);
+    if (!pMemo || !m_bBuilt) return false;
+    if (pMemo == m_pAimMemo && pMemo->nBlocks == m_nAimBlocks && pMemo->nForgotten == m_nAimForgotten &&
+        m_nAimBuild == m_nBuilds) {
+        return true;
+    }
+    // Its path anew: it changes only when the reference learns blocks, after reading them.
+    m_aimAbove.clear();
+    std::uint64_t nKey = kRootKey;
+    for (std::uint32_t k = 0; k < pMemo->nBlocks; ++k) {
+        if (k > 0 && HasResidents(nKey)) m_aimAbove.push_back(nKey);
+        nKey = ChildKey(nKey, pMemo->Digest(k));
+    }
+    m_nAimKey = nKey;
+    m_pAimMemo = pMemo;
+    m_nAimBlocks = pMemo->nBlocks;
+    m_nAimForgotten = pMemo->nForgotten;
+    m_nAimBuild = m_nBuilds;
+    return true;
+}
+
+std::size_t CChainIndex::Next(std::size_t nPos) const {
     const auto pos = static_cast<std::uint32_t>(nPos);
     std::size_t nNext = SIZE_MAX;
-    auto it = std::upper_bound(m_byDigest.begin(), m_byDigest.end(), std::make_pair(nDigest, pos));
-    if (it != m_byDigest.end() && it->first == nDigest) nNext = it->second;
     auto itUnknown = std::upper_bound(m_unknown.begin(), m_unknown.end(), pos);
-    if (itUnknown != m_unknown.end()) nNext = std::min<std::size_t>(nNext, *itUnknown);
+    if (itUnknown != m_unknown.end()) nNext = *itUnknown;
+    auto it = std::upper_bound(m_below.begin(), m_below.end(), CKeyed(m_nAimKey, pos));
+    if (it != m_below.end() && it->first == m_nAimKey) nNext = std::min<std::size_t>(nNext, it->second);
+    for (const std::uint64_t nKey : m_aimAbove) {
+        auto itAt = std::upper_bound(m_at.begin(), m_at.end(), CKeyed(nKey, pos));
+        if (itAt != m_at.end() && itAt->first == nKey) nNext = std::min<std::size_t>(nNext, itAt->second);
+    }
     return nNext;
 }
 
-void CChainIndex::Note(std::size_t nPos, const CFileEntry* pEntry, const CComparer& comparer, bool bReachedUnfiled) {
-    // A filing from before the last handler is rebuilt anyway.
-    if (!m_bBuilt || m_bBroken || m_nUpdates != comparer.UpdateCount() || nPos <= m_nAfter) return;
-    if (bReachedUnfiled) ++m_nWasted;
-    const auto pos = static_cast<std::uint32_t>(nPos);
-    const bool bUnfiled = std::binary_search(m_unknown.begin(), m_unknown.end(), pos);
-    std::uint64_t nDigest = 0;
-    if (!comparer.CurrentFirstDigest(pEntry, &nDigest)) {
-        // Not known now: it must be looked at by every later reference.
-        if (!bUnfiled) m_bBroken = true;
+void CChainIndex::AfterLook(std::size_t nPos, const CFileEntry* pEntry, const CComparer& comparer,
+                            bool bKnownToDiffer) {
+    // A filing from before the last handler is built anew anyway.
+    if (!m_bBuilt || m_bBroken || m_nHandlerUpdates != comparer.HandlerUpdates() || nPos <= m_nAfter) return;
+    if (bKnownToDiffer) ++m_nWasted;
+    CFiling& filing = m_filing[nPos];
+    const CContentMemo* pMemo = comparer.CurrentMemo(pEntry);
+    if (filing.nDepth > 0 &&
+        (!pMemo || pMemo->nForgotten != filing.nForgotten || pMemo->nBlocks < filing.nDepth)) {
+        m_bBroken = true;  // it must be looked at by every later reference
         return;
     }
-    if (bUnfiled) {
-        if (!bReachedUnfiled) ++m_nMisfiled;  // learnt just now
-        return;
+    if (pMemo && pMemo->nBlocks > filing.nDepth && !filing.bUnderfiled) {
+        filing.bUnderfiled = true;
+        ++m_nUnderfiled;
     }
-    if (!std::binary_search(m_byDigest.begin(), m_byDigest.end(), std::make_pair(nDigest, pos))) m_bBroken = true;
 }

@@ -94,10 +94,12 @@ CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
     return text;
 }
 
-bool Wants(const CContentMemo* pMemo, std::uint32_t nBlock) { return pMemo && pMemo->nBlocks == nBlock; }
+// Whether the memo (if any) knows the blocks before nBlock and not nBlock itself: digests
+// are only ever appended, from the first block on.
+bool LacksBlock(const CContentMemo* pMemo, std::uint32_t nBlock) { return pMemo && pMemo->nBlocks == nBlock; }
 
-void Learn(CContentMemo* pMemo, std::uint32_t nBlock, std::uint64_t nDigest) {
-    if (!Wants(pMemo, nBlock)) return;
+void AppendDigest(CContentMemo* pMemo, std::uint32_t nBlock, std::uint64_t nDigest) {
+    if (!LacksBlock(pMemo, nBlock)) return;
     if (nBlock == 0) {
         pMemo->nFirstDigest = nDigest;
     } else {
@@ -116,7 +118,7 @@ CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) 
     // Until a handler has run in this search, what is read is trusted as in a front
     // without handlers, and the memo gets no stamp (a system call per file): the first
     // handler to run makes it useless, since an unknown stamp matches nothing.
-    if (m_front.StatusUpdatesRunHandlers() && m_nUpdates > 0) {
+    if (m_front.StatusUpdatesRunHandlers() && m_nHandlerUpdates > 0) {
         // Started afresh when the file is not as it was when the memo was made.
         CFileStamp stamp;
         if (!file.GetStamp(&stamp)) return nullptr;
@@ -128,25 +130,25 @@ CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) 
     } else if (!pMemo) {
         pMemo = pEntry->m_pMemo = new CContentMemo;
     }
-    pMemo->nCheckedAt = m_nUpdates;
+    pMemo->nCheckedAt = m_nHandlerUpdates;
     return pMemo;
 }
 
 void CComparer::AfterStatusUpdate(BOOL bRanHandlers) {
-    if (bRanHandlers) ++m_nUpdates;
+    if (bRanHandlers) ++m_nHandlerUpdates;
 }
 
 CContentMemo* CComparer::UsableMemo(CFileEntry* pEntry) {
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo || pMemo->nBlocks == 0) return nullptr;
-    if (pMemo->nCheckedAt != m_nUpdates) {
+    if (pMemo->nCheckedAt != m_nHandlerUpdates) {
         CFileStamp now;
         GetFileStamp(FullPathInto(pEntry, m_path), &now);
         if (!now.SameAs(pMemo->stamp)) {
             pMemo->Forget();
             return nullptr;
         }
-        pMemo->nCheckedAt = m_nUpdates;
+        pMemo->nCheckedAt = m_nHandlerUpdates;
     }
     return pMemo;
 }
@@ -221,7 +223,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             // First block of the candidate against the reference's known one.
             nDigestB = DigestBlock(s_bufferB, nLenB);
             bDigestB = true;
-            Learn(pLearnB, nBlock, nDigestB);
+            AppendDigest(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
             if (!OpenEntry(pA, fileA, nSize)) return unreadable();
             if (oneFile()) return false;
@@ -235,15 +237,15 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
 
         if (nLenA == nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
             nTotal += static_cast<std::uint32_t>(nLenA);
-            if (Wants(pLearnA, nBlock) || Wants(pLearnB, nBlock)) {
+            if (LacksBlock(pLearnA, nBlock) || LacksBlock(pLearnB, nBlock)) {
                 const std::uint64_t nDigest = bDigestB ? nDigestB : DigestBlock(s_bufferA, nLenA);
-                Learn(pLearnA, nBlock, nDigest);
-                Learn(pLearnB, nBlock, nDigest);
+                AppendDigest(pLearnA, nBlock, nDigest);
+                AppendDigest(pLearnB, nBlock, nDigest);
             }
         } else {
             bEqual = false;
-            if (Wants(pLearnA, nBlock)) Learn(pLearnA, nBlock, DigestBlock(s_bufferA, nLenA));
-            if (Wants(pLearnB, nBlock)) Learn(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
+            if (LacksBlock(pLearnA, nBlock)) AppendDigest(pLearnA, nBlock, DigestBlock(s_bufferA, nLenA));
+            if (LacksBlock(pLearnB, nBlock)) AppendDigest(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
         }
         if (nLenA != kBlock) break;
         // Two large files take long to read: the window answers between blocks.

@@ -21,7 +21,8 @@
 struct CContentMemo {
     CFileStamp stamp;
     std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1
-    std::uint32_t nCheckedAt = 0;   // the comparer's update count when the stamp last held
+    std::uint32_t nCheckedAt = 0;   // the comparer's handler-update count when the stamp last held
+    std::uint32_t nForgotten = 0;   // times the digests were dropped: a filing by them is void
     std::uint64_t nFirstDigest = 0;
     std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
 
@@ -31,6 +32,7 @@ struct CContentMemo {
     void Forget() {
         nBlocks = 0;
         laterDigests.clear();
+        ++nForgotten;
     }
 };
 
@@ -50,25 +52,27 @@ public:
         const CContentMemo* pMemoA = pA->m_pMemo;
         const CContentMemo* pMemoB = pB->m_pMemo;
         if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
-        if (pMemoA->nCheckedAt == m_nUpdates && pMemoB->nCheckedAt == m_nUpdates &&
+        if (pMemoA->nCheckedAt == m_nHandlerUpdates && pMemoB->nCheckedAt == m_nHandlerUpdates &&
             pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
             return true;
         }
         return KnownToDifferAfterCheck(pA, pB);
     }
 
-    // The digest of the entry's first block when KnownToDiffer may use it without
-    // looking at the file again (known, and checked since the last update that ran a
-    // handler); false otherwise. Two entries whose such digests differ are known to differ.
-    bool CurrentFirstDigest(const CFileEntry* pEntry, std::uint64_t* pDigest) const {
+    // The entry's memo when KnownToDiffer may use its digests without looking at the
+    // file again (some known, and checked since the last update that ran a handler);
+    // else nullptr. Two entries whose such digests differ at a block both know differ.
+    const CContentMemo* CurrentMemo(const CFileEntry* pEntry) const {
         const CContentMemo* pMemo = pEntry->m_pMemo;
-        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != m_nUpdates) return false;
-        *pDigest = pMemo->nFirstDigest;
-        return true;
+        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != m_nHandlerUpdates) return nullptr;
+        return pMemo;
     }
-    // Changes whenever a handler may have run; current digests are current only as
-    // long as it stays the same.
-    std::uint32_t UpdateCount() const { return m_nUpdates; }
+    // As CurrentMemo, but a memo checked before the last such update is checked against
+    // its file's stamp first (and dropped when the file changed).
+    const CContentMemo* CheckedMemo(CFileEntry* pEntry) { return UsableMemo(pEntry); }
+    // The status updates and pumps in which a handler may have run; current digests are
+    // current only as long as it stays the same.
+    std::uint32_t HandlerUpdates() const { return m_nHandlerUpdates; }
 
     // Counts a status update, after which a handler may have changed files.
     void AfterStatusUpdate(BOOL bRanHandlers);
@@ -100,8 +104,8 @@ private:
 
     CSearchFront& m_front;
     CPumpPacer& m_pacer;
-    // Status updates after which a handler of the front could have run; a memo checked
-    // at an older count is checked against its file's stamp again before use.
-    std::uint32_t m_nUpdates = 0;
+    // Status updates and pumps in which a handler of the front could have run; a memo
+    // checked at an older count is checked against its file's stamp again before use.
+    std::uint32_t m_nHandlerUpdates = 0;
     std::string m_path;  // the full path of the file being opened or examined
 };

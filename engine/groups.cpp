@@ -9,18 +9,29 @@
 // else deleting all but one row of a group could delete every copy. So a candidate of
 // the identity of a file already in the group is passed over, and once the group is
 // complete the other names of its files leave the chain, lest they form a group of the
-// same files again. A pair whose earlier reads prove it
-// different (CComparer::KnownToDiffer) is passed over without opening the files. In a
-// long chain the reference goes straight to the later entries whose first block is not
-// known to differ from its own (the chain index), so a chain of n different files costs
-// n log n, not n^2; the pairs it passes over are exactly those KnownToDiffer would answer
-// from the digests alone, so the pairs compared, their order and the rows are the same.
-// Every pair, pass and block read is a unit of work for the pump (CPumpPacer). The walk
-// keeps its path in a vector rather than on the call stack: a tree built from sizes in
-// rising order is a list as tall as the number of files.
+// same files again; in a long chain they are found through the chain's inodes, so that
+// a chain of many pairs costs n log n, not n^2.
+//
+// A pair whose earlier reads prove it different (CComparer::KnownToDiffer: their block
+// digests differ at a block both know) is passed over without opening the files. In a
+// long chain the reference goes straight to the later entries whose known digests agree
+// with its own (the chain index, a partition refinement of the chain by the digests of
+// all blocks read so far: reading a block splits a class), so a chain of different
+// files costs n log n, not n^2, whether they differ in their first block or only after
+// a long shared prefix. The pairs it passes over are exactly those KnownToDiffer would
+// answer from the digests alone, so the pairs compared, their order and the rows are
+// the same. Digests are used only while the comparer's count of handler updates says no
+// handler ran since they were checked; after one, the index is built anew and what was
+// not checked since is met by every reference until it is.
+//
+// Every pair looked at, pass and block read is a unit of work for the pump (CPumpPacer).
+// The walk keeps its path in a vector rather than on the call stack: a tree built from
+// sizes in rising order is a list as tall as the number of files.
+#include "engine/groups.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/file_entry.h"
@@ -29,33 +40,22 @@
 
 namespace {
 
-// The identities of the files of the group being formed. SameAs is no equivalence, so
-// they are kept by inode, and a candidate is tried against each member of its inode.
-class CGroupMembers {
-public:
-    void Add(const CFileId& id) {
-        if (id.bKnown) m_byInode.emplace(id.nInode, id);
-    }
-    bool Holds(const CFileId& id) const {
-        if (!id.bKnown) return false;
-        const auto [first, last] = m_byInode.equal_range(id.nInode);
-        for (auto it = first; it != last; ++it) {
-            if (it->second.SameAs(id)) return true;
-        }
-        return false;
-    }
-    // clear() walks every bucket, so an empty set is left alone.
-    void Clear() {
-        if (!m_byInode.empty()) m_byInode.clear();
-    }
-
-private:
-    std::unordered_multimap<std::uint64_t, CFileId> m_byInode;
-};
+// Below this many entries after the reference, the other names of a group's files are
+// looked for entry by entry: sorting the chain's inodes would cost more.
+constexpr std::size_t kInodeIndexFrom = 64;
 
 }  // namespace
 
-void CSearchRun::EmitGroups(CFileEntry* pNode) {
+bool CGroupMembers::Holds(const CFileId& id) const {
+    if (!id.bKnown) return false;
+    const auto [first, last] = m_byInode.equal_range(id.nInode);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.SameAs(id)) return true;
+    }
+    return false;
+}
+
+void CGrouper::EmitGroups(CFileEntry* pNode) {
     std::vector<CFileEntry*> path;
     auto enter = [&path](CFileEntry* pEntry) {
         if (!pEntry) return;
@@ -80,98 +80,127 @@ void CSearchRun::EmitGroups(CFileEntry* pNode) {
             continue;
         }
         path.pop_back();
-        EmitChainGroups(pTop);
+        GroupChain(pTop);
         delete pTop;  // with what is left of its chain
     }
 }
 
-void CSearchRun::EmitChainGroups(CFileEntry* pNode) {
-    // The chain as a vector, unlinked: an entry is released when it is done with.
+void CGrouper::TakeChain(CFileEntry* pNode) {
     m_chain.clear();
     for (CFileEntry* p = pNode; p; p = p->m_pNext) m_chain.push_back(p);
     for (CFileEntry* p : m_chain) p->m_pNext = nullptr;
-    m_chainIndex.Clear();
-    const std::size_t nCount = m_chain.size();
-    std::size_t nLive = nCount;
-    CGroupMembers members;  // of the files in the group being formed
+    m_nLive = m_chain.size();
+    m_index.Clear();
+    m_byInode.clear();
+    m_bByInode = false;
+}
 
-    for (std::size_t r = 0; r < nCount && !g_search.bAbort; ++r) {
-        CFileEntry* pRef = m_chain[r];
-        if (!pRef) continue;
-        --nLive;
-        m_comparer.Tick();
+void CGrouper::GroupChain(CFileEntry* pNode) {
+    TakeChain(pNode);
+    for (std::size_t r = 0; r < m_chain.size() && !g_search.bAbort; ++r) {
+        if (!m_chain[r]) continue;
+        --m_nLive;
+        m_comparer.Tick();  // one pass
         if (g_search.bAbort) break;
-        // With the index, only the later entries it cannot rule out are looked at, while
-        // its filing and the reference's digest hold; else every later entry in turn.
-        std::uint64_t nRefDigest = 0;
-        bool bIndexed = nLive >= m_nChainIndexFrom && m_comparer.CurrentFirstDigest(pRef, &nRefDigest);
-        if (bIndexed && !m_chainIndex.HoldsFor(m_comparer.UpdateCount(), nLive)) {
-            m_chainIndex.Build(m_chain, r, m_comparer);
-        }
-        const std::uint32_t nUpdates = m_comparer.UpdateCount();
-
-        bool bFirst = true;
-        members.Clear();
-        for (std::size_t c = r;;) {
-            if (bIndexed) {
-                std::uint64_t nNow = 0;
-                if (m_comparer.UpdateCount() != nUpdates || !m_comparer.CurrentFirstDigest(pRef, &nNow) ||
-                    nNow != nRefDigest) {
-                    bIndexed = false;  // the rest of this pass entry by entry
-                }
-            }
-            c = bIndexed ? m_chainIndex.Next(c, nRefDigest) : c + 1;
-            if (c >= nCount || g_search.bAbort) break;
-            CFileEntry* pCand = m_chain[c];
-            if (!pCand) continue;
-            m_comparer.Tick();  // one pair looked at
-            if (g_search.bAbort) break;
-            std::uint64_t nCandDigest = 0;
-            const bool bReachedUnfiled =
-                bIndexed && m_comparer.CurrentFirstDigest(pCand, &nCandDigest) && nCandDigest != nRefDigest;
-
-            // A pair that earlier reads prove different is passed over without its
-            // "Comparing" update; every pair whose files are opened still shows one.
-            const bool bInGroup = !bFirst && members.Holds(pCand->m_id);
-            const bool bKnownDifferent = !bInGroup && m_comparer.KnownToDiffer(pRef, pCand);
-            const bool bSame = !bInGroup && !bKnownDifferent && CompareFiles(pRef, pCand);
-            if (!bSame) {
-                m_chainIndex.Note(c, pCand, m_comparer, bReachedUnfiled);
-                continue;
-            }
-            if (bFirst) {
-                ++g_search.nDuplicateSets;
-                m_front.AppendHeaderRow();
-                m_front.AppendFileRow(pRef->GetFullPath());
-                members.Add(pRef->m_id);
-                bFirst = false;
-            }
-            ++g_search.nDuplicateFiles;
-            m_front.AppendFileRow(pCand->GetFullPath());
-            members.Add(pCand->m_id);
-
-            CString counts;
-            counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
-                          g_search.nDuplicateSets, g_search.nDuplicateFiles);
-            m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
-
-            m_chain[c] = nullptr;
-            --nLive;
-            delete pCand;
-        }
-        // The other names of the group's files leave the chain.
-        for (std::size_t i = r + 1; !bFirst && i < nCount; ++i) {
-            if (!m_chain[i] || !members.Holds(m_chain[i]->m_id)) continue;
-            delete m_chain[i];
-            m_chain[i] = nullptr;
-            --nLive;
-        }
+        PassOfReference(r);
+        if (!m_members.Empty()) DropOtherNames(r);
         if (r != 0) {
+            delete m_chain[r];
             m_chain[r] = nullptr;
-            delete pRef;
         }
     }
     // After an abort: what is left, but the node, which the caller releases.
-    for (std::size_t i = 1; i < nCount; ++i) delete m_chain[i];
+    for (std::size_t i = 1; i < m_chain.size(); ++i) delete m_chain[i];
     m_chain.clear();
+}
+
+void CGrouper::PassOfReference(std::size_t r) {
+    CFileEntry* pRef = m_chain[r];
+    const std::size_t nCount = m_chain.size();
+    // With the index, only the later entries it cannot rule out are looked at, while its
+    // filing and the reference's digests hold; else every later entry in turn.
+    bool bIndexed = m_nLive >= m_nChainIndexFrom && m_comparer.CheckedMemo(pRef);
+    if (bIndexed && !m_index.UsableAt(m_comparer.HandlerUpdates(), m_nLive)) m_index.Build(m_chain, r, m_comparer);
+    const std::uint32_t nHandlerUpdates = m_comparer.HandlerUpdates();
+
+    bool bFirst = true;
+    m_members.Clear();
+    for (std::size_t c = r;;) {
+        // The reference's digests may have grown (it moves down the index) or, after a
+        // handler ran, be stale: the rest of this pass then goes entry by entry.
+        if (bIndexed && (m_comparer.HandlerUpdates() != nHandlerUpdates || !m_index.Aim(pRef, m_comparer))) {
+            bIndexed = false;
+        }
+        c = bIndexed ? m_index.Next(c) : c + 1;
+        if (c >= nCount || g_search.bAbort) break;
+        CFileEntry* pCand = m_chain[c];
+        if (!pCand) continue;
+        m_comparer.Tick();  // one pair looked at
+        if (g_search.bAbort) break;
+
+        // A pair that earlier reads prove different is passed over without its
+        // "Comparing" update; every pair whose files are opened still shows one.
+        const bool bInGroup = !bFirst && m_members.Holds(pCand->m_id);
+        const bool bKnownDifferent = !bInGroup && m_comparer.KnownToDiffer(pRef, pCand);
+        const bool bSame = !bInGroup && !bKnownDifferent && m_comparer.CompareFiles(pRef, pCand);
+        if (!bSame) {
+            m_index.AfterLook(c, pCand, m_comparer, bKnownDifferent);
+            continue;
+        }
+        ListInGroup(pRef, pCand, bFirst);
+        bFirst = false;
+        Drop(c);
+    }
+}
+
+void CGrouper::ListInGroup(CFileEntry* pRef, CFileEntry* pCand, bool bFirst) {
+    if (bFirst) {
+        ++g_search.nDuplicateSets;
+        m_front.AppendHeaderRow();
+        m_front.AppendFileRow(pRef->GetFullPath());
+        m_members.Add(pRef->m_id);
+    }
+    ++g_search.nDuplicateFiles;
+    m_front.AppendFileRow(pCand->GetFullPath());
+    m_members.Add(pCand->m_id);
+
+    CString counts;
+    counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
+                  g_search.nDuplicateSets, g_search.nDuplicateFiles);
+    m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
+}
+
+void CGrouper::Drop(std::size_t i) {
+    delete m_chain[i];
+    m_chain[i] = nullptr;
+    --m_nLive;
+}
+
+void CGrouper::DropOtherNames(std::size_t r) {
+    const std::size_t nCount = m_chain.size();
+    auto dropIfOtherName = [&](std::size_t i) {
+        if (i > r && m_chain[i] && m_members.Holds(m_chain[i]->m_id)) Drop(i);
+    };
+    if (!m_bByInode && nCount - r - 1 < kInodeIndexFrom) {
+        for (std::size_t i = r + 1; i < nCount; ++i) dropIfOtherName(i);
+        return;
+    }
+    if (!m_bByInode) {
+        // Once per chain: the positions of every entry, by inode.
+        for (std::size_t i = 0; i < nCount; ++i) {
+            if (m_chain[i] && m_chain[i]->m_id.bKnown) {
+                m_byInode.emplace_back(m_chain[i]->m_id.nInode, static_cast<std::uint32_t>(i));
+            }
+        }
+        std::sort(m_byInode.begin(), m_byInode.end());
+        m_bByInode = true;
+    }
+    // Members share a key when they share an inode: each key is walked once.
+    const auto& members = m_members.ByInode();
+    for (auto it = members.begin(); it != members.end();) {
+        const std::uint64_t nInode = it->first;
+        auto pos = std::lower_bound(m_byInode.begin(), m_byInode.end(), std::make_pair(nInode, std::uint32_t{0}));
+        for (; pos != m_byInode.end() && pos->first == nInode; ++pos) dropIfOtherName(pos->second);
+        it = members.equal_range(nInode).second;
+    }
 }

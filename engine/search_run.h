@@ -5,8 +5,9 @@
 //   2. Scan (scanner.h): ScanDirectory on every search path in list order, the count read
 //      again after each path; each folder entered goes on the visited-directory list and
 //      each file into the size index with InsertBySize (size_index.h).
-//   3. Group (compare.h, groups.cpp): EmitGroups walks the size index, compares the files
-//      of each size with CompareFiles, appends each group's rows and releases the index.
+//   3. Group (groups.h, compare.h): EmitGroups (CGrouper) walks the size index, compares
+//      the files of each size with CompareFiles, appends each group's rows and releases
+//      the index.
 //   4. Report: the final status text, the controls back to idle, Auto Select.
 // The state of the run is the process-wide search state and the two roots the front
 // owns. What each stage keeps beside them (the visited folders by path and identity, the
@@ -20,11 +21,10 @@
 // OnSearch does all of that.
 #pragma once
 #include <cstddef>
-#include <vector>
 
-#include "engine/chain_index.h"
 #include "engine/compare.h"
 #include "engine/file_entry.h"
+#include "engine/groups.h"
 #include "engine/pump_pacer.h"
 #include "engine/scanner.h"
 #include "engine/search_front.h"
@@ -38,7 +38,8 @@ struct CFileEntry;
 
 class CSearchRun {
 public:
-    explicit CSearchRun(CSearchFront& front) : m_front(front), m_pacer(front), m_comparer(front, m_pacer) {}
+    explicit CSearchRun(CSearchFront& front)
+        : m_front(front), m_pacer(front), m_comparer(front, m_pacer), m_grouper(front, m_comparer) {}
     CSearchRun(const CSearchRun&) = delete;
     CSearchRun& operator=(const CSearchRun&) = delete;
 
@@ -52,25 +53,19 @@ public:
     // pA is the reference, pB the candidate; true when the files are identical.
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
     // Appends the groups of the subtree at pNode to the result list and releases it.
-    void EmitGroups(CFileEntry* pNode);
+    void EmitGroups(CFileEntry* pNode) { m_grouper.EmitGroups(pNode); }
 
     // Units of work between two calls of the front's PumpMessages (CPumpPacer).
     void SetPumpEvery(unsigned nUnits) { m_pacer.SetEvery(nUnits); }
     // Chains with at least this many entries left after the reference are grouped with
     // the chain index; below, pair by pair (for tests: the results must not differ).
-    void SetChainIndexFrom(std::size_t nEntries) { m_nChainIndexFrom = nEntries; }
+    void SetChainIndexFrom(std::size_t nEntries) { m_grouper.SetChainIndexFrom(nEntries); }
 
 private:
-    void EmitChainGroups(CFileEntry* pNode);
-
     CSearchFront& m_front;
     CSizeIndex m_sizeIndex;
     CPumpPacer m_pacer;
     CScanner m_scanner{m_front, m_pacer, m_sizeIndex};
     CComparer m_comparer;
-    // The chain being grouped, in chain order (an entry is nullptr once released), and
-    // what is known of its entries' content; kept to reuse their storage.
-    std::vector<CFileEntry*> m_chain;
-    CChainIndex m_chainIndex;
-    std::size_t m_nChainIndexFrom = 16;
+    CGrouper m_grouper;
 };

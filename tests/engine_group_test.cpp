@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/as_user.h"
 #include "tests/engine_fixture.h"
@@ -399,5 +402,135 @@ TEST_F(EngineTest, FilesOverFourGiBAreComparedByTheirBytes) {
     EXPECT_TRUE(m_front.GetMessages().empty());
     EXPECT_TRUE(Unreadable().empty());
 }
+
+}  // namespace
+
+namespace {
+
+// ---- Long chains of one size, grouped through the chain index ------------------------------
+
+// The shapes that cost n^2 pair by pair, small: the index (filing by every block read so
+// far) and the pass over the other names (by inode) must give exactly the status texts,
+// rows, counters and reports of the plain pair-by-pair grouping.
+struct ShapeRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    int nSets;
+    int nFiles;
+};
+
+class ShapeTest : public EngineTest, public ::testing::WithParamInterface<ShapeRow> {
+protected:
+    struct CResult {
+        Strings texts;  // every status text, relative
+        Groups groups;
+        std::vector<int> counters;
+        Reports unreadable;
+    };
+    CResult Run(std::size_t nIndexFrom) {
+        g_search.Reset();
+        CHeadlessFront front;
+        front.AddSearchPath(m_tree.Path("t").c_str());
+        CSearchRun run(front);
+        run.SetChainIndexFrom(nIndexFrom);
+        run.OnSearch();
+        CResult r;
+        for (const CHeadlessFront::CStatus& s : front.GetStatusHistory()) {
+            r.texts.push_back(std::to_string(s.nLine) + ":" + Relative(s.strText));
+        }
+        for (const CHeadlessFront::CRow& row : front.GetRows()) {
+            if (row.nTag == 0) {
+                r.groups.emplace_back();
+            } else if (!r.groups.empty()) {
+                r.groups.back().push_back(Relative(row.strText));
+            }
+        }
+        r.counters = {g_search.nFilesFound, g_search.nSameSizeSets, g_search.nDuplicateSets, g_search.nDuplicateFiles};
+        for (const CHeadlessFront::CUnreadable& u : front.GetUnreadable()) {
+            r.unreadable.emplace_back(Relative(u.strPath), u.dwError);
+        }
+        return r;
+    }
+};
+
+TEST_P(ShapeTest, IndexedAsPairByPair) {
+    const ShapeRow& row = GetParam();
+    row.make(m_tree);
+    const CResult plain = Run(SIZE_MAX);
+    const CResult indexed = Run(0);
+    EXPECT_EQ(plain.counters[2], row.nSets);
+    EXPECT_EQ(plain.counters[3], row.nFiles);
+    EXPECT_EQ(indexed.texts, plain.texts);
+    EXPECT_EQ(indexed.groups, plain.groups);
+    EXPECT_EQ(indexed.counters, plain.counters);
+    EXPECT_EQ(indexed.unreadable, plain.unreadable);
+}
+
+constexpr std::size_t kBlock64K = 65536;
+
+// A name of n, the same length for every n.
+std::string Num(int n) { return std::to_string(1000 + n); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Grouping, ShapeTest,
+    ::testing::Values(
+        // Records beside their backups: many groups of two in one chain, far apart.
+        ShapeRow{"PairsBesideBackups",
+                 [](const CTempTree& tree) {
+                     for (int i = 0; i < 40; ++i) {
+                         const std::string content = "record " + Num(i) + std::string(90, 'r');
+                         tree.MakeFile("t/a/r" + Num(i), content);
+                         tree.MakeFile("t/b/r" + Num(i), content);
+                     }
+                 },
+                 40, 40},
+        // Files that agree on their first three blocks; every fifth a copy of the one before.
+        ShapeRow{"SharedThreeBlockPrefix",
+                 [](const CTempTree& tree) {
+                     const std::string head(3 * kBlock64K, 'h');
+                     std::string content;
+                     for (int i = 0; i < 30; ++i) {
+                         if (i % 5 != 4) content = head + "tail " + Num(i);
+                         tree.MakeFile("t/p" + Num(i), content);
+                     }
+                 },
+                 6, 6},
+        // A block of one byte, then four bytes of their own; every eighth a copy.
+        ShapeRow{"OneByteBlockThenFourBytes",
+                 [](const CTempTree& tree) {
+                     const std::string head(kBlock64K, 'x');
+                     std::string content;
+                     for (int i = 0; i < 40; ++i) {
+                         if (i % 8 != 7) content = head + Num(i);
+                         tree.MakeFile("t/o" + Num(i), content);
+                     }
+                 },
+                 5, 5},
+        // Prefixes of every length shared with one head: entries sit at every depth of
+        // the filing, above and below the reference.
+        ShapeRow{"PrefixesOfEveryLength",
+                 [](const CTempTree& tree) {
+                     const std::string head(4 * kBlock64K, 'k');
+                     for (int i = 0; i < 48; ++i) {
+                         std::string content = head;
+                         const std::size_t nShared = static_cast<std::size_t>(i % 4);
+                         content[nShared * kBlock64K + static_cast<std::size_t>(i / 4)] = 'z';
+                         tree.MakeFile("t/k" + Num(i), content);
+                         if (i % 5 == 0 && i < 20) tree.MakeFile("t/kc" + Num(i), content);
+                     }
+                 },
+                 4, 4},
+        // Other names of grouped files in a chain long enough for the pass by inode:
+        // each grouped file has a hard link that must not form a second group.
+        ShapeRow{"HardLinksInALongChain",
+                 [](const CTempTree& tree) {
+                     for (int i = 0; i < 80; ++i) tree.MakeFile("t/d/f" + Num(i), "distinct " + Num(i) + "....");
+                     for (int i = 0; i < 10; ++i) {
+                         tree.MakeFile("t/c/f" + Num(i), "distinct " + Num(i) + "....");
+                         tree.MakeHardLink("t/d/f" + Num(i), "t/l/f" + Num(i));
+                     }
+                 },
+                 10, 10}),
+    RowName<ShapeRow>);
 
 }  // namespace
