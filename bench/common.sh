@@ -45,7 +45,23 @@ make_tree() {
   echo "$recipe" >"$data/$kind.made"
 }
 
+# make_shape SHAPE FILES: a tree of make_shapes.py under $data/SHAPE-FILES, made unless
+# the same recipe made it; prints its path.
+make_shape() {
+  local shape="$1" files="$2" dest="$data/$1-$2" recipe
+  recipe="$shape $files $(sha256sum "$bench_dir/make_shapes.py" | cut -c1-16)"
+  mkdir -p "$data"
+  if ! [ -d "$dest" ] || [ "$(cat "$dest.made" 2>/dev/null)" != "$recipe" ]; then
+    echo "bench: making $shape ($files files) in $dest" >&2
+    rm -f "$dest.made"
+    python3 "$bench_dir/make_shapes.py" "$shape" "$dest" --files "$files" >&2
+    echo "$recipe" >"$dest.made"
+  fi
+  echo "$dest"
+}
+
 # tree_path NAME: makes the named tree when it is one of ours, and prints its path.
+# The one-size shapes take a file count after a dash (pairs-80000); 20,000 without.
 tree_path() {
   case "$1" in
     realistic) make_tree realistic 60000 ;;
@@ -53,6 +69,9 @@ tree_path() {
     rising) make_tree rising 20000 ;;
     scale) make_tree scale 1000000 ;;
     usr) echo /usr; return ;;
+    pairs | prefix | onebyte | distinct | identical) make_shape "$1" 20000; return ;;
+    pairs-[0-9]* | prefix-[0-9]* | onebyte-[0-9]* | distinct-[0-9]* | identical-[0-9]*)
+      make_shape "${1%%-*}" "${1#*-}"; return ;;
     *) echo "bench: unknown tree $1" >&2; return 2 ;;
   esac
   echo "$data/$1"
