@@ -1,8 +1,10 @@
 // CFileEntry: the heap record for one found file (a size-index node or an entry of a
 // same-size chain) or one visited folder (an entry of the visited-directory list).
 // An entry owns every entry its three links reach; deleting it releases them all.
-// A run holds one per file found, so it is kept at 88 bytes: one 96-byte heap block.
+// A run holds one per file found, so it is kept at 88 bytes, taken from slabs without a
+// heap header, and its name packed with others (CEntryName): about 100 bytes a file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/cstring.h"
@@ -31,6 +33,31 @@ struct CFileSize {
 
 struct CContentMemo;  // compare.h
 
+// A file's name as listed, in 8 bytes: a pointer into blocks of names packed end to end
+// with no header of their own; a block goes when the last name in it does. A run holds
+// a million of them, and a string with its own heap buffer would cost 48 bytes or more
+// a name. Read-only once set; copies share the bytes.
+class CEntryName {
+public:
+    CEntryName() noexcept = default;
+    CEntryName(const CEntryName& other) noexcept;
+    CEntryName& operator=(const CEntryName& other) noexcept;
+    ~CEntryName() { Release(); }
+    CEntryName& operator=(const char* psz);
+    CEntryName& operator=(const CString& name) { return Assign(name.GetString(), name.GetLength()); }
+
+    const char* GetString() const noexcept { return m_psz ? m_psz : ""; }
+    operator const char*() const noexcept { return GetString(); }
+    int GetLength() const noexcept;
+    bool IsEmpty() const noexcept { return !m_psz || !*m_psz; }
+
+private:
+    CEntryName& Assign(const char* p, int nLength);
+    void Release() noexcept;
+
+    const char* m_psz = nullptr;
+};
+
 struct CFileEntry {
     CFileEntry() = default;
     CFileEntry(const CFileEntry&) = delete;
@@ -38,8 +65,11 @@ struct CFileEntry {
     // Releases the entries reached through the links without recursion, so chains and
     // degenerate trees of any length are safe.
     ~CFileEntry();
+    // Entries come from slabs of their own: no heap header per entry. The engine's thread only.
+    static void* operator new(std::size_t nBytes);
+    static void operator delete(void* p) noexcept;
 
-    CString m_strName;               // file: the name as listed; folder: empty
+    CEntryName m_strName;            // file: the name as listed; folder: empty
     CString m_strDirectory;          // file: the folder it was found in; folder: its path
     CFileEntry* m_pNext = nullptr;   // same-size chain, or the visited-directory list
     CFileEntry* m_pSmaller = nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/file_entry.h"
 #include "platform/core/findfile.h"
@@ -32,6 +33,7 @@ struct ScanOnceRow {
     Groups groups;
     Reports unreadable = {};
 };
+void PrintTo(const ScanOnceRow& row, std::ostream* os) { *os << row.name; }
 
 class ScanOnceTest : public EngineTest, public ::testing::WithParamInterface<ScanOnceRow> {};
 
@@ -91,6 +93,7 @@ struct UnlistableRow {
     EUnlistable how;
     DWORD dwError;
 };
+void PrintTo(const UnlistableRow& row, std::ostream* os) { *os << row.name; }
 
 class UnlistableTest : public EngineTest, public ::testing::WithParamInterface<UnlistableRow> {};
 
@@ -184,6 +187,7 @@ struct PseudoRow {
     std::string name;
     Strings paths;
 };
+void PrintTo(const PseudoRow& row, std::ostream* os) { *os << row.name; }
 
 class PseudoFileSystemTest : public EngineTest, public ::testing::WithParamInterface<PseudoRow> {};
 
@@ -219,6 +223,7 @@ struct PseudoBelowRow {
     Strings paths;
     Reports unreadable;
 };
+void PrintTo(const PseudoBelowRow& row, std::ostream* os) { *os << row.name; }
 
 class PseudoBelowTest : public EngineTest, public ::testing::WithParamInterface<PseudoBelowRow> {
 protected:
@@ -260,6 +265,7 @@ struct TrashScanRow {
     std::string dataHome = "top/data";  // in the tree; "": unset, HOME is top/home
     bool bMountTmpfs = false;
 };
+void PrintTo(const TrashScanRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashScanTest : public EngineTest, public ::testing::WithParamInterface<TrashScanRow> {
 protected:
@@ -375,6 +381,7 @@ struct IndexedRow {
     int nFilesFound;
     Strings scanned;
 };
+void PrintTo(const IndexedRow& row, std::ostream* os) { *os << row.name; }
 
 class IndexedTest : public EngineTest, public ::testing::WithParamInterface<IndexedRow> {};
 
@@ -526,5 +533,63 @@ TEST_F(EngineTest, ScannerReturnsAtOnceWhenAborted) {
     EXPECT_EQ(m_front.SizeRoot(), nullptr);
     EXPECT_TRUE(m_front.GetStatusHistory().empty());
 }
+
+// ---- Entry names ---------------------------------------------------------------------------
+
+// Names are packed into shared blocks: each keeps its bytes however many others are set,
+// copied or dropped around it, across block boundaries, and an entry's name can be set
+// from itself. AddressSanitizer catches a block freed while a name in it lives.
+struct NameRow {
+    std::string name;
+    int nNames;
+    std::size_t nLength;  // of each name; 0: empty names
+};
+
+class EntryNameTest : public ::testing::TestWithParam<NameRow> {};
+
+std::string NameNumber(int i, std::size_t nLength) {
+    std::string text = std::to_string(i) + "-";
+    while (text.size() < nLength) text += static_cast<char>('a' + (text.size() + static_cast<std::size_t>(i)) % 26);
+    text.resize(nLength);
+    return text;
+}
+
+TEST_P(EntryNameTest, EveryNameKeepsItsBytes) {
+    const NameRow& row = GetParam();
+    std::vector<CFileEntry*> entries;
+    for (int i = 0; i < row.nNames; ++i) {
+        auto* p = new CFileEntry;
+        p->m_strName = NameNumber(i, row.nLength).c_str();
+        entries.push_back(p);
+    }
+    // Every other entry goes; copies of the rest outlive their entries.
+    std::vector<CEntryName> copies;
+    for (int i = 0; i < row.nNames; ++i) {
+        if (i % 2) {
+            delete entries[static_cast<std::size_t>(i)];
+            entries[static_cast<std::size_t>(i)] = nullptr;
+        } else {
+            copies.push_back(entries[static_cast<std::size_t>(i)]->m_strName);
+        }
+    }
+    for (int i = 0; i < row.nNames; i += 2) {
+        CFileEntry* p = entries[static_cast<std::size_t>(i)];
+        p->m_strName = p->m_strName;
+        p->m_strName = CString(p->m_strName.GetString());
+        EXPECT_EQ(std::string(p->m_strName.GetString()), NameNumber(i, row.nLength)) << i;
+        EXPECT_EQ(static_cast<std::size_t>(p->m_strName.GetLength()), row.nLength);
+        EXPECT_EQ(p->m_strName.IsEmpty(), row.nLength == 0);
+        delete p;
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_EQ(std::string(copies[k]), NameNumber(static_cast<int>(2 * k), row.nLength)) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, EntryNameTest,
+                         ::testing::Values(NameRow{"One", 1, 8}, NameRow{"Empty", 3, 0},
+                                           NameRow{"Longest", 600, 255},
+                                           NameRow{"ManyBlocks", 200000, 12}),
+                         RowName<NameRow>);
 
 }  // namespace
