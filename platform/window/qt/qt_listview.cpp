@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -182,9 +183,10 @@ void CListViewWidget::ItemsChanged(int nFirstRow) {
     // A bar already shown that only grows stays shown: the scroll area need not hear of
     // it (its queued look at the bars costs more than a search's append of a row).
     const bool bQuiet = pBar->maximum() > 0 && nMax >= pBar->maximum();
-    const bool bWasBlocked = bQuiet && pBar->blockSignals(true);
-    pBar->setRange(0, nMax);
-    if (bQuiet) pBar->blockSignals(bWasBlocked);
+    {
+        const QSignalBlocker quiet(bQuiet ? pBar : nullptr);
+        pBar->setRange(0, nMax);
+    }
     verticalScrollBar()->setPageStep(nPage);
     verticalScrollBar()->setSingleStep(1);
     const int nWidth = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : 0;
