@@ -40,6 +40,7 @@ struct CliRow {
     // folder (root only: the row skips when it cannot mount).
     std::vector<std::pair<std::string, std::string>> mounts = {};
 };
+void PrintTo(const CliRow& row, std::ostream* os) { *os << row.name; }
 
 // The bytes of a literal, NUL bytes included.
 template <std::size_t N>

@@ -67,6 +67,7 @@ struct OrderRow {
     std::function<std::vector<std::uint64_t>()> sizes;
     bool bTwoRuns;  // the second half goes in through a run that did not build the first
 };
+void PrintTo(const OrderRow& row, std::ostream* os) { *os << row.name; }
 
 class SizeOrderTest : public ::testing::TestWithParam<OrderRow> {
 protected:
@@ -170,6 +171,7 @@ struct ChangedRow {
     Groups groups;
     Strings compared;
 };
+void PrintTo(const ChangedRow& row, std::ostream* os) { *os << row.name; }
 
 class ChangedFileTest : public EngineTest, public ::testing::WithParamInterface<ChangedRow> {};
 
@@ -282,6 +284,7 @@ struct BlocksRow {
     Groups groups;
     Strings compared;
 };
+void PrintTo(const BlocksRow& row, std::ostream* os) { *os << row.name; }
 
 class SharedBlockTest : public EngineTest, public ::testing::WithParamInterface<BlocksRow> {};
 

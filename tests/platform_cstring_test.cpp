@@ -16,6 +16,7 @@ struct JoinRow {
     std::function<CString()> make;
     std::string expected;
 };
+void PrintTo(const JoinRow& row, std::ostream* os) { *os << row.name; }
 
 class CStringJoinTest : public ::testing::TestWithParam<JoinRow> {};
 
@@ -82,6 +83,7 @@ struct CompareRow {
     const char* b;
     int sign;
 };
+void PrintTo(const CompareRow& row, std::ostream* os) { *os << row.name; }
 
 class MbscmpTest : public ::testing::TestWithParam<CompareRow> {};
 

@@ -27,6 +27,7 @@ struct ReadRow {
     std::uint64_t nExpected;           // the size the reader is told to expect
     std::vector<std::size_t> lengths;  // what each read of kBlock bytes returns, to the first 0
 };
+void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.name; }
 
 class ReadFileTest : public ::testing::TestWithParam<ReadRow> {
 protected:
@@ -112,6 +113,7 @@ struct OpenRow {
     DWORD dwError;       // 0: opens
     std::string idOf = "";  // when it opens: whose identity the open file has
 };
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
 class OpenListedTest : public ::testing::TestWithParam<OpenRow> {};
 

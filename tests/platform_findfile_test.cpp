@@ -72,6 +72,7 @@ struct EntryRow {
     std::uint64_t nSize;
     std::string identityOf;  // relative path whose identity the entry carries
 };
+void PrintTo(const EntryRow& row, std::ostream* os) { *os << row.name; }
 
 class FindFileEntryTest : public ::testing::TestWithParam<EntryRow> {
 protected:
@@ -166,6 +167,7 @@ struct UnsearchableRow {
     FINDEX_INFO_LEVELS level;
     bool bFirstCallFails;
 };
+void PrintTo(const UnsearchableRow& row, std::ostream* os) { *os << row.name; }
 
 class FindFileUnsearchableTest : public ::testing::TestWithParam<UnsearchableRow> {
 protected:
@@ -239,6 +241,7 @@ struct PseudoRow {
     std::string folder;
     unsigned long nMagic;  // what statfs says it is, when it is mounted there
 };
+void PrintTo(const PseudoRow& row, std::ostream* os) { *os << row.name; }
 
 class FindFilePseudoTest : public ::testing::TestWithParam<PseudoRow> {};
 
@@ -296,6 +299,7 @@ struct FailRow {
     std::string name;
     std::function<std::string(const CTempTree&)> pattern;
 };
+void PrintTo(const FailRow& row, std::ostream* os) { *os << row.name; }
 
 class FindFileFailTest : public ::testing::TestWithParam<FailRow> {};
 
@@ -385,6 +389,7 @@ struct SameAsRow {
     CFileId b;
     bool bSame;
 };
+void PrintTo(const SameAsRow& row, std::ostream* os) { *os << row.name; }
 
 class SameAsTest : public ::testing::TestWithParam<SameAsRow> {};
 

@@ -25,6 +25,7 @@ struct TrashRow {
     std::string dataHome = "data";  // XDG_DATA_HOME in the tree; "": unset; "=x": x as it is
     bool bMountTop = false;         // a tmpfs on "mnt"
 };
+void PrintTo(const TrashRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashFolderTest : public ::testing::TestWithParam<TrashRow> {
 protected:

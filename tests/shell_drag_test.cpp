@@ -71,6 +71,7 @@ struct UriRow {
     std::vector<std::string> paths;
     std::string uriList;
 };
+void PrintTo(const UriRow& row, std::ostream* os) { *os << row.name; }
 
 class DragUriTest : public DragTest, public ::testing::WithParamInterface<UriRow> {};
 
@@ -123,6 +124,7 @@ struct BadBlockRow {
     std::string name;
     std::function<HGLOBAL()> make;
 };
+void PrintTo(const BadBlockRow& row, std::ostream* os) { *os << row.name; }
 
 class BadBlockTest : public DragTest, public ::testing::WithParamInterface<BadBlockRow> {};
 
@@ -161,6 +163,7 @@ struct EffectRow {
     DROPEFFECT answer;
     DROPEFFECT expect;
 };
+void PrintTo(const EffectRow& row, std::ostream* os) { *os << row.name; }
 
 class DragEffectTest : public DragTest, public ::testing::WithParamInterface<EffectRow> {};
 

@@ -24,6 +24,7 @@ struct QueryRow {
     UINT expectReturn;
     std::string expectText;
 };
+void PrintTo(const QueryRow& row, std::ostream* os) { *os << row.name; }
 
 class DragQueryFileTest : public ::testing::TestWithParam<QueryRow> {};
 
@@ -81,6 +82,7 @@ struct UriListRow {
     std::string uriList;
     std::vector<std::string> expectPaths;
 };
+void PrintTo(const UriListRow& row, std::ostream* os) { *os << row.name; }
 
 class UriListDropTest : public ::testing::TestWithParam<UriListRow> {};
 
@@ -146,6 +148,7 @@ struct UriRow {
     std::string path;
     std::string uri;
 };
+void PrintTo(const UriRow& row, std::ostream* os) { *os << row.name; }
 
 class FileUriTest : public ::testing::TestWithParam<UriRow> {};
 

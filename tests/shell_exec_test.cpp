@@ -41,6 +41,7 @@ struct OpenRow {
     int nShow;
     std::string expectFile;
 };
+void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
 class ShellOpenTest : public ShellExecuteTest, public ::testing::WithParamInterface<OpenRow> {
 protected:
@@ -94,6 +95,7 @@ struct RefusedRow {
     const char* file;
     INT_PTR expect;
 };
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
 
 class ShellRefusedTest : public ShellExecuteTest, public ::testing::WithParamInterface<RefusedRow> {};
 

@@ -19,6 +19,7 @@ struct AllocRow {
     UINT flags;
     std::size_t bytes;
 };
+void PrintTo(const AllocRow& row, std::ostream* os) { *os << row.name; }
 
 class GlobalAllocTest : public ::testing::TestWithParam<AllocRow> {};
 

@@ -71,6 +71,7 @@ struct KeyRow {
     std::string key;
     bool present;
 };
+void PrintTo(const KeyRow& row, std::ostream* os) { *os << row.name; }
 
 class RegistryMapTest : public RegistryTest, public ::testing::WithParamInterface<KeyRow> {};
 

@@ -132,6 +132,7 @@ struct TrashRow {
     std::vector<std::string> files;  // created
     std::vector<std::string> trash;  // handed over
 };
+void PrintTo(const TrashRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashSuccessTest : public TrashTest, public ::testing::WithParamInterface<TrashRow> {};
 
@@ -208,6 +209,7 @@ struct FailRow {
     int expectReturn;
     std::string reasonPart;
 };
+void PrintTo(const FailRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashFailureTest : public TrashTest, public ::testing::WithParamInterface<FailRow> {
 public:
@@ -317,6 +319,7 @@ struct GoneRow {
     std::string name;
     std::string gone;  // relative to the test's folder
 };
+void PrintTo(const GoneRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashGoneTest : public TrashTest, public ::testing::WithParamInterface<GoneRow> {};
 
@@ -454,6 +457,7 @@ struct ProgressRow {
     WORD flags;
     bool windowShown;
 };
+void PrintTo(const ProgressRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashProgressTest : public TrashTest, public ::testing::WithParamInterface<ProgressRow> {};
 
@@ -494,6 +498,7 @@ struct ShownNameRow {
     std::string bytes;    // the file's name
     std::string visible;  // UTF-8, as shown
 };
+void PrintTo(const ShownNameRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashShownNameTest : public TrashTest, public ::testing::WithParamInterface<ShownNameRow> {};
 
@@ -569,6 +574,7 @@ struct CancelRow {
     int nFiles;
     UINT cancelAfter;
 };
+void PrintTo(const CancelRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashCancelTest : public TrashTest, public ::testing::WithParamInterface<CancelRow> {};
 
@@ -614,6 +620,7 @@ struct ConfirmRow {
     int answer;
     bool trashed;
 };
+void PrintTo(const ConfirmRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashConfirmTest : public TrashTest, public ::testing::WithParamInterface<ConfirmRow> {};
 
@@ -642,6 +649,7 @@ struct RefusedRow {
     WORD flags;
     bool nullList;
 };
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
 
 class TrashRefusedTest : public TrashTest, public ::testing::WithParamInterface<RefusedRow> {};
 

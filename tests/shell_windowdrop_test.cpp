@@ -45,6 +45,7 @@ struct WindowDropRow {
     bool accepted;
     std::vector<std::string> dropped;
 };
+void PrintTo(const WindowDropRow& row, std::ostream* os) { *os << row.name; }
 
 class WindowDropTest : public ::testing::TestWithParam<WindowDropRow> {};
 

@@ -22,6 +22,8 @@ struct DropRow {
     bool bEnterAccepted;
     std::vector<std::string> dropped;
 };
+// The row's name, not its bytes, in test names and failures.
+void PrintTo(const DropRow& row, std::ostream* os) { *os << row.name; }
 
 class FileDrop : public ::testing::TestWithParam<DropRow> {
 protected:

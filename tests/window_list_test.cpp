@@ -135,6 +135,8 @@ struct ListRow {
     std::vector<UINT> states;
     std::vector<Note> notes;
 };
+// The row's name, not its bytes, in test names and failures.
+void PrintTo(const ListRow& row, std::ostream* os) { *os << row.name; }
 
 class ListBehaviour : public ListFixture, public ::testing::WithParamInterface<ListRow> {};
 

@@ -14,6 +14,8 @@ struct SeamRow {
     UINT nType;
     int nAnswer;
 };
+// The row's name, not its bytes, in test names and failures.
+void PrintTo(const SeamRow& row, std::ostream* os) { *os << row.name; }
 
 class MessageBoxSeam : public ::testing::TestWithParam<SeamRow> {
 protected:

@@ -53,6 +53,8 @@ struct LoopRow {
     const char* name;
     bool bEveryCall;
 };
+// The row's name, not its bytes, in test names and failures.
+void PrintTo(const LoopRow& row, std::ostream* os) { *os << row.name; }
 
 class PumpInLongLoop : public PumpTest, public ::testing::WithParamInterface<LoopRow> {};
 

@@ -114,6 +114,8 @@ struct ReflectRow {
     size_t nKept;     // notifications the control kept
     size_t nParent;   // notifications the parent saw
 };
+// The row's name, not its bytes, in test names and failures.
+void PrintTo(const ReflectRow& row, std::ostream* os) { *os << row.name; }
 
 class Reflection : public RoutingTest, public ::testing::WithParamInterface<ReflectRow> {};
 
