@@ -175,13 +175,14 @@ def check_groups(cli, tree, log):
 
 
 def table(results, cold_note):
-    lines = ["| Tree | Program | Warm median | x jdupes | Cold median | x jdupes | x floor | Peak RSS | Runs |",
-             "|---|---|---|---|---|---|---|---|---|"]
+    lines = ["| Tree | Program | Warm median | x jdupes | Cold median | x jdupes | x floor | Peak RSS | "
+             "Bytes a file | Runs |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
 
     def median_or_none(walls, prog):
         return statistics.median(walls[prog]) if walls.get(prog) else None
 
-    for name, (walls, rss, failed), cold in results:
+    for name, (walls, rss, failed), cold, nFiles in results:
         base = median_or_none(walls, "jdupes")
         cold_base = median_or_none(cold[0], "jdupes") if cold else None
         cold_floor = median_or_none(cold[0], FLOOR) if cold else None
@@ -200,8 +201,9 @@ def table(results, cold_note):
                 floor_ratio = f"{cmed / cold_floor:.2f}" if cold_floor else "-"
             runs = len(walls[prog]) + (len(cold[0][prog]) if cold else 0)
             memory = f"{rss[prog] / 1024:.1f} MiB" if rss[prog] else "-"
+            per_file = f"{rss[prog] * 1024 / nFiles:.0f}" if rss[prog] and nFiles else "-"
             lines.append(f"| {name} | {prog} | {warm} | {ratio} | {cold_cell} | {cold_ratio} | "
-                         f"{floor_ratio} | {memory} | {runs} |")
+                         f"{floor_ratio} | {memory} | {per_file} | {runs} |")
     return "\n".join(lines)
 
 
@@ -254,7 +256,9 @@ def main():
             cold = None
             if name in cold_names:
                 cold = time_tree(name, tree, timed, a.cold_rounds, a.timeout, log, cold=True)
-            results.append((name, warm, cold))
+            # Peak RSS over the files of the tree (regular files, as the search counts them).
+            n_files = sum(len(files) for _, _, files in os.walk(tree))
+            results.append((name, warm, cold, n_files))
     print(table(results, cold_note))
     return 0 if ok else 1
 
