@@ -537,7 +537,9 @@ TEST_P(TimePacingTest, PumpsAfterSlowCallsWhateverTheWorkCount) {
     const int nPumps = PumpsAfter(t.events, row.anchor);
     EXPECT_GE(nPumps, row.nMinPumps);
     EXPECT_LE(nPumps, row.nMaxPumps);
-    if (row.nMaxPumps == 0) EXPECT_EQ(Count(t.events, "pump"), 0);
+    if (row.nMaxPumps == 0) {
+        EXPECT_EQ(Count(t.events, "pump"), 0);
+    }
     EXPECT_EQ(t.groups, row.groups);
     EXPECT_EQ(t.events.back(), "1:Search Complete... ");
 }
