@@ -25,7 +25,7 @@ scripts/install-missing.sh "${packages[@]}"
 jobs="$(nproc)"
 case "$kind" in
   test)
-    cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTWINFIND_SANITIZE=ON -DTWINFIND_TESTS=ON
+    cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTWINFIND_SANITIZE=ON -DTWINFIND_TESTS=ON -DTWINFIND_WERROR=ON
     cmake --build build/test -j "$jobs"
     ;;
   release)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: check the layers, set up, build with sanitizers, run every test on the
-# offscreen platform.
+# The test command: check the layers and the format, set up, build with sanitizers and
+# warnings as errors, run every test on the offscreen platform.
 # Run as root (as CI runs it), the tests labelled "unprivileged" (permission cases, see
 # tests/CMakeLists.txt) run as the user nobody, every other test as root.
 set -euo pipefail
@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 # The layers first: an include that points up fails here in a second, before any build.
 scripts/install-missing.sh python3
 scripts/check_layers.sh
+# One format (.clang-format); scripts/check_format.sh --fix applies it.
+scripts/check_format.sh
 scripts/setup.sh test
 export QT_QPA_PLATFORM=offscreen
 # Tests never see the user's own trash or configuration.
