@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "engine/search_front.h"
+#include "platform/core/pacing.h"
 #include "platform/core/tickcount.h"
 
 class CPumpPacer {
 public:
-    static constexpr unsigned kDefaultEvery = 16;
-    static constexpr std::uint64_t kIntervalMs = 30;
+    static constexpr unsigned kDefaultEvery = pacing::kPumpEveryUnits;
+    static constexpr std::uint64_t kIntervalMs = pacing::kPumpIntervalMs;
 
     explicit CPumpPacer(CSearchFront& front) : m_front(front), m_nLastPumpMs(GetTickCount64Coarse()) {}
     CPumpPacer(const CPumpPacer&) = delete;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "platform/core/pacing.h"
 #include "platform/window/qt/qt_wndglue.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // One frame of a 60 Hz screen: a poll repaints what changed (status lines, rows), and
 // repainting more often than the screen shows costs the search time for nothing. Input
 // waits at most this long, well under what a person notices.
-constexpr auto kPollInterval = std::chrono::milliseconds(16);
+constexpr auto kPollInterval = std::chrono::milliseconds(pacing::kPollIntervalMs);
 
 int g_nPumpDepth = 0;
 bool g_bPollEveryCall = false;

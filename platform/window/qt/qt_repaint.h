@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/core/pacing.h"
+
 class CThrottledRepaint {
 public:
-    static constexpr int kIntervalMs = 40;
+    static constexpr int kIntervalMs = pacing::kRepaintIntervalMs;
     explicit CThrottledRepaint(QWidget* pWidget) {
         m_timer.setSingleShot(true);
         m_timer.setInterval(kIntervalMs);
