@@ -249,5 +249,4 @@ void CMainDlg::AppendHeaderRow() { m_listResults.AppendHeaderRow(); }
 
 void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendFileRow(path); }
 
-int CMainDlg::MessageBox(const CString& text, UINT nType) { return AfxMessageBox(text, nType); }
 

@@ -36,7 +36,6 @@ public:
     void AutoSelectResults() override;
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path) override;
-    int MessageBox(const CString& text, UINT nType) override;
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 

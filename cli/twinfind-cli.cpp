@@ -23,7 +23,6 @@
 #include "engine/search_state.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
-#include "platform/core/mbcodes.h"
 #include "twinfind_version.h"
 
 namespace {
@@ -107,10 +106,6 @@ public:
         }
         Put(path.GetString(), static_cast<size_t>(path.GetLength()));
         Put(&m_cEnd, 1);
-    }
-    int MessageBox(const CString& text, UINT) override {
-        WriteLine(stderr, text);
-        return IDOK;
     }
     // One line for each path, though a file is reported at every comparison that fails.
     void ReportUnreadable(const CString& path, DWORD dwError) override {

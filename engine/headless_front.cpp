@@ -2,7 +2,6 @@
 #include "engine/headless_front.h"
 
 #include "engine/file_entry.h"
-#include "platform/core/mbcodes.h"
 
 CHeadlessFront::~CHeadlessFront() {
     ReleaseEntries(m_pSizeRoot);
@@ -30,7 +29,3 @@ BOOL CHeadlessFront::PumpMessages() {
 
 void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }
 
-int CHeadlessFront::MessageBox(const CString& text, UINT nType) {
-    m_messages.push_back({text, nType});
-    return m_messageHook ? m_messageHook(text, nType) : IDOK;
-}

@@ -4,7 +4,7 @@
 //
 // Notifications: SetStatus1 and SetStatus2 call the status hook (after recording the
 // text), so a hook may set the abort flag or add a search path at a chosen update;
-// PumpMessages calls the pump hook, and MessageBox the message hook, if any.
+// PumpMessages calls the pump hook, if any.
 #pragma once
 #include <functional>
 #include <vector>
@@ -23,16 +23,11 @@ public:
         int nLine = 0;  // 1 or 2
         CString strText;
     };
-    struct CMessage {
-        CString strText;
-        UINT nType = 0;
-    };
     struct CUnreadable {
         CString strPath;
         DWORD dwError = 0;
     };
     using StatusHook = std::function<void(int nLine, const CString& text)>;
-    using MessageHook = std::function<int(const CString& text, UINT nType)>;
     using PumpHook = std::function<void()>;
 
     CHeadlessFront() = default;
@@ -44,8 +39,6 @@ public:
     // History of every status text; off for long runs, the current texts are kept anyway.
     void SetKeepStatusHistory(bool bKeep) { m_bKeepStatusHistory = bKeep; }
     void SetStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
-    // Answers message boxes; without one, every box is answered IDOK.
-    void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     // Runs at every PumpMessages, as a window's handlers would.
     void SetPumpHook(PumpHook hook) { m_pumpHook = std::move(hook); }
 
@@ -59,7 +52,6 @@ public:
     void AutoSelectResults() override { ++m_nAutoSelectCount; }
     void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0}); }
     void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
-    int MessageBox(const CString& text, UINT nType) override;
     void ReportUnreadable(const CString& path, DWORD dwError) override { m_unreadable.push_back({path, dwError}); }
     // Only the hooks run anything inside an update or a pump.
     BOOL StatusUpdatesRunHandlers() override { return m_statusHook || m_pumpHook ? TRUE : FALSE; }
@@ -68,7 +60,6 @@ public:
 
     const std::vector<CRow>& GetRows() const { return m_rows; }
     const std::vector<CStatus>& GetStatusHistory() const { return m_statusHistory; }
-    const std::vector<CMessage>& GetMessages() const { return m_messages; }
     // Every report of an unreadable folder or file, in order.
     const std::vector<CUnreadable>& GetUnreadable() const { return m_unreadable; }
     // Every SetSearchControls argument, in order.
@@ -85,7 +76,6 @@ private:
     std::vector<CString> m_searchPaths;
     std::vector<CRow> m_rows;
     std::vector<CStatus> m_statusHistory;
-    std::vector<CMessage> m_messages;
     std::vector<CUnreadable> m_unreadable;
     std::vector<BOOL> m_controlStates;
     CString m_strStatus1;
@@ -94,7 +84,6 @@ private:
     long m_nPumps = 0;
     bool m_bKeepStatusHistory = true;
     StatusHook m_statusHook;
-    MessageHook m_messageHook;
     PumpHook m_pumpHook;
     CFileEntry* m_pSizeRoot = nullptr;
     CFileEntry* m_pVisited = nullptr;

@@ -36,10 +36,6 @@ public:
     virtual void AppendHeaderRow() = 0;                  // "", image 0, tag 0
     virtual void AppendFileRow(const CString& path) = 0;  // path, image 1, tag 1
 
-    // A modal message box; returns the button pressed. The search itself shows none:
-    // files of every size are compared alike.
-    virtual int MessageBox(const CString& text, UINT nType) = 0;
-
     // A folder that could not be listed or searched (a search path that does not exist
     // or is no folder included), a search path that is not searched because it lies on
     // a kernel pseudo file system or in a trash folder (ERROR_PSEUDO_FILE_SYSTEM,

@@ -37,7 +37,6 @@ constexpr int MAX_PATH = 4096;
 
 // The one path separator; everything that joins paths uses it.
 constexpr char PATH_SEPARATOR = '/';
-constexpr const char* PATH_SEPARATOR_STR = "/";
 
 inline constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
