@@ -39,6 +39,7 @@ struct ShapeRow {
     std::string shape;
     int nSameSizeSets;
 };
+void PrintTo(const ShapeRow& row, std::ostream* os) { *os << row.name; }
 
 class InsertBySizeTest : public ::testing::TestWithParam<ShapeRow> {
 protected:
@@ -102,6 +103,7 @@ struct DeepRow {
     EDeep kind;
     bool bThroughGrouping;
 };
+void PrintTo(const DeepRow& row, std::ostream* os) { *os << row.name; }
 
 class DeepStructureTest : public ::testing::TestWithParam<DeepRow> {
 protected:
@@ -174,6 +176,7 @@ struct FullPathRow {
     std::string file;
     std::string full;
 };
+void PrintTo(const FullPathRow& row, std::ostream* os) { *os << row.name; }
 
 class FullPathTest : public ::testing::TestWithParam<FullPathRow> {};
 

@@ -201,6 +201,7 @@ struct AbortRow {
     std::string abortAfter;
     Groups groups;  // the rows so far
 };
+void PrintTo(const AbortRow& row, std::ostream* os) { *os << row.name; }
 
 class AbortInPumpTest : public PumpTest, public ::testing::WithParamInterface<AbortRow> {};
 
@@ -278,6 +279,7 @@ struct PairAbortRow {
     EAbortIn in;
     Groups groups;
 };
+void PrintTo(const PairAbortRow& row, std::ostream* os) { *os << row.name; }
 
 class AbortDuringPairTest : public PumpTest, public ::testing::WithParamInterface<PairAbortRow> {};
 
@@ -332,6 +334,7 @@ struct SameRow {
     std::string name;
     std::function<void(const CTempTree&)> make;
 };
+void PrintTo(const SameRow& row, std::ostream* os) { *os << row.name; }
 
 class SameTranscriptTest : public PumpTest, public ::testing::WithParamInterface<SameRow> {
 protected:
@@ -457,6 +460,7 @@ struct HandRow {
     std::function<std::uint64_t(int)> digest;  // of entry i; 0: never read
     int nEntries;
 };
+void PrintTo(const HandRow& row, std::ostream* os) { *os << row.name; }
 
 class HandMadeChainTest : public ::testing::TestWithParam<HandRow> {
 protected:
@@ -523,6 +527,7 @@ struct TimeRow {
     int nMaxPumps;
     Groups groups;
 };
+void PrintTo(const TimeRow& row, std::ostream* os) { *os << row.name; }
 
 class TimePacingTest : public PumpTest, public ::testing::WithParamInterface<TimeRow> {};
 

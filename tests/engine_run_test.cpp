@@ -57,6 +57,7 @@ struct AbortRow {
     Strings compared;
     int nFilesFound;
 };
+void PrintTo(const AbortRow& row, std::ostream* os) { *os << row.name; }
 
 class AbortTest : public EngineTest, public ::testing::WithParamInterface<AbortRow> {};
 
@@ -123,6 +124,7 @@ struct AddedPathRow {
     std::string trigger;
     bool bScanned;
 };
+void PrintTo(const AddedPathRow& row, std::ostream* os) { *os << row.name; }
 
 class AddedPathTest : public EngineTest, public ::testing::WithParamInterface<AddedPathRow> {};
 

@@ -440,8 +440,9 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
             if (r == "H") continue;
             ASSERT_TRUE(Exists(r) || m_gone.count(r)) << "the row of a file that went stays: " << r;
             // A file found gone by a delete leaves the list with its row.
-            if (a == Action::Delete && bDeleteRanWhole && m_gone.count(r))
+            if (a == Action::Delete && bDeleteRanWhole && m_gone.count(r)) {
                 ASSERT_FALSE(list.GetItemState(int(i), LVIS_SELECTED) & LVIS_SELECTED) << "gone yet listed: " << r;
+            }
         }
         // What Auto Select would do, then the user's marks as they were. Auto Select marks
         // rows; it never adds, drops or moves one.

@@ -194,7 +194,9 @@ TEST_P(FindFileUnsearchableTest, FailsWithAccessDenied) {
     }
     chmod(m_tree.Path("d").c_str(), 0755);
     EXPECT_EQ(dwError, static_cast<DWORD>(EACCES));
-    if (row.bFirstCallFails) EXPECT_TRUE(bFirstCallFailed);
+    if (row.bFirstCallFails) {
+        EXPECT_TRUE(bFirstCallFailed);
+    }
     for (const std::string& name : listed) EXPECT_TRUE(name == "." || name == "..") << name;
 }
 
@@ -398,7 +400,9 @@ TEST_P(SameAsTest, TellsOneFileFromTwo) {
     EXPECT_EQ(row.a.SameAs(row.b), row.bSame);
     EXPECT_EQ(row.b.SameAs(row.a), row.bSame);
     // Sets keep identities by inode: whatever is one file shares a bucket.
-    if (row.bSame) EXPECT_EQ(CFileIdHash()(row.a), CFileIdHash()(row.b));
+    if (row.bSame) {
+        EXPECT_EQ(CFileIdHash()(row.a), CFileIdHash()(row.b));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -55,6 +55,7 @@ struct PlacementRow {
     int x, y, cx, cy;  // dialog units, as in the template
     bool bIcon;
 };
+void PrintTo(const PlacementRow& row, std::ostream* os) { *os << row.name; }
 
 class TemplatePlacement : public DialogTest, public ::testing::WithParamInterface<PlacementRow> {};
 
@@ -183,6 +184,7 @@ struct KeyRow {
     INT_PTR nExpected;
     const char* pszLogged;  // what the dialog logged last
 };
+void PrintTo(const KeyRow& row, std::ostream* os) { *os << row.name; }
 
 class DialogKeys : public DialogTest, public ::testing::WithParamInterface<KeyRow> {};
 
@@ -246,6 +248,7 @@ struct FocusRow {
     bool bHelping;
     int nExpectedFocus;
 };
+void PrintTo(const FocusRow& row, std::ostream* os) { *os << row.name; }
 
 class FirstTabStop : public DialogTest, public ::testing::WithParamInterface<FocusRow> {};
 
@@ -281,6 +284,7 @@ struct HelpRow {
     bool bMainHandles;
     bool bVisible;
 };
+void PrintTo(const HelpRow& row, std::ostream* os) { *os << row.name; }
 
 class HelpButton : public DialogTest, public ::testing::WithParamInterface<HelpRow> {};
 
@@ -313,6 +317,7 @@ struct F1Row {
     int nFocusID;
     int nExpectedHelp;
 };
+void PrintTo(const F1Row& row, std::ostream* os) { *os << row.name; }
 
 class HelpKey : public DialogTest, public ::testing::WithParamInterface<F1Row> {};
 
@@ -371,6 +376,7 @@ struct OuterRow {
     UINT nTemplate;
     bool bShowFirst;  // shown before the move, so the frame is known
 };
+void PrintTo(const OuterRow& row, std::ostream* os) { *os << row.name; }
 
 class OuterGeometry : public DialogTest, public ::testing::WithParamInterface<OuterRow> {};
 
@@ -446,6 +452,7 @@ struct PlaceRow {
     bool bOwnerVisible;
     const char* pszExpected;  // "owner" or "work_area"
 };
+void PrintTo(const PlaceRow& row, std::ostream* os) { *os << row.name; }
 
 class DialogPlacement : public DialogTest, public ::testing::WithParamInterface<PlaceRow> {};
 

@@ -550,6 +550,7 @@ struct HighlightRow {
     bool bListFocused;
     bool bHighlighted;
 };
+void PrintTo(const HighlightRow& row, std::ostream* os) { *os << row.name; }
 
 class ListHighlight : public ListFixture, public ::testing::WithParamInterface<HighlightRow> {};
 
@@ -614,6 +615,7 @@ struct EditRow {
     const char* pszReported;
     const char* pszFinal;
 };
+void PrintTo(const EditRow& row, std::ostream* os) { *os << row.name; }
 
 class LabelEdit : public ListFixture, public ::testing::WithParamInterface<EditRow> {};
 

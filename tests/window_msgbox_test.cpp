@@ -45,6 +45,7 @@ struct TitleRow {
     const char* pszPath;
     const char* pszTitle;
 };
+void PrintTo(const TitleRow& row, std::ostream* os) { *os << row.name; }
 
 class AppTitle : public ::testing::TestWithParam<TitleRow> {};
 
@@ -67,6 +68,7 @@ struct ShownRow {
     QMessageBox::StandardButton click;
     int nExpected;
 };
+void PrintTo(const ShownRow& row, std::ostream* os) { *os << row.name; }
 
 class ShownMessageBox : public ::testing::TestWithParam<ShownRow> {};
 

@@ -97,6 +97,7 @@ struct RanHandlersRow {
     bool bRepaint;      // a repaint of the dialog: painting only
     bool bExpectRan;
 };
+void PrintTo(const RanHandlersRow& row, std::ostream* os) { *os << row.name; }
 
 class PumpTellsWhetherHandlersRan : public PumpTest, public ::testing::WithParamInterface<RanHandlersRow> {};
 
@@ -130,6 +131,7 @@ struct KeyInPumpRow {
     int nKey;
     Qt::KeyboardModifiers mods;
 };
+void PrintTo(const KeyInPumpRow& row, std::ostream* os) { *os << row.name; }
 
 class NoDialogKeysInPump : public PumpTest, public ::testing::WithParamInterface<KeyInPumpRow> {};
 

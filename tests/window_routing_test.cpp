@@ -187,6 +187,7 @@ struct PressRow {
     UINT nExpectedState;
     int nExpectedPresses;
 };
+void PrintTo(const PressRow& row, std::ostream* os) { *os << row.name; }
 
 class ButtonDownDefault : public RoutingTest, public ::testing::WithParamInterface<PressRow> {};
 
@@ -222,6 +223,7 @@ struct SysRow {
     bool bMinimized;
     bool bEnded;
 };
+void PrintTo(const SysRow& row, std::ostream* os) { *os << row.name; }
 
 class SysCommandDefault : public RoutingTest, public ::testing::WithParamInterface<SysRow> {};
 
@@ -276,6 +278,7 @@ struct TopRow {
     const char* name;
     bool bVisible;
 };
+void PrintTo(const TopRow& row, std::ostream* os) { *os << row.name; }
 
 class StayOnTop : public RoutingTest, public ::testing::WithParamInterface<TopRow> {};
 
@@ -306,6 +309,7 @@ struct MenuRow {
     const char* name;
     QContextMenuEvent::Reason reason;
 };
+void PrintTo(const MenuRow& row, std::ostream* os) { *os << row.name; }
 
 class WindowMenu : public RoutingTest, public ::testing::WithParamInterface<MenuRow> {};
 
