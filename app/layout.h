@@ -7,8 +7,8 @@ enum class LayoutAction { Move, ColumnWidth };
 
 struct LayoutStep {
     LayoutAction action;
-    int nID;                   // the control moved, or the list whose column 0 is set
-    int x, y, cx, cy;          // Move: client coordinates and size
+    int nID;                    // the control moved, or the list whose column 0 is set
+    int x, y, cx, cy;           // Move: client coordinates and size
     unsigned int nColumnWidth;  // ColumnWidth: the low 16 bits sent with LVM_SETCOLUMNWIDTH
 };
 

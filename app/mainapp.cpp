@@ -38,8 +38,10 @@ BOOL CMainApp::AnswerOwnOptions(int argc, char** argv, int& nExitCode) {
     const char* pszAnswer = nullptr;
     for (int i = 1; i < argc && !pszAnswer; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strcmp(argv[i], "--help") == 0) pszAnswer = kHelp;
-        else if (std::strcmp(argv[i], "--version") == 0) pszAnswer = kVersion;
+        if (std::strcmp(argv[i], "--help") == 0)
+            pszAnswer = kHelp;
+        else if (std::strcmp(argv[i], "--version") == 0)
+            pszAnswer = kVersion;
     }
     if (!pszAnswer) return FALSE;
     std::fputs(pszAnswer, stdout);

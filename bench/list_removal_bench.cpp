@@ -152,12 +152,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> ops = Split("taken marked clear search");
     int nRounds = 3;
     for (int i = 1; i < argc; ++i) {
-        if (i + 1 < argc && !std::strcmp(argv[i], "--rows")) rows = Split(argv[++i]);
-        else if (i + 1 < argc && !std::strcmp(argv[i], "--ops")) ops = Split(argv[++i]);
-        else if (i + 1 < argc && !std::strcmp(argv[i], "--rounds")) nRounds = std::atoi(argv[++i]);
+        if (i + 1 < argc && !std::strcmp(argv[i], "--rows"))
+            rows = Split(argv[++i]);
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--ops"))
+            ops = Split(argv[++i]);
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--rounds"))
+            nRounds = std::atoi(argv[++i]);
         else {
-            std::fputs("usage: list_removal_bench [--rows \"N...\"] [--ops \"taken marked clear search\"] [--rounds N]\n",
-                       stderr);
+            std::fputs(
+                "usage: list_removal_bench [--rows \"N...\"] [--ops \"taken marked clear search\"] [--rounds N]\n",
+                stderr);
             return 2;
         }
     }

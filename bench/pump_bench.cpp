@@ -18,7 +18,16 @@ constexpr int IDC_STATUS = 10;
 
 void RegisterBenchTemplate() {
     RegisterDialogTemplate(DialogTemplate{
-        IDD_BENCH, "Pump bench", 0, 0, 200, 40, "MS Sans Serif", 8, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+        IDD_BENCH,
+        "Pump bench",
+        0,
+        0,
+        200,
+        40,
+        "MS Sans Serif",
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        0,
         {{DialogControlKind::Static, IDC_STATUS, "Reset", 5, 5, 190, 8, WS_CHILD | WS_VISIBLE | SS_LEFT, 0}}});
 }
 }  // namespace

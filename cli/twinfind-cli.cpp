@@ -142,7 +142,8 @@ private:
         if (GetFileStamp(firstPath, &stamp)) m_nGroupSize = stamp.nSize;
         if (!m_style.bSize) return;
         char szLine[48];
-        const int n = std::snprintf(szLine, sizeof szLine, "%llu bytes each:", static_cast<unsigned long long>(m_nGroupSize));
+        const int n =
+            std::snprintf(szLine, sizeof szLine, "%llu bytes each:", static_cast<unsigned long long>(m_nGroupSize));
         Put(szLine, static_cast<size_t>(n));
         Put(&m_cEnd, 1);
     }

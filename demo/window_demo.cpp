@@ -27,34 +27,59 @@ constexpr int IDC_ON_TOP = 1010;
 int g_nQuitAfterMs = 0;
 
 const char* const kFolderXpm[] = {
-    "16 16 4 1", ". c #FFFFFF", "k c #000000", "y c #FFFF00", "o c #C0A000",
-    "................", "................", ".kkkkk..........", "kyyyyyk.........",
-    "kyyyyyykkkkkkkk.", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk",
-    "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk",
-    "kooooooooooooook", ".kkkkkkkkkkkkkk.", "................", "................",
+    "16 16 4 1",        ". c #FFFFFF",      "k c #000000",      "y c #FFFF00",      "o c #C0A000",
+    "................", "................", ".kkkkk..........", "kyyyyyk.........", "kyyyyyykkkkkkkk.",
+    "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk", "kyyyyyyyyyyyyyyk", "kooooooooooooook", ".kkkkkkkkkkkkkk.", "................",
+    "................",
 };
 
 const char* const kPageXpm[] = {
-    "16 16 3 1", ". c #FFFFFF", "k c #000000", "g c #808080",
-    "..kkkkkkkk......", "..k......kk.....", "..k......k.k....", "..k.gggg.kkkk...",
-    "..k.........k...", "..k.ggggggg.k...", "..k.........k...", "..k.ggggggg.k...",
-    "..k.........k...", "..k.ggggggg.k...", "..k.........k...", "..k.ggggg...k...",
-    "..k.........k...", "..kkkkkkkkkkk...", "................", "................",
+    "16 16 3 1",        ". c #FFFFFF",      "k c #000000",      "g c #808080",      "..kkkkkkkk......",
+    "..k......kk.....", "..k......k.k....", "..k.gggg.kkkk...", "..k.........k...", "..k.ggggggg.k...",
+    "..k.........k...", "..k.ggggggg.k...", "..k.........k...", "..k.ggggggg.k...", "..k.........k...",
+    "..k.ggggg...k...", "..k.........k...", "..kkkkkkkkkkk...", "................", "................",
 };
 
 const char* const kIconXpm[] = {
-    "32 32 5 1", "  c None", "g c #00A000", "y c #FFFF00", "b c #0000FF", "w c #FFFFFF",
-    "                                ", " gggggggggg                     ", " gggggggggg                     ",
-    " gggggggggg                     ", " ggggyyyyyyyyyy                 ", " ggggyyyyyyyyyy                 ",
-    " ggggyyyyyyyyyy                 ", " ggggyyyyyyyyyy                 ", " ggggyyyybbbbbbbbbb             ",
-    " ggggyyyybbbbbbbbbb             ", "     yyyybbbbbbbbbb             ", "     yyyybbbbbbbbbb             ",
-    "     yyyybbbbbbbbbb             ", "         bbbbbbbbbb             ", "         bbbbbbbbbb             ",
-    "         bbbbbbbbbb             ", "                                ", "                  wwwwwwwwwwww  ",
-    "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ",
-    "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ",
-    "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ",
-    "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ", "                  wwwwwwwwwwww  ",
-    "                                ", "                                ",
+    "32 32 5 1",
+    "  c None",
+    "g c #00A000",
+    "y c #FFFF00",
+    "b c #0000FF",
+    "w c #FFFFFF",
+    "                                ",
+    " gggggggggg                     ",
+    " gggggggggg                     ",
+    " gggggggggg                     ",
+    " ggggyyyyyyyyyy                 ",
+    " ggggyyyyyyyyyy                 ",
+    " ggggyyyyyyyyyy                 ",
+    " ggggyyyyyyyyyy                 ",
+    " ggggyyyybbbbbbbbbb             ",
+    " ggggyyyybbbbbbbbbb             ",
+    "     yyyybbbbbbbbbb             ",
+    "     yyyybbbbbbbbbb             ",
+    "     yyyybbbbbbbbbb             ",
+    "         bbbbbbbbbb             ",
+    "         bbbbbbbbbb             ",
+    "         bbbbbbbbbb             ",
+    "                                ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                  wwwwwwwwwwww  ",
+    "                                ",
+    "                                ",
 };
 
 void RegisterDemoResources() {
@@ -64,7 +89,14 @@ void RegisterDemoResources() {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_EDITLABELS;
     RegisterDialogTemplate(DialogTemplate{
-        IDD_DEMO, "Window layer demo", 0, 0, 250, 200, "MS Sans Serif", 8,
+        IDD_DEMO,
+        "Window layer demo",
+        0,
+        0,
+        250,
+        200,
+        "MS Sans Serif",
+        8,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER,
         WS_EX_APPWINDOW,
         {
@@ -75,7 +107,8 @@ void RegisterDemoResources() {
             {DialogControlKind::ListView, IDC_LIST, "", 7, 36, 236, 50, list, WS_EX_ACCEPTFILES | WS_EX_STATICEDGE},
             {DialogControlKind::Static, -1, "Duplicates found", 7, 92, 100, 8, child | SS_LEFT | WS_GROUP, 0},
             {DialogControlKind::ListView, 1009, "", 7, 102, 236, 50, list & ~LVS_EDITLABELS, WS_EX_STATICEDGE},
-            {DialogControlKind::Static, IDC_STATUS1, "Search Complete... ", 30, 156, 190, 8, child | SS_LEFT | WS_GROUP, 0},
+            {DialogControlKind::Static, IDC_STATUS1, "Search Complete... ", 30, 156, 190, 8, child | SS_LEFT | WS_GROUP,
+             0},
             {DialogControlKind::Static, IDC_STATUS2, "Files found: 12  Same-size sets: 3", 30, 166, 190, 8,
              child | SS_CENTER | WS_GROUP, 0},
             {DialogControlKind::PushButton, 1004, "Clear", 10, 180, 50, 14, child | WS_TABSTOP, 0},
@@ -112,15 +145,20 @@ protected:
         }
         m_paths.InsertItem(0, "/home/user/Pictures", 0);
         m_paths.InsertItem(1, "/media/backup/Pictures", 0);
-        const char* rows[] = {"", "/home/user/Pictures/2019/beach.jpg", "/media/backup/Pictures/2019/beach.jpg",
-                              "/media/backup/old/beach (copy).jpg", "", "/home/user/Pictures/notes.txt",
+        const char* rows[] = {"",
+                              "/home/user/Pictures/2019/beach.jpg",
+                              "/media/backup/Pictures/2019/beach.jpg",
+                              "/media/backup/old/beach (copy).jpg",
+                              "",
+                              "/home/user/Pictures/notes.txt",
                               "/media/backup/Pictures/notes.txt"};
         for (int i = 0; i < 7; ++i) {
             m_results.InsertItem(i, rows[i], rows[i][0] ? 1 : 0);
             m_results.SetItemData(i, rows[i][0] ? 1 : 0);
         }
         // Marked rows, as Auto Select leaves them.
-        for (int i : {2, 3, 6}) m_results.SetItemState(i, LVIS_SELECTED | LVIS_DROPHILITED, LVIS_SELECTED | LVIS_DROPHILITED);
+        for (int i : {2, 3, 6})
+            m_results.SetItemState(i, LVIS_SELECTED | LVIS_DROPHILITED, LVIS_SELECTED | LVIS_DROPHILITED);
         if (g_nQuitAfterMs > 0) QTimer::singleShot(g_nQuitAfterMs, [this] { EndDialog(IDCANCEL); });
         return TRUE;
     }
@@ -137,10 +175,9 @@ private:
 
 // Handling the help command keeps the "&Help" button shown.
 BEGIN_MESSAGE_MAP(CDemoDlg, CDialog)
-    MapCommand(ID_HELP, &CDemoDlg::OnHelp),
-END_MESSAGE_MAP()
+MapCommand(ID_HELP, &CDemoDlg::OnHelp), END_MESSAGE_MAP()
 
-class CDemoApp : public CWinApp {
+                                            class CDemoApp : public CWinApp {
 public:
     BOOL InitInstance() override {
         RegisterDemoResources();

@@ -117,8 +117,7 @@ void CChainIndex::AfterLook(std::size_t nPos, const CFileEntry* pEntry, const CC
     if (bKnownToDiffer) ++m_nWasted;
     CFiling& filing = m_filing[nPos];
     const CContentMemo* pMemo = comparer.CurrentMemo(pEntry);
-    if (filing.nDepth > 0 &&
-        (!pMemo || pMemo->nForgotten != filing.nForgotten || pMemo->nBlocks < filing.nDepth)) {
+    if (filing.nDepth > 0 && (!pMemo || pMemo->nForgotten != filing.nForgotten || pMemo->nBlocks < filing.nDepth)) {
         m_bBroken = true;  // it must be looked at by every later reference
         return;
     }

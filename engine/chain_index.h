@@ -53,10 +53,10 @@ private:
     };
     bool HasResidents(std::uint64_t nKey) const;
 
-    std::vector<CKeyed> m_below;     // every entry under each node of its path, sorted
-    std::vector<CKeyed> m_at;        // every entry under the node of its deepest block, sorted
+    std::vector<CKeyed> m_below;           // every entry under each node of its path, sorted
+    std::vector<CKeyed> m_at;              // every entry under the node of its deepest block, sorted
     std::vector<std::uint32_t> m_unknown;  // positions, sorted
-    std::vector<CFiling> m_filing;   // by position
+    std::vector<CFiling> m_filing;         // by position
     std::uint32_t m_nHandlerUpdates = 0;
     std::size_t m_nAfter = 0;       // the position the filing starts after
     std::size_t m_nUnderfiled = 0;  // entries filed above where their digests now lead
@@ -70,6 +70,6 @@ private:
     std::uint32_t m_nAimBlocks = 0;
     std::uint32_t m_nAimForgotten = 0;
     std::uint32_t m_nAimBuild = 0;
-    std::uint64_t m_nAimKey = 0;                 // its own node
-    std::vector<std::uint64_t> m_aimAbove;       // the nodes above it that hold entries
+    std::uint64_t m_nAimKey = 0;            // its own node
+    std::vector<std::uint64_t> m_aimAbove;  // the nodes above it that hold entries
 };

@@ -245,7 +245,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         } else {
             bEqual = false;
             if (LacksBlock(pLearnA, nBlock)) AppendDigest(pLearnA, nBlock, DigestBlock(s_bufferA, nLenA));
-            if (LacksBlock(pLearnB, nBlock)) AppendDigest(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
+            if (LacksBlock(pLearnB, nBlock))
+                AppendDigest(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
         }
         if (nLenA != kBlock) break;
         // Two large files take long to read: the window answers between blocks.

@@ -20,15 +20,13 @@
 // so the files are then read again.
 struct CContentMemo {
     CFileStamp stamp;
-    std::uint32_t nBlocks = 0;      // digests known, of blocks 0 .. nBlocks - 1
-    std::uint32_t nCheckedAt = 0;   // the comparer's handler-update count when the stamp last held
-    std::uint32_t nForgotten = 0;   // times the digests were dropped: a filing by them is void
+    std::uint32_t nBlocks = 0;     // digests known, of blocks 0 .. nBlocks - 1
+    std::uint32_t nCheckedAt = 0;  // the comparer's handler-update count when the stamp last held
+    std::uint32_t nForgotten = 0;  // times the digests were dropped: a filing by them is void
     std::uint64_t nFirstDigest = 0;
     std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
 
-    std::uint64_t Digest(std::uint32_t nBlock) const {
-        return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1];
-    }
+    std::uint64_t Digest(std::uint32_t nBlock) const { return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1]; }
     void Forget() {
         nBlocks = 0;
         laterDigests.clear();

@@ -182,9 +182,7 @@ CEntryName& CEntryName::operator=(const CEntryName& other) noexcept {
     return *this;
 }
 
-CEntryName& CEntryName::operator=(const char* psz) {
-    return Assign(psz, psz ? static_cast<int>(std::strlen(psz)) : 0);
-}
+CEntryName& CEntryName::operator=(const char* psz) { return Assign(psz, psz ? static_cast<int>(std::strlen(psz)) : 0); }
 
 CEntryName& CEntryName::Assign(const char* p, int nLength) {
     const std::size_t n = nLength > 0 ? static_cast<std::size_t>(nLength) : 0;

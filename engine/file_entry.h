@@ -22,13 +22,9 @@ struct CFileSize {
     static CFileSize FromHalves(DWORD dwHigh, DWORD dwLow) {
         return {static_cast<LONG>(dwLow), static_cast<LONG>(dwHigh)};
     }
-    std::uint64_t Bytes() const {
-        return (std::uint64_t(static_cast<DWORD>(nHigh)) << 32) | static_cast<DWORD>(nLow);
-    }
+    std::uint64_t Bytes() const { return (std::uint64_t(static_cast<DWORD>(nHigh)) << 32) | static_cast<DWORD>(nLow); }
     bool operator==(const CFileSize& o) const { return nLow == o.nLow && nHigh == o.nHigh; }
-    bool OrdersAbove(const CFileSize& o) const {
-        return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow);
-    }
+    bool OrdersAbove(const CFileSize& o) const { return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow); }
 };
 
 struct CContentMemo;  // compare.h
@@ -69,15 +65,15 @@ struct CFileEntry {
     static void* operator new(std::size_t nBytes);
     static void operator delete(void* p) noexcept;
 
-    CEntryName m_strName;            // file: the name as listed; folder: empty
-    CString m_strDirectory;          // file: the folder it was found in; folder: its path
-    CFileEntry* m_pNext = nullptr;   // same-size chain, or the visited-directory list
+    CEntryName m_strName;           // file: the name as listed; folder: empty
+    CString m_strDirectory;         // file: the folder it was found in; folder: its path
+    CFileEntry* m_pNext = nullptr;  // same-size chain, or the visited-directory list
     CFileEntry* m_pSmaller = nullptr;
     CFileEntry* m_pLarger = nullptr;
     // The file's or folder's identity as listed, when known. Its size is the file's size,
     // known or not: the identity needs it, and a second copy would cost every entry.
     CFileId m_id;
-    CContentMemo* m_pMemo = nullptr; // file: made when it is first read; owned
+    CContentMemo* m_pMemo = nullptr;  // file: made when it is first read; owned
 
     CFileSize GetSize() const {
         return CFileSize::FromHalves(static_cast<DWORD>(m_id.nSize >> 32), static_cast<DWORD>(m_id.nSize));

@@ -165,8 +165,8 @@ void CGrouper::ListInGroup(CFileEntry* pRef, CFileEntry* pCand, bool bFirst) {
     m_members.Add(pCand->m_id);
 
     CString counts;
-    counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound,
-                  g_search.nDuplicateSets, g_search.nDuplicateFiles);
+    counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound, g_search.nDuplicateSets,
+                  g_search.nDuplicateFiles);
     m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
 }
 

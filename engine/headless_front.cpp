@@ -28,4 +28,3 @@ BOOL CHeadlessFront::PumpMessages() {
 }
 
 void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }
-

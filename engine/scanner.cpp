@@ -31,9 +31,7 @@
 
 namespace {
 
-bool IsDotOrDotDot(const char* name) {
-    return _mbscmp(name, ".") == 0 || _mbscmp(name, "..") == 0;
-}
+bool IsDotOrDotDot(const char* name) { return _mbscmp(name, ".") == 0 || _mbscmp(name, "..") == 0; }
 
 }  // namespace
 

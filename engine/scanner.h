@@ -52,7 +52,7 @@ private:
     std::unordered_set<std::string_view> m_paths;  // views of the entries' paths
     std::unordered_set<CFileId, CFileIdHash, CFileIdEqual> m_ids;
     std::vector<CFailure> m_failures;  // of the list the sets describe; few
-    CFileEntry* m_pSeen = nullptr;  // the list head the two sets describe
+    CFileEntry* m_pSeen = nullptr;     // the list head the two sets describe
     bool m_bKnown = false;
 };
 
@@ -86,6 +86,6 @@ private:
     CSizeIndex& m_sizeIndex;
     CVisitedFolders m_visited;
     CTrashFolders m_trash;
-    std::vector<CPending> m_stack;  // folders found, not yet listed; the last goes next
+    std::vector<CPending> m_stack;       // folders found, not yet listed; the last goes next
     std::vector<CPending> m_subfolders;  // of the folder being listed, in listing order
 };

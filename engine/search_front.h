@@ -33,7 +33,7 @@ public:
     // The result list. Rows are only ever appended at the current end.
     virtual void DeleteAllResultRows() = 0;
     virtual void AutoSelectResults() = 0;
-    virtual void AppendHeaderRow() = 0;                  // "", image 0, tag 0
+    virtual void AppendHeaderRow() = 0;                   // "", image 0, tag 0
     virtual void AppendFileRow(const CString& path) = 0;  // path, image 1, tag 1
 
     // A folder that could not be listed or searched (a search path that does not exist

@@ -25,8 +25,7 @@ constexpr std::size_t kChunkSlots = 512;
 
 }  // namespace
 
-CFileEntry* CSizeOrder::FindOrAdd(std::uint64_t nKey, CFileEntry* pNode, CFileEntry** ppBelow,
-                                  CFileEntry** ppAbove) {
+CFileEntry* CSizeOrder::FindOrAdd(std::uint64_t nKey, CFileEntry* pNode, CFileEntry** ppBelow, CFileEntry** ppAbove) {
     *ppBelow = *ppAbove = nullptr;
     if (m_chunks.empty()) {
         m_chunks.emplace_back();
@@ -51,8 +50,8 @@ CFileEntry* CSizeOrder::FindOrAdd(std::uint64_t nKey, CFileEntry* pNode, CFileEn
         return nullptr;
     }
     std::vector<CSlot>& chunk = *run;
-    auto at = std::lower_bound(chunk.begin(), chunk.end(), nKey,
-                               [](const CSlot& s, std::uint64_t k) { return s.nKey < k; });
+    auto at =
+        std::lower_bound(chunk.begin(), chunk.end(), nKey, [](const CSlot& s, std::uint64_t k) { return s.nKey < k; });
     if (at->nKey == nKey) return at->pNode;
     *ppAbove = at->pNode;
     if (at != chunk.begin()) {

@@ -132,8 +132,10 @@ void CKeptCopyCheck::CheckGroup(CGroup& group, const std::function<bool()>& canc
                 pszReason = kUnreadable;
                 break;
             }
-            if (result == Compared::Differ) pszReason = kChanged;
-            else if (pszReason != kChanged) pszReason = kKeptUnreadable;
+            if (result == Compared::Differ)
+                pszReason = kChanged;
+            else if (pszReason != kChanged)
+                pszReason = kKeptUnreadable;
         }
         if (!m_mayGo[nPath]) m_reasons[nPath] = pszReason;
         if (cancelled()) return;

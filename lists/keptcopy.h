@@ -27,8 +27,8 @@ public:
 
 private:
     struct CGroup {
-        std::vector<CString> kept;            // unselected file rows
-        std::vector<std::size_t> selected;    // indexes into m_paths
+        std::vector<CString> kept;          // unselected file rows
+        std::vector<std::size_t> selected;  // indexes into m_paths
         bool bChecked = false;
     };
 

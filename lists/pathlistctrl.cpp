@@ -7,12 +7,11 @@
 #include "platform/shell/shellapi.h"
 
 BEGIN_MESSAGE_MAP(CPathListCtrl, CListCtrl)
-    MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles),
-    MapNotifyReflect(LVN_BEGINDRAG, &CPathListCtrl::OnBeginDrag),
+MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles), MapNotifyReflect(LVN_BEGINDRAG, &CPathListCtrl::OnBeginDrag),
     MapMessage<WM_LBUTTONDOWN>(&CPathListCtrl::OnLButtonDown),
-END_MESSAGE_MAP()
+    END_MESSAGE_MAP()
 
-void CPathListCtrl::NoOpNotify(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+        void CPathListCtrl::NoOpNotify(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     *pResult = 0;
 }
 
@@ -32,10 +31,6 @@ void CPathListCtrl::OnDropFiles(HDROP hDropInfo) {
     DragFinish(hDropInfo);
 }
 
-void CPathListCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
-    NoOpNotify(pNMHDR, pResult);
-}
+void CPathListCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) { NoOpNotify(pNMHDR, pResult); }
 
-void CPathListCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
-    CListCtrl::OnLButtonDown(nFlags, point);
-}
+void CPathListCtrl::OnLButtonDown(UINT nFlags, CPoint point) { CListCtrl::OnLButtonDown(nFlags, point); }

@@ -11,17 +11,16 @@
 #include "platform/window/winapp.h"
 
 BEGIN_MESSAGE_MAP(CResultListCtrl, CListCtrl)
-    MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
+MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
     MapNotifyReflect(LVN_ITEMCHANGED, &CResultListCtrl::OnItemChanged),
     MapMessage<WM_LBUTTONDOWN>(&CResultListCtrl::OnLButtonDown),
     MapMessage<WM_LBUTTONDBLCLK>(&CResultListCtrl::OnLButtonDblClk),
-END_MESSAGE_MAP()
+    END_MESSAGE_MAP()
 
-CResultListCtrl::~CResultListCtrl() = default;
+        CResultListCtrl::~CResultListCtrl() = default;
 
 void CResultListCtrl::ClearMarks() {
-    for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL))
-        SetItemState(r, 0, LVIS_MARKED);
+    for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL)) SetItemState(r, 0, LVIS_MARKED);
 }
 
 // A marking pass writes both bits of a row and has the row repainted at once.
@@ -62,8 +61,7 @@ void CResultListCtrl::SelectGroup(int nRow) {
         // Only a file row is the group's first; a header here means the group is empty.
         if (r != -1 && GetItemData(r) != TAG_HEADER) {
             SetMark(*this, r, false);
-            for (r = GetNextItem(r, LVNI_ALL); r != -1 && GetItemData(r) != TAG_HEADER;
-                 r = GetNextItem(r, LVNI_ALL))
+            for (r = GetNextItem(r, LVNI_ALL); r != -1 && GetItemData(r) != TAG_HEADER; r = GetNextItem(r, LVNI_ALL))
                 SetMark(*this, r, true);
         }
     }
@@ -192,12 +190,9 @@ void CResultListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
         CWnd* pMainWnd = AfxGetMainWnd();
         const CString strPath = GetItemText(nRow, 0);
         // The result is not examined: the shell reports what it cannot open.
-        ShellExecute(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, "open", strPath, nullptr, nullptr,
-                     SW_SHOWNORMAL);
+        ShellExecute(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr, "open", strPath, nullptr, nullptr, SW_SHOWNORMAL);
     }
     CListCtrl::OnLButtonDblClk(nFlags, point);
 }
 
-void FreeSelectedFileList(char* pList) {
-    delete[] pList;
-}
+void FreeSelectedFileList(char* pList) { delete[] pList; }

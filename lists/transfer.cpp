@@ -70,8 +70,7 @@ void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     // Without its block the data source would offer nothing: no drag then.
     if (hBlock) {
         dataSource.CacheGlobalData(CF_HDROP, hBlock);
-        const DROPEFFECT dropEffect =
-            dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        const DROPEFFECT dropEffect = dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
         if (dropEffect == DROPEFFECT_MOVE) RemoveSelectedTaken(listedPaths);
     }
     *pResult = 0;
@@ -103,8 +102,8 @@ void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
     op.wFunc = FO_DELETE;
     op.pFrom = pList.get();
     op.pTo = nullptr;
-    op.fFlags = WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
-                                     : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+    op.fFlags =
+        WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
     op.fAnyOperationsAborted = FALSE;
     op.hNameMappings = nullptr;
     op.lpszProgressTitle = nullptr;

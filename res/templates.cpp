@@ -42,30 +42,46 @@ DialogControlTemplate IconControl(UINT nIconID, int x, int y, int cx, int cy) {
 
 DialogTemplate MainTemplate() {
     using K = DialogControlKind;
-    return {IDD_MAIN, "Twinfind", 0, 0, 286, 246, FONT, 8,
-            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER |
-                DS_SETFONT,
-            WS_EX_APPWINDOW,
-            {
-                Control(K::PushButton, int(ID_HELP), "&Help", 198, 4, 50, 14, PUSH),
-                Control(K::ListView, IDC_PATH_LIST, "", 7, 30, 272, 50, PATH_LIST_STYLE, PATH_LIST_EXSTYLE),
-                Control(K::Static, IDC_STATUS1, "Reset", 30, 178, 220, 8, LTEXT),
-                Control(K::PushButton, IDC_SEARCH, "Search", 130, 224, 50, 14, PUSH),
-                Control(K::Static, IDC_PATHS_LABEL, "Search Paths", 7, 20, 60, 8, LTEXT),
-                Control(K::Static, IDC_RESULTS_LABEL, "Duplicates found", 7, 85, 60, 8, LTEXT),
-                Control(K::PushButton, IDC_CLEAR, "Clear", 10, 224, 50, 14, PUSH),
-                Control(K::PushButton, IDC_ABOUT, "About", 45, 4, 50, 14, PUSH),
-                Control(K::Static, IDC_STATUS2, "Reset", 30, 190, 220, 8, LTEXT),
-                Control(K::ListView, IDC_RESULT_LIST, "", 7, 95, 272, 78, RESULT_LIST_STYLE, RESULT_LIST_EXSTYLE),
-                Control(K::AutoCheckBox, IDC_ON_TOP, "On Top", 120, 6, 40, 10, CHILD | WS_TABSTOP | BS_AUTOCHECKBOX),
-                Control(K::PushButton, IDC_AUTO_SELECT, "Auto Select", 70, 224, 50, 14, PUSH),
-                Control(K::PushButton, IDC_DELETE_FILES, "Delete Files", 190, 224, 50, 14, PUSH),
-            }};
+    return {
+        IDD_MAIN,
+        "Twinfind",
+        0,
+        0,
+        286,
+        246,
+        FONT,
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER | DS_SETFONT,
+        WS_EX_APPWINDOW,
+        {
+            Control(K::PushButton, int(ID_HELP), "&Help", 198, 4, 50, 14, PUSH),
+            Control(K::ListView, IDC_PATH_LIST, "", 7, 30, 272, 50, PATH_LIST_STYLE, PATH_LIST_EXSTYLE),
+            Control(K::Static, IDC_STATUS1, "Reset", 30, 178, 220, 8, LTEXT),
+            Control(K::PushButton, IDC_SEARCH, "Search", 130, 224, 50, 14, PUSH),
+            Control(K::Static, IDC_PATHS_LABEL, "Search Paths", 7, 20, 60, 8, LTEXT),
+            Control(K::Static, IDC_RESULTS_LABEL, "Duplicates found", 7, 85, 60, 8, LTEXT),
+            Control(K::PushButton, IDC_CLEAR, "Clear", 10, 224, 50, 14, PUSH),
+            Control(K::PushButton, IDC_ABOUT, "About", 45, 4, 50, 14, PUSH),
+            Control(K::Static, IDC_STATUS2, "Reset", 30, 190, 220, 8, LTEXT),
+            Control(K::ListView, IDC_RESULT_LIST, "", 7, 95, 272, 78, RESULT_LIST_STYLE, RESULT_LIST_EXSTYLE),
+            Control(K::AutoCheckBox, IDC_ON_TOP, "On Top", 120, 6, 40, 10, CHILD | WS_TABSTOP | BS_AUTOCHECKBOX),
+            Control(K::PushButton, IDC_AUTO_SELECT, "Auto Select", 70, 224, 50, 14, PUSH),
+            Control(K::PushButton, IDC_DELETE_FILES, "Delete Files", 190, 224, 50, 14, PUSH),
+        }};
 }
 
 DialogTemplate AboutTemplate() {
     using K = DialogControlKind;
-    return {IDD_ABOUT, "About Twinfind", 0, 0, 333, 154, FONT, 8, MODAL_DIALOG, 0,
+    return {IDD_ABOUT,
+            "About Twinfind",
+            0,
+            0,
+            333,
+            154,
+            FONT,
+            8,
+            MODAL_DIALOG,
+            0,
             {
                 IconControl(IDI_ABOUT, 156, 7, 20, 20),
                 Control(K::Static, IDC_STATIC, "Twinfind Version 2.0", 43, 7, 90, 8, LTEXT | SS_NOPREFIX),
@@ -81,28 +97,46 @@ DialogTemplate AboutTemplate() {
 
 DialogTemplate WelcomeTemplate() {
     using K = DialogControlKind;
-    return {IDD_WELCOME, "Welcome", 0, 0, 209, 93, FONT, 8, MODAL_DIALOG | DS_CENTER, 0,
+    return {IDD_WELCOME,
+            "Welcome",
+            0,
+            0,
+            209,
+            93,
+            FONT,
+            8,
+            MODAL_DIALOG | DS_CENTER,
+            0,
             {
                 Control(K::PushButton, IDOK, "Just run Twinfind", 119, 65, 83, 21,
                         DEFPUSH | BS_MULTILINE | BS_CENTER | WS_GROUP),
                 Control(K::PushButton, IDCANCEL, "Visit our web site", 7, 65, 83, 21, PUSH),
                 Control(K::Static, IDC_STATIC, WELCOME_COURTESY_TEXT, 18, 8, 172, 31, CTEXT),
                 Control(K::Static, IDC_STATIC,
-                        "Please visit our web site,\nand try our other free, and shareware applications.", 15, 40,
-                        179, 18, CTEXT),
+                        "Please visit our web site,\nand try our other free, and shareware applications.", 15, 40, 179,
+                        18, CTEXT),
             }};
 }
 
 DialogTemplate InstructionsTemplate() {
     using K = DialogControlKind;
-    return {IDD_INSTRUCTIONS, "Instructions", 0, 0, 352, 276, FONT, 8, MODAL_DIALOG, 0,
+    return {IDD_INSTRUCTIONS,
+            "Instructions",
+            0,
+            0,
+            352,
+            276,
+            FONT,
+            8,
+            MODAL_DIALOG,
+            0,
             {
                 Control(K::PushButton, IDOK, "OK", 149, 256, 54, 12, DEFPUSH | WS_GROUP),
                 Control(K::Static, IDC_STATIC, "Twinfind Instructions", 36, 7, 80, 8, LTEXT),
                 IconControl(IDI_ABOUT, 165, 7, 21, 20),
                 Control(K::Static, IDC_STATIC, "Duplicate file location/removal tool ", 25, 16, 112, 8, LTEXT),
-                Control(K::Static, IDC_STATIC, "1)  Run Twinfind, AND Explorer or My-Computer at the same time", 11,
-                        38, 237, 10, LTEXT),
+                Control(K::Static, IDC_STATIC, "1)  Run Twinfind, AND Explorer or My-Computer at the same time", 11, 38,
+                        237, 10, LTEXT),
                 Control(K::Static, IDC_STATIC,
                         "2)  Drag any combination of folders from Explorer into the  \"Search Paths\" list of "
                         "Twinfind\n     Note: The paths are searched in the order found in this list. If a path "
@@ -134,11 +168,10 @@ DialogTemplate InstructionsTemplate() {
                         128, 199, 8, LTEXT),
                 Control(K::Static, IDC_STATIC, "BE CAREFUL!  You can affect a lot of files at once this way...", 21,
                         160, 199, 8, LTEXT),
-                Control(K::Static, IDC_STATIC,
-                        "8)  You can  DELETE selected files by clicking the Delete Files button", 11, 203, 287, 8,
-                        LTEXT),
-                Control(K::Static, IDC_STATIC, "9)  You can launch/display files by double clicking on them", 12,
-                        218, 287, 8, LTEXT),
+                Control(K::Static, IDC_STATIC, "8)  You can  DELETE selected files by clicking the Delete Files button",
+                        11, 203, 287, 8, LTEXT),
+                Control(K::Static, IDC_STATIC, "9)  You can launch/display files by double clicking on them", 12, 218,
+                        287, 8, LTEXT),
                 Control(K::Static, IDC_STATIC,
                         "10)  Checking the \"On Top\" box will keep this program in front of others, to ease "
                         "dragging folders\n     from Explorer (or Pixtrove) running simultaneously.",

@@ -28,15 +28,14 @@ std::string Slurp(const std::string& path) {
 }
 
 // The window-system variables every run starts without: a row adds what it needs.
-const char kNoDisplay[] =
-    "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE";
+const char kNoDisplay[] = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE";
 
 struct ProgramRow {
     std::string name;
     std::string env;   // assignments after kNoDisplay's
     std::string args;  // shell words
     int nExit;
-    std::string out;   // exact; or, with bOutStarts, its first line
+    std::string out;  // exact; or, with bOutStarts, its first line
     bool bOutStarts;
     std::string errHas;  // empty: nothing on stderr; else one line holding this
 };
@@ -130,8 +129,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& [name, value] : m_saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
     std::map<std::string, std::optional<std::string>> m_saved;
@@ -164,10 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayRow{"OffscreenByOption", {}, {"-platform", "offscreen", "/tmp"}, true, ""},
         DisplayRow{"OptionSpeltWithTwoDashes", {}, {"--platform", "offscreen"}, true, ""},
         DisplayRow{"OptionBeforeVariable", {{"QT_QPA_PLATFORM", "xcb"}}, {"-platform", "offscreen"}, true, ""},
-        DisplayRow{"FallbackAfterAnUnreachableX", {{"QT_QPA_PLATFORM", "xcb;offscreen"}, {"DISPLAY", ":987"}}, {},
-                   true, ""},
+        DisplayRow{
+            "FallbackAfterAnUnreachableX", {{"QT_QPA_PLATFORM", "xcb;offscreen"}, {"DISPLAY", ":987"}}, {}, true, ""},
         DisplayRow{"NothingSet", {}, {}, false, "DISPLAY is not set"},
-        DisplayRow{"PlatformAfterDoubleDashIsAFolder", {}, {"--", "-platform", "offscreen"}, false, "DISPLAY is not set"},
+        DisplayRow{
+            "PlatformAfterDoubleDashIsAFolder", {}, {"--", "-platform", "offscreen"}, false, "DISPLAY is not set"},
         DisplayRow{"NoXServer", {{"DISPLAY", ":987"}}, {}, false, "DISPLAY=:987"},
         DisplayRow{"DisplayOptionNamesTheServer", {{"DISPLAY", ":986"}}, {"-display", ":987"}, false, "DISPLAY=:987"},
         DisplayRow{"WaylandWithoutCompositor", {{"QT_QPA_PLATFORM", "wayland"}}, {}, false, "WAYLAND_DISPLAY"}),

@@ -39,8 +39,8 @@ class CMirror {
 public:
     CMirror(const std::string& from, const std::string& to) : m_to(to) {
         QDir().mkpath(QString::fromStdString(to));
-        m_bMounted = QProcess::execute("bindfs", {"--no-allow-other", QString::fromStdString(from),
-                                                  QString::fromStdString(to)}) == 0;
+        m_bMounted = QProcess::execute(
+                         "bindfs", {"--no-allow-other", QString::fromStdString(from), QString::fromStdString(to)}) == 0;
     }
     ~CMirror() {
         if (m_bMounted) QProcess::execute("fusermount", {"-u", QString::fromStdString(m_to)});
@@ -100,8 +100,7 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         if (!pMirror->Mounted()) GTEST_SKIP() << "no bindfs view could be mounted here";
         searchPaths.push_back(Path("mirror"));
         break;
-    default:
-        break;
+    default: break;
     }
     m_nYesNoAnswer = IDYES;
 
@@ -116,8 +115,10 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         std::set<ino_t> groupInodes;
         for (const std::string& r : afterSearch.resultRows) {
             struct stat st;
-            if (r == "H") groupInodes.clear();
-            else if (stat(r.c_str(), &st) == 0 && !groupInodes.insert(st.st_ino).second) twice = r;
+            if (r == "H")
+                groupInodes.clear();
+            else if (stat(r.c_str(), &st) == 0 && !groupInodes.insert(st.st_ino).second)
+                twice = r;
         }
         // Behind the window's back: the unmarked copy of a group goes or changes.
         for (size_t i = 0; i + 1 < afterSearch.resultRows.size(); ++i) {

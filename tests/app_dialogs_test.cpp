@@ -175,7 +175,10 @@ TEST_P(WelcomeTest, ShowsWelcomeOnlyWithoutTheKeyAndOpensTheSiteUnlessJustRun) {
         case WelcomeAction::Visit: ButtonByText(pFirst, "Visit our web site")->click(); break;
         case WelcomeAction::Esc: PressKey(pFirst, Qt::Key_Escape); break;
         case WelcomeAction::CloseBox: pFirst->close(); break;
-        case WelcomeAction::None: ADD_FAILURE() << "no Welcome expected"; PressKey(pFirst, Qt::Key_Escape); break;
+        case WelcomeAction::None:
+            ADD_FAILURE() << "no Welcome expected";
+            PressKey(pFirst, Qt::Key_Escape);
+            break;
         }
     });
 
@@ -386,14 +389,13 @@ TEST_P(HelpTest, OpensTheInstructionsOverTheWindowItCameFrom) {
     EXPECT_TRUE(dlg.m_bDestroyed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, HelpTest,
-    ::testing::Values(HelpRow{"MainHelpButton", HelpWhere::Main, HelpHow::HelpButton},
-                      HelpRow{"MainF1", HelpWhere::Main, HelpHow::F1},
-                      HelpRow{"MainEnterAtStart", HelpWhere::Main, HelpHow::EnterAtStart},
-                      HelpRow{"AboutF1", HelpWhere::About, HelpHow::F1},
-                      HelpRow{"WelcomeF1", HelpWhere::Welcome, HelpHow::F1},
-                      HelpRow{"InstructionsF1", HelpWhere::Instructions, HelpHow::F1}),
-    [](const ::testing::TestParamInfo<HelpRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, HelpTest,
+                         ::testing::Values(HelpRow{"MainHelpButton", HelpWhere::Main, HelpHow::HelpButton},
+                                           HelpRow{"MainF1", HelpWhere::Main, HelpHow::F1},
+                                           HelpRow{"MainEnterAtStart", HelpWhere::Main, HelpHow::EnterAtStart},
+                                           HelpRow{"AboutF1", HelpWhere::About, HelpHow::F1},
+                                           HelpRow{"WelcomeF1", HelpWhere::Welcome, HelpHow::F1},
+                                           HelpRow{"InstructionsF1", HelpWhere::Instructions, HelpHow::F1}),
+                         [](const ::testing::TestParamInfo<HelpRow>& info) { return info.param.name; });
 
 }  // namespace

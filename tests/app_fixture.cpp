@@ -43,7 +43,8 @@ WindowState ReadWindowState(CWnd& dlg) {
     auto* pResults = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
     for (int i = 0; i < pPaths->GetItemCount(); ++i) s.pathRows.emplace_back(pPaths->GetItemText(i, 0).GetString());
     for (int i = 0; i < pResults->GetItemCount(); ++i) {
-        s.resultRows.emplace_back(pResults->GetItemData(i) == CResultListCtrl::TAG_HEADER ? "H" : pResults->GetItemText(i, 0).GetString());
+        s.resultRows.emplace_back(
+            pResults->GetItemData(i) == CResultListCtrl::TAG_HEADER ? "H" : pResults->GetItemText(i, 0).GetString());
         s.marks += MarkOf(pResults->GetItemState(i, LVIS_SELECTED | LVIS_DROPHILITED));
     }
     s.status1 = Text(dlg, IDC_STATUS1);
@@ -52,10 +53,9 @@ WindowState ReadWindowState(CWnd& dlg) {
 }
 
 BEGIN_MESSAGE_MAP(CObservedMainDlg, CMainDlg)
-    MapMessage<WM_DESTROY>(&CObservedMainDlg::OnDestroyObserved),
-END_MESSAGE_MAP()
+MapMessage<WM_DESTROY>(&CObservedMainDlg::OnDestroyObserved), END_MESSAGE_MAP()
 
-void CObservedMainDlg::OnDestroyObserved() {
+                                                                  void CObservedMainDlg::OnDestroyObserved() {
     m_atDestroy = ReadWindowState(*this);
     m_bDestroyed = true;
     CMainDlg::OnDestroy();
@@ -191,7 +191,9 @@ INT_PTR AppTest::RunMain(CMainDlg& dlg, std::function<void()> steps) {
     return dlg.DoModal();
 }
 
-std::string AppTest::Path(const std::string& relative) const { return m_dir.filePath(QString::fromStdString(relative)).toStdString(); }
+std::string AppTest::Path(const std::string& relative) const {
+    return m_dir.filePath(QString::fromStdString(relative)).toStdString();
+}
 
 std::string AppTest::MakeFile(const std::string& relative, const std::string& content) const {
     const std::string path = Path(relative);

@@ -33,53 +33,51 @@ void PrintTo(const LayoutRow& row, std::ostream* os) { *os << row.name; }
 constexpr LayoutAction M = LayoutAction::Move;
 constexpr LayoutAction C = LayoutAction::ColumnWidth;
 
-const LayoutRow kClient400x360{
-    "Client400x360",
-    400,
-    360,
-    16,
-    {
-        {IDC_PATHS_LABEL, M, 5, 30, 100, 12, 0},
-        {IDC_PATH_LIST, M, 5, 45, 390, 70, 0},
-        {IDC_PATH_LIST, C, 0, 0, 0, 0, 364},
-        {IDC_RESULTS_LABEL, M, 5, 125, 100, 12, 0},
-        {IDC_RESULT_LIST, M, 5, 140, 390, 140, 0},
-        {IDC_RESULT_LIST, C, 0, 0, 0, 0, 364},
-        {IDC_ON_TOP, M, 170, 10, 60, 20, 0},
-        {IDC_ABOUT, M, 70, 6, 80, 25, 0},
-        {int(ID_HELP), M, 250, 6, 80, 25, 0},
-        {IDC_STATUS1, M, 50, 290, 300, 12, 0},
-        {IDC_STATUS2, M, 50, 310, 300, 12, 0},
-        {IDC_CLEAR, M, 18, 330, 74, 25, 0},
-        {IDC_AUTO_SELECT, M, 115, 330, 74, 25, 0},
-        {IDC_SEARCH, M, 212, 330, 74, 25, 0},
-        {IDC_DELETE_FILES, M, 309, 330, 74, 25, 0},
-    }};
+const LayoutRow kClient400x360{"Client400x360",
+                               400,
+                               360,
+                               16,
+                               {
+                                   {IDC_PATHS_LABEL, M, 5, 30, 100, 12, 0},
+                                   {IDC_PATH_LIST, M, 5, 45, 390, 70, 0},
+                                   {IDC_PATH_LIST, C, 0, 0, 0, 0, 364},
+                                   {IDC_RESULTS_LABEL, M, 5, 125, 100, 12, 0},
+                                   {IDC_RESULT_LIST, M, 5, 140, 390, 140, 0},
+                                   {IDC_RESULT_LIST, C, 0, 0, 0, 0, 364},
+                                   {IDC_ON_TOP, M, 170, 10, 60, 20, 0},
+                                   {IDC_ABOUT, M, 70, 6, 80, 25, 0},
+                                   {int(ID_HELP), M, 250, 6, 80, 25, 0},
+                                   {IDC_STATUS1, M, 50, 290, 300, 12, 0},
+                                   {IDC_STATUS2, M, 50, 310, 300, 12, 0},
+                                   {IDC_CLEAR, M, 18, 330, 74, 25, 0},
+                                   {IDC_AUTO_SELECT, M, 115, 330, 74, 25, 0},
+                                   {IDC_SEARCH, M, 212, 330, 74, 25, 0},
+                                   {IDC_DELETE_FILES, M, 309, 330, 74, 25, 0},
+                               }};
 
 // Minimised: h = -50, w = -10, q = -2 (truncated toward zero), b = -30; the column width
 // is the low 16 bits of -36.
-const LayoutRow kClient0x0{
-    "Client0x0Minimized",
-    0,
-    0,
-    16,
-    {
-        {IDC_PATHS_LABEL, M, 5, 30, 100, 12, 0},
-        {IDC_PATH_LIST, M, 5, 45, -10, -50, 0},
-        {IDC_PATH_LIST, C, 0, 0, 0, 0, 65500},
-        {IDC_RESULTS_LABEL, M, 5, 5, 100, 12, 0},
-        {IDC_RESULT_LIST, M, 5, 20, -10, -100, 0},
-        {IDC_RESULT_LIST, C, 0, 0, 0, 0, 65500},
-        {IDC_ON_TOP, M, -30, 10, 60, 20, 0},
-        {IDC_ABOUT, M, 70, 6, 80, 25, 0},
-        {int(ID_HELP), M, -150, 6, 80, 25, 0},
-        {IDC_STATUS1, M, 0, -70, 0, 12, 0},
-        {IDC_STATUS2, M, 0, -50, 0, 12, 0},
-        {IDC_CLEAR, M, -31, -30, 74, 25, 0},
-        {IDC_AUTO_SELECT, M, -33, -30, 74, 25, 0},
-        {IDC_SEARCH, M, -35, -30, 74, 25, 0},
-        {IDC_DELETE_FILES, M, -37, -30, 74, 25, 0},
-    }};
+const LayoutRow kClient0x0{"Client0x0Minimized",
+                           0,
+                           0,
+                           16,
+                           {
+                               {IDC_PATHS_LABEL, M, 5, 30, 100, 12, 0},
+                               {IDC_PATH_LIST, M, 5, 45, -10, -50, 0},
+                               {IDC_PATH_LIST, C, 0, 0, 0, 0, 65500},
+                               {IDC_RESULTS_LABEL, M, 5, 5, 100, 12, 0},
+                               {IDC_RESULT_LIST, M, 5, 20, -10, -100, 0},
+                               {IDC_RESULT_LIST, C, 0, 0, 0, 0, 65500},
+                               {IDC_ON_TOP, M, -30, 10, 60, 20, 0},
+                               {IDC_ABOUT, M, 70, 6, 80, 25, 0},
+                               {int(ID_HELP), M, -150, 6, 80, 25, 0},
+                               {IDC_STATUS1, M, 0, -70, 0, 12, 0},
+                               {IDC_STATUS2, M, 0, -50, 0, 12, 0},
+                               {IDC_CLEAR, M, -31, -30, 74, 25, 0},
+                               {IDC_AUTO_SELECT, M, -33, -30, 74, 25, 0},
+                               {IDC_SEARCH, M, -35, -30, 74, 25, 0},
+                               {IDC_DELETE_FILES, M, -37, -30, 74, 25, 0},
+                           }};
 
 // A different scroll-bar width moves only the two column widths.
 LayoutRow WithScrollBar(const LayoutRow& row, const std::string& name, int nScrollBar, unsigned int nColumnWidth) {

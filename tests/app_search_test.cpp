@@ -64,7 +64,9 @@ std::string GroupSelected(const std::vector<std::string>& rows, size_t nHeader) 
     return marks;
 }
 
-std::string BaseName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
+std::string BaseName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
 
 bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
@@ -228,7 +230,8 @@ TEST_P(AbortTest, EndsAbortedWithTheRowsSoFarAutoSelected) {
     // The rows listed before the abort stay, auto-selected; nothing after it is listed.
     ASSERT_GE(afterRun.resultRows.size(), 3u);
     ASSERT_LT(afterRun.resultRows.size(), fullRows.size());
-    EXPECT_EQ(afterRun.resultRows, std::vector<std::string>(fullRows.begin(), fullRows.begin() + long(afterRun.resultRows.size())));
+    EXPECT_EQ(afterRun.resultRows,
+              std::vector<std::string>(fullRows.begin(), fullRows.begin() + long(afterRun.resultRows.size())));
     EXPECT_EQ(afterRun.marks, AutoSelected(afterRun.resultRows));
 }
 
@@ -333,10 +336,10 @@ TEST_P(DropDuringSearchTest, ScannedOnlyWhileTheScanRuns) {
     EXPECT_EQ(GroupsOf(afterRun.resultRows), expectedGroups);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DropDuringSearchTest,
-    ::testing::Values(DropDuringRow{"WhileTheLastPathIsScanned", DropWhile::ScanningLastPath, true},
-                      DropDuringRow{"WhileFilesAreCompared", DropWhile::Comparing, false}),
-    [](const ::testing::TestParamInfo<DropDuringRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, DropDuringSearchTest,
+                         ::testing::Values(DropDuringRow{"WhileTheLastPathIsScanned", DropWhile::ScanningLastPath,
+                                                         true},
+                                           DropDuringRow{"WhileFilesAreCompared", DropWhile::Comparing, false}),
+                         [](const ::testing::TestParamInfo<DropDuringRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -80,18 +80,19 @@ TEST_P(StartWithFoldersTest, FoldersWaitOnTheSearchPaths) {
     EXPECT_EQ(g_search.nFilesFound, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, StartWithFoldersTest,
-    ::testing::Values(StartRow{"NoArguments", {}, {}},
-                      StartRow{"FoldersInTheOrderGiven", {"/srv/b", "/srv/a", "relative/c"},
-                               {"/srv/b", "/srv/a", "relative/c"}},
-                      StartRow{"SameFolderTwice", {"/srv/a", "/srv/a"}, {"/srv/a", "/srv/a"}},
-                      // Bytes as given: no decoding, no trailing separator taken off.
-                      StartRow{"BytesKept", {"/home/u/caf\xe9 dir/", "/tmp/new\nline", "-x", "/"},
-                               {"/home/u/caf\xe9 dir/", "/tmp/new\nline", "-x", "/"}},
-                      // An empty one would be searched as the root folder.
-                      StartRow{"EmptyArgumentsLeftOut", {"", "/srv/a", ""}, {"/srv/a"}}),
-    [](const ::testing::TestParamInfo<StartRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, StartWithFoldersTest,
+                         ::testing::Values(StartRow{"NoArguments", {}, {}},
+                                           StartRow{"FoldersInTheOrderGiven",
+                                                    {"/srv/b", "/srv/a", "relative/c"},
+                                                    {"/srv/b", "/srv/a", "relative/c"}},
+                                           StartRow{"SameFolderTwice", {"/srv/a", "/srv/a"}, {"/srv/a", "/srv/a"}},
+                                           // Bytes as given: no decoding, no trailing separator taken off.
+                                           StartRow{"BytesKept",
+                                                    {"/home/u/caf\xe9 dir/", "/tmp/new\nline", "-x", "/"},
+                                                    {"/home/u/caf\xe9 dir/", "/tmp/new\nline", "-x", "/"}},
+                                           // An empty one would be searched as the root folder.
+                                           StartRow{"EmptyArgumentsLeftOut", {"", "/srv/a", ""}, {"/srv/a"}}),
+                         [](const ::testing::TestParamInfo<StartRow>& info) { return info.param.name; });
 
 // The folders given are searched as dropped ones are, and a folder given with a
 // separator at its end gives rows without a second one.
@@ -163,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitRow{"NoArguments", {"twinfind"}, 1, {}},
                       SplitRow{"FoldersOnly", {"twinfind", "/a", "/b"}, 3, {"/a", "/b"}},
                       SplitRow{"DoubleDashEndsTheWindowSystemsShare",
-                               {"twinfind", "/a", "--", "-style", "--reverse"}, 2, {"/a", "-style", "--reverse"}},
+                               {"twinfind", "/a", "--", "-style", "--reverse"},
+                               2,
+                               {"/a", "-style", "--reverse"}},
                       SplitRow{"OnlyTheFirstDoubleDashSplits", {"twinfind", "--", "--", "/a"}, 1, {"--", "/a"}},
                       // Qt takes "-reverse", the last of its share, as its own.
                       SplitRow{"WhatQtLeftThenTheRest", {"twinfind", "/b", "-reverse", "--", "-c"}, 3, {"/b", "-c"}}),

@@ -18,11 +18,11 @@ inline bool NamedAsUser() {
     return pInfo && std::string_view(pInfo->name()).ends_with("AsUser");
 }
 
-#define SKIP_IF_ROOT()                                                                                    \
-    do {                                                                                                  \
-        if (geteuid() != 0) break;                                                                        \
-        if (!NamedAsUser()) {                                                                             \
-            FAIL() << "a test that skips for root must end its name in \"AsUser\" (tests/as_user.h)";   \
-        }                                                                                                 \
-        GTEST_SKIP() << "root passes every permission check; scripts/test.sh runs this as nobody";        \
+#define SKIP_IF_ROOT()                                                                                \
+    do {                                                                                              \
+        if (geteuid() != 0) break;                                                                    \
+        if (!NamedAsUser()) {                                                                         \
+            FAIL() << "a test that skips for root must end its name in \"AsUser\" (tests/as_user.h)"; \
+        }                                                                                             \
+        GTEST_SKIP() << "root passes every permission check; scripts/test.sh runs this as nobody";    \
     } while (0)

@@ -58,7 +58,7 @@ std::string Slurp(const std::string& path) {
 class CliTest : public ::testing::TestWithParam<CliRow> {
 protected:
     CTempTree m_tree;
-    CTempTree m_outputs;  // kept apart, so the program never sees its own output files
+    CTempTree m_outputs;                            // kept apart, so the program never sees its own output files
     std::vector<std::unique_ptr<CMount>> m_mounts;  // unmounted before the tree goes
 };
 
@@ -79,8 +79,8 @@ TEST_P(CliTest, PrintsGroupsAndStatus) {
     if (row.make) row.make(m_tree);
     const std::string out = m_outputs.Path("out"), err = m_outputs.Path("err");
     const std::string redirect = row.stdoutTo.empty() ? ">'" + out + "'" : row.stdoutTo;
-    const std::string command = "cd '" + m_tree.Root() + "' && " + row.env + " " + prefix +
-                                "'" TWINFIND_CLI_PATH "' " + row.args + " " + redirect + " 2>'" + err + "' </dev/null";
+    const std::string command = "cd '" + m_tree.Root() + "' && " + row.env + " " + prefix + "'" TWINFIND_CLI_PATH "' " +
+                                row.args + " " + redirect + " 2>'" + err + "' </dev/null";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.nExit);

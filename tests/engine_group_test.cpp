@@ -92,14 +92,8 @@ const std::string k64K(65536, 'q');
 INSTANTIATE_TEST_SUITE_P(
     Grouping, GroupTest,
     ::testing::Values(
-        GroupRow{"EmptyFilesInTwoFolders",
-                 {{"p1/e", ""}, {"p2/e", ""}},
-                 {{"p1/e", "p2/e"}},
-                 {"Comparing e , e"}},
-        GroupRow{"Identical65536Bytes",
-                 {{"p1/a", k64K}, {"p2/b", k64K}},
-                 {{"p1/a", "p2/b"}},
-                 {"Comparing a , b"}},
+        GroupRow{"EmptyFilesInTwoFolders", {{"p1/e", ""}, {"p2/e", ""}}, {{"p1/e", "p2/e"}}, {"Comparing e , e"}},
+        GroupRow{"Identical65536Bytes", {{"p1/a", k64K}, {"p2/b", k64K}}, {{"p1/a", "p2/b"}}, {"Comparing a , b"}},
         GroupRow{"Identical65537Bytes",
                  {{"p1/a", Bytes(65537, 'z', 'z')}, {"p2/b", Bytes(65537, 'z', 'z')}},
                  {{"p1/a", "p2/b"}},
@@ -108,10 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"p1/a", Bytes(65537, 'z', 'x')}, {"p2/b", Bytes(65537, 'z', 'y')}},
                  {},
                  {"Comparing a , b"}},
-        GroupRow{"FirstByteDiffers",
-                 {{"p1/a", "xbc"}, {"p2/b", "abc"}},
-                 {},
-                 {"Comparing a , b"}},
+        GroupRow{"FirstByteDiffers", {{"p1/a", "xbc"}, {"p2/b", "abc"}}, {}, {"Comparing a , b"}},
         GroupRow{"ChainOrderACB",
                  {{"p1/A", "same"}, {"p2/B", "same"}, {"p3/C", "same"}},
                  {{"p1/A", "p3/C", "p2/B"}},
@@ -121,9 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"p1/A", "p3/C"}, {"p4/D", "p2/B"}},
                  {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , B"}},
         GroupRow{"SizesFoundAs100Then50Then200",
-                 {{"p1/a100", std::string(100, '1')}, {"p2/b100", std::string(100, '1')},
-                  {"p3/a50", std::string(50, '5')}, {"p4/b50", std::string(50, '5')},
-                  {"p5/a200", std::string(200, '2')}, {"p6/b200", std::string(200, '2')}},
+                 {{"p1/a100", std::string(100, '1')},
+                  {"p2/b100", std::string(100, '1')},
+                  {"p3/a50", std::string(50, '5')},
+                  {"p4/b50", std::string(50, '5')},
+                  {"p5/a200", std::string(200, '2')},
+                  {"p6/b200", std::string(200, '2')}},
                  {{"p3/a50", "p4/b50"}, {"p5/a200", "p6/b200"}, {"p1/a100", "p2/b100"}},
                  {"Comparing a50 , b50", "Comparing a200 , b200", "Comparing a100 , b100"}},
         // c and b were both read against a, so their pair is known to differ without
@@ -132,19 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"p1/a", "111"}, {"p2/b", "222"}, {"p3/c", "333"}},
                  {},
                  {"Comparing a , c", "Comparing a , b"}},
-        GroupRow{"DifferentSizesNeverCompared",
-                 {{"p1/a", "same"}, {"p2/b", "same!"}},
-                 {},
-                 {}},
+        GroupRow{"DifferentSizesNeverCompared", {{"p1/a", "same"}, {"p2/b", "same!"}}, {}, {}},
         // One file reached twice is never its own duplicate.
-        GroupRow{"HardLinkIsNoDuplicate",
-                 {{"p1/a", "data"}, HardLink("p2/b", "p1/a")},
-                 {},
-                 {}},
-        GroupRow{"SymlinkToFileIsNoDuplicate",
-                 {{"p1/a", "data"}, Symlink("p2/b", "../p1/a")},
-                 {},
-                 {}},
+        GroupRow{"HardLinkIsNoDuplicate", {{"p1/a", "data"}, HardLink("p2/b", "p1/a")}, {}, {}},
+        GroupRow{"SymlinkToFileIsNoDuplicate", {{"p1/a", "data"}, Symlink("p2/b", "../p1/a")}, {}, {}},
         GroupRow{"HardLinkBesideARealCopy",
                  {{"p1/a", "data"}, HardLink("p2/b", "p1/a"), {"p3/c", "data"}},
                  {{"p1/a", "p3/c"}},
@@ -184,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"p2", "p3", "p1"}},
         // A link to each of two copies: the two files are listed once, in one group.
         GroupRow{"SymlinkToEachOfTwoCopies",
-                 {{"p1/real.txt", "data"}, {"p2/copy.txt", "data"}, Symlink("p3/link.txt", "../p1/real.txt"),
+                 {{"p1/real.txt", "data"},
+                  {"p2/copy.txt", "data"},
+                  Symlink("p3/link.txt", "../p1/real.txt"),
                   Symlink("p4/clink.txt", "../p2/copy.txt")},
                  {{"p3/link.txt", "p2/copy.txt"}},
                  {"Comparing link.txt , copy.txt"},
@@ -253,41 +240,83 @@ TEST_P(UnreadableTest, IsNeverListed) {
     EXPECT_EQ(Unreadable(), row.reported);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grouping, UnreadableTest,
-    ::testing::Values(
-        UnreadableRow{"CandidateRemoved", "p3/C", EUnreadable::kRemovedAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ENOENT}}},
-        UnreadableRow{"ReferenceRemoved", "p1/A", EUnreadable::kRemovedAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", ENOENT}, {"p1/A", ENOENT}}},
-        UnreadableRow{"CandidateUnreadableAsUser", "p3/C", EUnreadable::kPermissionDenied,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", EACCES}}},
-        UnreadableRow{"ReferenceUnreadableAsUser", "p1/A", EUnreadable::kPermissionDenied,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", EACCES}, {"p1/A", EACCES}}},
-        UnreadableRow{"CandidateBecameAFolder", "p3/C", EUnreadable::kFolderAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", EISDIR}}},
-        UnreadableRow{"ReferenceBecameAFolder", "p1/A", EUnreadable::kFolderAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", EISDIR}, {"p1/A", EISDIR}}},
-        UnreadableRow{"CandidateBecameAFifo", "p3/C", EUnreadable::kFifoAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ESTALE}}},
-        UnreadableRow{"ReferenceBecameAFifo", "p1/A", EUnreadable::kFifoAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
-        UnreadableRow{"CandidateBecameALinkToTheReference", "p3/C", EUnreadable::kLinkToTheOtherAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ESTALE}}},
-        UnreadableRow{"ReferenceBecameALinkToTheCandidate", "p1/A", EUnreadable::kLinkToTheOtherAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
-        // Rows and reports alike read "p1/A", not "p1//A".
-        UnreadableRow{"CandidateRemovedUnderPathsWithSeparator", "p3/C", EUnreadable::kRemovedAtFirstCompare,
-                      {{"p1/A", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}, {{"p3/C", ENOENT}}, "/"},
-        UnreadableRow{"ReferenceBecameAFolderUnderPathsWithSeparator", "p1/A", EUnreadable::kFolderAtFirstCompare,
-                      {{"p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
-                      {{"p1/A", EISDIR}, {"p1/A", EISDIR}}, "/"}),
-    RowName<UnreadableRow>);
+INSTANTIATE_TEST_SUITE_P(Grouping, UnreadableTest,
+                         ::testing::Values(UnreadableRow{"CandidateRemoved",
+                                                         "p3/C",
+                                                         EUnreadable::kRemovedAtFirstCompare,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", ENOENT}}},
+                                           UnreadableRow{"ReferenceRemoved",
+                                                         "p1/A",
+                                                         EUnreadable::kRemovedAtFirstCompare,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", ENOENT}, {"p1/A", ENOENT}}},
+                                           UnreadableRow{"CandidateUnreadableAsUser",
+                                                         "p3/C",
+                                                         EUnreadable::kPermissionDenied,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", EACCES}}},
+                                           UnreadableRow{"ReferenceUnreadableAsUser",
+                                                         "p1/A",
+                                                         EUnreadable::kPermissionDenied,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", EACCES}, {"p1/A", EACCES}}},
+                                           UnreadableRow{"CandidateBecameAFolder",
+                                                         "p3/C",
+                                                         EUnreadable::kFolderAtFirstCompare,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", EISDIR}}},
+                                           UnreadableRow{"ReferenceBecameAFolder",
+                                                         "p1/A",
+                                                         EUnreadable::kFolderAtFirstCompare,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", EISDIR}, {"p1/A", EISDIR}}},
+                                           UnreadableRow{"CandidateBecameAFifo",
+                                                         "p3/C",
+                                                         EUnreadable::kFifoAtFirstCompare,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", ESTALE}}},
+                                           UnreadableRow{"ReferenceBecameAFifo",
+                                                         "p1/A",
+                                                         EUnreadable::kFifoAtFirstCompare,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
+                                           UnreadableRow{"CandidateBecameALinkToTheReference",
+                                                         "p3/C",
+                                                         EUnreadable::kLinkToTheOtherAtFirstCompare,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", ESTALE}}},
+                                           UnreadableRow{"ReferenceBecameALinkToTheCandidate",
+                                                         "p1/A",
+                                                         EUnreadable::kLinkToTheOtherAtFirstCompare,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", ESTALE}, {"p1/A", ESTALE}}},
+                                           // Rows and reports alike read "p1/A", not "p1//A".
+                                           UnreadableRow{"CandidateRemovedUnderPathsWithSeparator",
+                                                         "p3/C",
+                                                         EUnreadable::kRemovedAtFirstCompare,
+                                                         {{"p1/A", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B"},
+                                                         {{"p3/C", ENOENT}},
+                                                         "/"},
+                                           UnreadableRow{"ReferenceBecameAFolderUnderPathsWithSeparator",
+                                                         "p1/A",
+                                                         EUnreadable::kFolderAtFirstCompare,
+                                                         {{"p3/C", "p2/B"}},
+                                                         {"Comparing A , C", "Comparing A , B", "Comparing C , B"},
+                                                         {{"p1/A", EISDIR}, {"p1/A", EISDIR}},
+                                                         "/"}),
+                         RowName<UnreadableRow>);
 
 // A file that changed size after it was listed: the bytes read no longer match the
 // listed size, so it is not identical even to a file with its new content.
@@ -371,19 +400,24 @@ INSTANTIATE_TEST_SUITE_P(
     Grouping, MirrorTest,
     ::testing::Values(
         // a and its view are of one size, yet never opened against each other.
-        MirrorRow{"FolderAndItsMirror", {"src", "mir"}, {}, {}},
-        MirrorRow{"MirrorFirst", {"mir", "src"}, {}, {}},
+        MirrorRow{"FolderAndItsMirror", {"src", "mir"}, {}, {}}, MirrorRow{"MirrorFirst", {"mir", "src"}, {}, {}},
         MirrorRow{"FolderAndTheMirrorOfItsParent", {"src/x", "mir"}, {}, {}},
         // Found as a, view of b, view of a, b: the chain reads a, b, view of a, view of b.
-        MirrorRow{"TwoCopiesAndTheirViews", {"src/x", "mir/y", "mir/x", "src/y"}, {{"src/x/a", "src/y/b"}},
-                  {"Comparing a , b"}, true},
-        MirrorRow{"ViewsFirst", {"mir/x", "src/y", "src/x", "mir/y"}, {{"mir/x/a", "mir/y/b"}},
-                  {"Comparing a , b"}, true},
+        MirrorRow{"TwoCopiesAndTheirViews",
+                  {"src/x", "mir/y", "mir/x", "src/y"},
+                  {{"src/x/a", "src/y/b"}},
+                  {"Comparing a , b"},
+                  true},
+        MirrorRow{
+            "ViewsFirst", {"mir/x", "src/y", "src/x", "mir/y"}, {{"mir/x/a", "mir/y/b"}}, {"Comparing a , b"}, true},
         // A copy outside the mirrored folder: found as a, view of a, c.
-        MirrorRow{"CopyOutsideTheMirror", {"src/x", "mir/x", "copy"}, {{"src/x/a", "copy/c"}},
-                  {"Comparing a , c"}, true},
-        MirrorRow{"CopyOutsideTheMirrorViewFirst", {"mir/x", "src/x", "copy"}, {{"mir/x/a", "copy/c"}},
-                  {"Comparing a , c"}, true}),
+        MirrorRow{
+            "CopyOutsideTheMirror", {"src/x", "mir/x", "copy"}, {{"src/x/a", "copy/c"}}, {"Comparing a , c"}, true},
+        MirrorRow{"CopyOutsideTheMirrorViewFirst",
+                  {"mir/x", "src/x", "copy"},
+                  {{"mir/x/a", "copy/c"}},
+                  {"Comparing a , c"},
+                  true}),
     RowName<MirrorRow>);
 
 // Files of 4 GiB or more are compared like any other, with no box: two sparse 5 GiB
@@ -474,66 +508,66 @@ constexpr std::size_t kBlock64K = 65536;
 // A name of n, the same length for every n.
 std::string Num(int n) { return std::to_string(1000 + n); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grouping, ShapeTest,
-    ::testing::Values(
-        // Records beside their backups: many groups of two in one chain, far apart.
-        ShapeRow{"PairsBesideBackups",
-                 [](const CTempTree& tree) {
-                     for (int i = 0; i < 40; ++i) {
-                         const std::string content = "record " + Num(i) + std::string(90, 'r');
-                         tree.MakeFile("t/a/r" + Num(i), content);
-                         tree.MakeFile("t/b/r" + Num(i), content);
-                     }
-                 },
-                 40, 40},
-        // Files that agree on their first three blocks; every fifth a copy of the one before.
-        ShapeRow{"SharedThreeBlockPrefix",
-                 [](const CTempTree& tree) {
-                     const std::string head(3 * kBlock64K, 'h');
-                     std::string content;
-                     for (int i = 0; i < 30; ++i) {
-                         if (i % 5 != 4) content = head + "tail " + Num(i);
-                         tree.MakeFile("t/p" + Num(i), content);
-                     }
-                 },
-                 6, 6},
-        // A block of one byte, then four bytes of their own; every eighth a copy.
-        ShapeRow{"OneByteBlockThenFourBytes",
-                 [](const CTempTree& tree) {
-                     const std::string head(kBlock64K, 'x');
-                     std::string content;
-                     for (int i = 0; i < 40; ++i) {
-                         if (i % 8 != 7) content = head + Num(i);
-                         tree.MakeFile("t/o" + Num(i), content);
-                     }
-                 },
-                 5, 5},
-        // Prefixes of every length shared with one head: entries sit at every depth of
-        // the filing, above and below the reference.
-        ShapeRow{"PrefixesOfEveryLength",
-                 [](const CTempTree& tree) {
-                     const std::string head(4 * kBlock64K, 'k');
-                     for (int i = 0; i < 48; ++i) {
-                         std::string content = head;
-                         const std::size_t nShared = static_cast<std::size_t>(i % 4);
-                         content[nShared * kBlock64K + static_cast<std::size_t>(i / 4)] = 'z';
-                         tree.MakeFile("t/k" + Num(i), content);
-                         if (i % 5 == 0 && i < 20) tree.MakeFile("t/kc" + Num(i), content);
-                     }
-                 },
-                 4, 4},
-        // Other names of grouped files in a chain long enough for the pass by inode:
-        // each grouped file has a hard link that must not form a second group.
-        ShapeRow{"HardLinksInALongChain",
-                 [](const CTempTree& tree) {
-                     for (int i = 0; i < 80; ++i) tree.MakeFile("t/d/f" + Num(i), "distinct " + Num(i) + "....");
-                     for (int i = 0; i < 10; ++i) {
-                         tree.MakeFile("t/c/f" + Num(i), "distinct " + Num(i) + "....");
-                         tree.MakeHardLink("t/d/f" + Num(i), "t/l/f" + Num(i));
-                     }
-                 },
-                 10, 10}),
-    RowName<ShapeRow>);
+INSTANTIATE_TEST_SUITE_P(Grouping, ShapeTest,
+                         ::testing::Values(
+                             // Records beside their backups: many groups of two in one chain, far apart.
+                             ShapeRow{"PairsBesideBackups",
+                                      [](const CTempTree& tree) {
+                                          for (int i = 0; i < 40; ++i) {
+                                              const std::string content = "record " + Num(i) + std::string(90, 'r');
+                                              tree.MakeFile("t/a/r" + Num(i), content);
+                                              tree.MakeFile("t/b/r" + Num(i), content);
+                                          }
+                                      },
+                                      40, 40},
+                             // Files that agree on their first three blocks; every fifth a copy of the one before.
+                             ShapeRow{"SharedThreeBlockPrefix",
+                                      [](const CTempTree& tree) {
+                                          const std::string head(3 * kBlock64K, 'h');
+                                          std::string content;
+                                          for (int i = 0; i < 30; ++i) {
+                                              if (i % 5 != 4) content = head + "tail " + Num(i);
+                                              tree.MakeFile("t/p" + Num(i), content);
+                                          }
+                                      },
+                                      6, 6},
+                             // A block of one byte, then four bytes of their own; every eighth a copy.
+                             ShapeRow{"OneByteBlockThenFourBytes",
+                                      [](const CTempTree& tree) {
+                                          const std::string head(kBlock64K, 'x');
+                                          std::string content;
+                                          for (int i = 0; i < 40; ++i) {
+                                              if (i % 8 != 7) content = head + Num(i);
+                                              tree.MakeFile("t/o" + Num(i), content);
+                                          }
+                                      },
+                                      5, 5},
+                             // Prefixes of every length shared with one head: entries sit at every depth of
+                             // the filing, above and below the reference.
+                             ShapeRow{"PrefixesOfEveryLength",
+                                      [](const CTempTree& tree) {
+                                          const std::string head(4 * kBlock64K, 'k');
+                                          for (int i = 0; i < 48; ++i) {
+                                              std::string content = head;
+                                              const std::size_t nShared = static_cast<std::size_t>(i % 4);
+                                              content[nShared * kBlock64K + static_cast<std::size_t>(i / 4)] = 'z';
+                                              tree.MakeFile("t/k" + Num(i), content);
+                                              if (i % 5 == 0 && i < 20) tree.MakeFile("t/kc" + Num(i), content);
+                                          }
+                                      },
+                                      4, 4},
+                             // Other names of grouped files in a chain long enough for the pass by inode:
+                             // each grouped file has a hard link that must not form a second group.
+                             ShapeRow{"HardLinksInALongChain",
+                                      [](const CTempTree& tree) {
+                                          for (int i = 0; i < 80; ++i)
+                                              tree.MakeFile("t/d/f" + Num(i), "distinct " + Num(i) + "....");
+                                          for (int i = 0; i < 10; ++i) {
+                                              tree.MakeFile("t/c/f" + Num(i), "distinct " + Num(i) + "....");
+                                              tree.MakeHardLink("t/d/f" + Num(i), "t/l/f" + Num(i));
+                                          }
+                                      },
+                                      10, 10}),
+                         RowName<ShapeRow>);
 
 }  // namespace

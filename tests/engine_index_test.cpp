@@ -63,18 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"SmallerLeftLargerRight", {{"a100", 100}, {"b50", 50}, {"c200", 200}}, "a100(b50,c200)", 0},
         ShapeRow{"SetsCountSizesNotFiles",
                  {{"a", 100}, {"b", 50}, {"c", 100}, {"d", 50}, {"e", 100}, {"f", 200}},
-                 "a=e=c(b=d,f)", 2},
+                 "a=e=c(b=d,f)",
+                 2},
         ShapeRow{"EmptyFilesShareANode", {{"x", 0}, {"y", 0}}, "x=y", 1},
         // Low halves compare signed: 3 GiB has a negative low half and orders below 100.
-        ShapeRow{"ThreeGiBOrdersBelowSmallSizes",
-                 {{"n100", 100}, {"g3", 3 * GiB}, {"n200", 200}}, "n100(g3,n200)", 0},
-        ShapeRow{"TwoGiBOrdersBelowTwoGiBLessOne",
-                 {{"big", (2 * GiB) - 1}, {"two", 2 * GiB}}, "big(two,)", 0},
+        ShapeRow{"ThreeGiBOrdersBelowSmallSizes", {{"n100", 100}, {"g3", 3 * GiB}, {"n200", 200}}, "n100(g3,n200)", 0},
+        ShapeRow{"TwoGiBOrdersBelowTwoGiBLessOne", {{"big", (2 * GiB) - 1}, {"two", 2 * GiB}}, "big(two,)", 0},
         // High halves decide first: 5 GiB (high 1) orders above every size under 4 GiB.
-        ShapeRow{"FiveGiBOrdersAboveThreeGiB",
-                 {{"n100", 100}, {"g5", 5 * GiB}, {"g3", 3 * GiB}}, "n100(g3,g5)", 0},
-        ShapeRow{"EqualLowHalvesDifferentHighHalves",
-                 {{"g1", GiB}, {"g5", 5 * GiB}, {"g1b", GiB}}, "g1=g1b(,g5)", 1},
+        ShapeRow{"FiveGiBOrdersAboveThreeGiB", {{"n100", 100}, {"g5", 5 * GiB}, {"g3", 3 * GiB}}, "n100(g3,g5)", 0},
+        ShapeRow{"EqualLowHalvesDifferentHighHalves", {{"g1", GiB}, {"g5", 5 * GiB}, {"g1b", GiB}}, "g1=g1b(,g5)", 1},
         ShapeRow{"RisingSizesMakeAList", {{"a", 1}, {"b", 2}, {"c", 3}}, "a(,b(,c))", 0}),
     RowName<ShapeRow>);
 
@@ -157,16 +154,15 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
     ExpectNoHeapLeaks();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SizeIndex, DeepStructureTest,
-    ::testing::Values(DeepRow{"RisingTreeReleased", EDeep::kRisingTree, false},
-                      DeepRow{"FallingTreeReleased", EDeep::kFallingTree, false},
-                      DeepRow{"RisingTreeGrouped", EDeep::kRisingTree, true},
-                      DeepRow{"FallingTreeGrouped", EDeep::kFallingTree, true},
-                      DeepRow{"ChainReleased", EDeep::kChain, false},
-                      DeepRow{"ChainReleasedByAbortedGrouping", EDeep::kChain, true},
-                      DeepRow{"VisitedListReleased", EDeep::kVisitedList, false}),
-    RowName<DeepRow>);
+INSTANTIATE_TEST_SUITE_P(SizeIndex, DeepStructureTest,
+                         ::testing::Values(DeepRow{"RisingTreeReleased", EDeep::kRisingTree, false},
+                                           DeepRow{"FallingTreeReleased", EDeep::kFallingTree, false},
+                                           DeepRow{"RisingTreeGrouped", EDeep::kRisingTree, true},
+                                           DeepRow{"FallingTreeGrouped", EDeep::kFallingTree, true},
+                                           DeepRow{"ChainReleased", EDeep::kChain, false},
+                                           DeepRow{"ChainReleasedByAbortedGrouping", EDeep::kChain, true},
+                                           DeepRow{"VisitedListReleased", EDeep::kVisitedList, false}),
+                         RowName<DeepRow>);
 
 // The full path of a file entry: one separator between folder and name, none added
 // after a folder path that ends with one. Bytes are kept as they are.

@@ -138,7 +138,6 @@ protected:
     static int Count(const Strings& events, const std::string& text) {
         return static_cast<int>(std::count(events.begin(), events.end(), text));
     }
-
 };
 
 // ---- Where the pump is asked for ----------------------------------------------------------
@@ -231,40 +230,42 @@ void MakeSmallPair(const CTempTree& tree) {
     tree.MakeFile("s2/small", "pair");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pump, AbortInPumpTest,
-    ::testing::Values(
-        // The big pair is the size tree's root, the small pair below it: grouped first.
-        AbortRow{"InsideAComparison",
-                 [](const CTempTree& tree) {
-                     const std::string content(40 * kBlock, 'z');
-                     tree.MakeFile("a/big", content);
-                     tree.MakeFile("b/big", content);
-                     MakeSmallPair(tree);
-                 },
-                 {"a", "b", "s1", "s2"},
-                 "1:Comparing big , big",
-                 {{"s1/small", "s2/small"}}},
-        AbortRow{"WhilePassingOverKnownPairs",
-                 [](const CTempTree& tree) {
-                     for (int i = 0; i < 30; ++i) tree.MakeFile("c" + std::to_string(i) + "/f", "chain-" + std::to_string(100 + i));
-                     MakeSmallPair(tree);
-                 },
-                 {"c0",  "c1",  "c2",  "c3",  "c4",  "c5",  "c6",  "c7",  "c8",  "c9",  "c10",
-                  "c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c19", "c20", "c21",
-                  "c22", "c23", "c24", "c25", "c26", "c27", "c28", "c29", "s1",  "s2"},
-                 // The first pass's last pair; the passes after it only pass over.
-                 "1:Comparing f , f",
-                 {{"s1/small", "s2/small"}}},
-        // The listing of "many" is cut short, and "s2" is never scanned.
-        AbortRow{"InsideALongListing",
-                 [](const CTempTree& tree) {
-                     for (int i = 0; i < 200; ++i) tree.MakeFile("many/f" + std::to_string(i), "x");
-                 },
-                 {"many", "s2"},
-                 "2:0 files found, 0 same size sets found",
-                 {}}),
-    RowName<AbortRow>);
+INSTANTIATE_TEST_SUITE_P(Pump, AbortInPumpTest,
+                         ::testing::Values(
+                             // The big pair is the size tree's root, the small pair below it: grouped first.
+                             AbortRow{"InsideAComparison",
+                                      [](const CTempTree& tree) {
+                                          const std::string content(40 * kBlock, 'z');
+                                          tree.MakeFile("a/big", content);
+                                          tree.MakeFile("b/big", content);
+                                          MakeSmallPair(tree);
+                                      },
+                                      {"a", "b", "s1", "s2"},
+                                      "1:Comparing big , big",
+                                      {{"s1/small", "s2/small"}}},
+                             AbortRow{"WhilePassingOverKnownPairs",
+                                      [](const CTempTree& tree) {
+                                          for (int i = 0; i < 30; ++i)
+                                              tree.MakeFile("c" + std::to_string(i) + "/f",
+                                                            "chain-" + std::to_string(100 + i));
+                                          MakeSmallPair(tree);
+                                      },
+                                      {"c0",  "c1",  "c2",  "c3",  "c4",  "c5",  "c6",  "c7",  "c8",  "c9",  "c10",
+                                       "c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c19", "c20", "c21",
+                                       "c22", "c23", "c24", "c25", "c26", "c27", "c28", "c29", "s1",  "s2"},
+                                      // The first pass's last pair; the passes after it only pass over.
+                                      "1:Comparing f , f",
+                                      {{"s1/small", "s2/small"}}},
+                             // The listing of "many" is cut short, and "s2" is never scanned.
+                             AbortRow{"InsideALongListing",
+                                      [](const CTempTree& tree) {
+                                          for (int i = 0; i < 200; ++i)
+                                              tree.MakeFile("many/f" + std::to_string(i), "x");
+                                      },
+                                      {"many", "s2"},
+                                      "2:0 files found, 0 same size sets found",
+                                      {}}),
+                         RowName<AbortRow>);
 
 // ---- Abort during one pair ---------------------------------------------------------------
 
@@ -295,8 +296,7 @@ TEST_P(AbortDuringPairTest, ListsThePairUnlessAPumpInsideItAborts) {
     setup.onEvent = [&](const Strings& events) {
         if (bAborted) return;
         const bool bAtUpdate = events.back() == comparing;
-        const bool bAtPump =
-            events.back() == "pump" && events.size() >= 2 && events[events.size() - 2] == comparing;
+        const bool bAtPump = events.back() == "pump" && events.size() >= 2 && events[events.size() - 2] == comparing;
         if (row.in == EAbortIn::kComparingUpdate ? bAtUpdate : bAtPump) {
             g_search.bAbort = 1;
             bAborted = true;
@@ -362,7 +362,7 @@ TEST_P(SameTranscriptTest, AsPairByPairWithoutPumps) {
     indexed.nIndexFrom = 0;
     CRunSetup pairByPairHandlers;  // every update and pump runs a handler
     pairByPairHandlers.nIndexFrom = SIZE_MAX;
-    CRunSetup indexedHandlers;     // digests checked again after every update and pump
+    CRunSetup indexedHandlers;  // digests checked again after every update and pump
     indexedHandlers.nIndexFrom = 0;
     CRunSetup indexedStatusHandlers = indexedHandlers;  // pumps that run nothing
     indexedStatusHandlers.bPumpHook = false;
@@ -380,39 +380,41 @@ TEST_P(SameTranscriptTest, AsPairByPairWithoutPumps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pump, SameTranscriptTest,
-    ::testing::Values(
-        SameRow{"DifferentFiles", [](const CTempTree& tree) { MakeChain(tree, "t", 60, 64); }},
-        // Every fifth file is a copy of one of three contents, in listing order unknown.
-        SameRow{"GroupsAmongDifferentFiles",
-                [](const CTempTree& tree) {
-                    MakeChain(tree, "t", 50, 64);
-                    for (int i = 0; i < 12; ++i) {
-                        std::string content(64, 'c');
-                        content[0] = static_cast<char>('A' + i % 3);
-                        content[1] = 'A';
-                        content[2] = 'A';
-                        tree.MakeFile("t/copy" + std::to_string(i), content);
-                    }
-                }},
-        SameRow{"SharedFirstBlock",
-                [](const CTempTree& tree) {
-                    const std::string head(kBlock, 'h');
-                    for (int i = 0; i < 30; ++i) {
-                        tree.MakeFile("t/h" + std::to_string(i), head + static_cast<char>('a' + i % 7) + "tail");
-                    }
-                }},
-        SameRow{"LastByteOnly",
-                [](const CTempTree& tree) {
-                    for (int i = 0; i < 40; ++i) {
-                        tree.MakeFile("t/l" + std::to_string(i), std::string(500, 'l') + static_cast<char>('a' + i % 9));
-                    }
-                }},
-        SameRow{"TwoSizesAndSubfolders", [](const CTempTree& tree) {
-                    MakeChain(tree, "t/one", 40, 32);
-                    MakeChain(tree, "t/two", 40, 100);
-                    MakeChain(tree, "t/two/more", 20, 100);
-                    tree.MakeFile("t/copy", std::string("AAA") + std::string(97, 'c'));
-                }}),
+    ::testing::Values(SameRow{"DifferentFiles", [](const CTempTree& tree) { MakeChain(tree, "t", 60, 64); }},
+                      // Every fifth file is a copy of one of three contents, in listing order unknown.
+                      SameRow{"GroupsAmongDifferentFiles",
+                              [](const CTempTree& tree) {
+                                  MakeChain(tree, "t", 50, 64);
+                                  for (int i = 0; i < 12; ++i) {
+                                      std::string content(64, 'c');
+                                      content[0] = static_cast<char>('A' + i % 3);
+                                      content[1] = 'A';
+                                      content[2] = 'A';
+                                      tree.MakeFile("t/copy" + std::to_string(i), content);
+                                  }
+                              }},
+                      SameRow{"SharedFirstBlock",
+                              [](const CTempTree& tree) {
+                                  const std::string head(kBlock, 'h');
+                                  for (int i = 0; i < 30; ++i) {
+                                      tree.MakeFile("t/h" + std::to_string(i),
+                                                    head + static_cast<char>('a' + i % 7) + "tail");
+                                  }
+                              }},
+                      SameRow{"LastByteOnly",
+                              [](const CTempTree& tree) {
+                                  for (int i = 0; i < 40; ++i) {
+                                      tree.MakeFile("t/l" + std::to_string(i),
+                                                    std::string(500, 'l') + static_cast<char>('a' + i % 9));
+                                  }
+                              }},
+                      SameRow{"TwoSizesAndSubfolders",
+                              [](const CTempTree& tree) {
+                                  MakeChain(tree, "t/one", 40, 32);
+                                  MakeChain(tree, "t/two", 40, 100);
+                                  MakeChain(tree, "t/two/more", 20, 100);
+                                  tree.MakeFile("t/copy", std::string("AAA") + std::string(97, 'c'));
+                              }}),
     RowName<SameRow>);
 
 // A file rewritten by a handler in a pump, during the pass over known pairs, to hold the
@@ -487,8 +489,10 @@ protected:
         front.SizeRoot() = nullptr;
         run.EmitGroups(pRoot);
         Strings texts;
-        for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) texts.push_back(status.strText.GetString());
-        for (const CHeadlessFront::CUnreadable& r : front.GetUnreadable()) texts.push_back("unreadable " + std::string(r.strPath.GetString()));
+        for (const CHeadlessFront::CStatus& status : front.GetStatusHistory())
+            texts.push_back(status.strText.GetString());
+        for (const CHeadlessFront::CUnreadable& r : front.GetUnreadable())
+            texts.push_back("unreadable " + std::string(r.strPath.GetString()));
         return texts;
     }
 };
@@ -504,11 +508,10 @@ TEST_P(HandMadeChainTest, IndexPassesOverWhatPairByPairPassesOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pump, HandMadeChainTest,
-    ::testing::Values(
-        HandRow{"NeverReadAmongRead", [](int i) { return i % 7 == 3 ? 0 : 100 + i; }, 60},
-        HandRow{"SharedDigests", [](int i) { return static_cast<std::uint64_t>(1 + i % 5); }, 40},
-        HandRow{"FirstNeverRead", [](int i) { return i == 0 ? 0 : 100 + i % 9; }, 50},
-        HandRow{"MostlyNeverRead", [](int i) { return i % 4 == 0 ? 500 + i : 0; }, 40}),
+    ::testing::Values(HandRow{"NeverReadAmongRead", [](int i) { return i % 7 == 3 ? 0 : 100 + i; }, 60},
+                      HandRow{"SharedDigests", [](int i) { return static_cast<std::uint64_t>(1 + i % 5); }, 40},
+                      HandRow{"FirstNeverRead", [](int i) { return i == 0 ? 0 : 100 + i % 9; }, 50},
+                      HandRow{"MostlyNeverRead", [](int i) { return i % 4 == 0 ? 500 + i : 0; }, 40}),
     RowName<HandRow>);
 
 // ---- Pacing by time ----------------------------------------------------------------------

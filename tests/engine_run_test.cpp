@@ -96,26 +96,60 @@ TEST_P(AbortTest, EndsTheRunKeepingWhatWasListed) {
 
 const Strings kAllScanned = {"Scanning p1", "Scanning p2", "Scanning p2/sub", "Scanning p3", "Scanning p4"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Run, AbortTest,
-    ::testing::Values(
-        // The folder being reported is listed in full; no further folder is entered.
-        AbortRow{"WhileScanningBySearchButton", 1, "Scanning p2", EAbortBy::kSearchButton,
-                 {}, {"Scanning p1", "Scanning p2"}, {}, 2},
-        AbortRow{"WhileScanningByClose", 2, "1 files found, 0 same size sets found", EAbortBy::kCloseCommand,
-                 {}, {"Scanning p1", "Scanning p2"}, {}, 2},
-        // The pair being announced is still compared and listed; no later pair is.
-        AbortRow{"InComparingUpdate", 1, "Comparing d , e", EAbortBy::kCloseCommand,
-                 {{"p3/d", "p4/e"}}, kAllScanned, {"Comparing d , e"}, 5},
-        AbortRow{"InComparingUpdateBySearchButton", 1, "Comparing d , e", EAbortBy::kSearchButton,
-                 {{"p3/d", "p4/e"}}, kAllScanned, {"Comparing d , e"}, 5},
-        // Chain of 100: a, c, b. After c joins a's group, b is not compared.
-        AbortRow{"AfterMatchedFile", 2, "5 files, 2 sets of duplicates, 2 duplicate files", EAbortBy::kCloseCommand,
-                 {{"p3/d", "p4/e"}, {"p1/a", "p2/sub/c"}}, kAllScanned,
-                 {"Comparing d , e", "Comparing a , c"}, 5},
-        AbortRow{"AfterFirstGroupEndsTheRest", 2, "5 files, 1 sets of duplicates, 1 duplicate files",
-                 EAbortBy::kSearchButton, {{"p3/d", "p4/e"}}, kAllScanned, {"Comparing d , e"}, 5}),
-    RowName<AbortRow>);
+INSTANTIATE_TEST_SUITE_P(Run, AbortTest,
+                         ::testing::Values(
+                             // The folder being reported is listed in full; no further folder is entered.
+                             AbortRow{"WhileScanningBySearchButton",
+                                      1,
+                                      "Scanning p2",
+                                      EAbortBy::kSearchButton,
+                                      {},
+                                      {"Scanning p1", "Scanning p2"},
+                                      {},
+                                      2},
+                             AbortRow{"WhileScanningByClose",
+                                      2,
+                                      "1 files found, 0 same size sets found",
+                                      EAbortBy::kCloseCommand,
+                                      {},
+                                      {"Scanning p1", "Scanning p2"},
+                                      {},
+                                      2},
+                             // The pair being announced is still compared and listed; no later pair is.
+                             AbortRow{"InComparingUpdate",
+                                      1,
+                                      "Comparing d , e",
+                                      EAbortBy::kCloseCommand,
+                                      {{"p3/d", "p4/e"}},
+                                      kAllScanned,
+                                      {"Comparing d , e"},
+                                      5},
+                             AbortRow{"InComparingUpdateBySearchButton",
+                                      1,
+                                      "Comparing d , e",
+                                      EAbortBy::kSearchButton,
+                                      {{"p3/d", "p4/e"}},
+                                      kAllScanned,
+                                      {"Comparing d , e"},
+                                      5},
+                             // Chain of 100: a, c, b. After c joins a's group, b is not compared.
+                             AbortRow{"AfterMatchedFile",
+                                      2,
+                                      "5 files, 2 sets of duplicates, 2 duplicate files",
+                                      EAbortBy::kCloseCommand,
+                                      {{"p3/d", "p4/e"}, {"p1/a", "p2/sub/c"}},
+                                      kAllScanned,
+                                      {"Comparing d , e", "Comparing a , c"},
+                                      5},
+                             AbortRow{"AfterFirstGroupEndsTheRest",
+                                      2,
+                                      "5 files, 1 sets of duplicates, 1 duplicate files",
+                                      EAbortBy::kSearchButton,
+                                      {{"p3/d", "p4/e"}},
+                                      kAllScanned,
+                                      {"Comparing d , e"},
+                                      5}),
+                         RowName<AbortRow>);
 
 // Paths added to the list while a run goes on.
 struct AddedPathRow {

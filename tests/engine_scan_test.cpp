@@ -57,31 +57,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanOnceRow{"OnePath", nullptr, {"top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
         ScanOnceRow{"ParentThenChild", nullptr, {"top", "top/sub"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
-        ScanOnceRow{"ChildThenParent", nullptr, {"top/sub", "top"}, {"Scanning top/sub", "Scanning top"}, 2,
+        ScanOnceRow{"ChildThenParent",
+                    nullptr,
+                    {"top/sub", "top"},
+                    {"Scanning top/sub", "Scanning top"},
+                    2,
                     {{"top/sub/g.txt", "top/f.txt"}}},
         ScanOnceRow{"SamePathTwice", nullptr, {"top", "top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
         // One folder under two texts: told apart by identity, not by text.
-        ScanOnceRow{"TrailingSeparatorSecond", nullptr, {"top", "top/"}, {"Scanning top", "Scanning top/sub"}, 2,
-                    {kFG}},
+        ScanOnceRow{
+            "TrailingSeparatorSecond", nullptr, {"top", "top/"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
         // The path keeps its bytes; no second separator is put after it.
-        ScanOnceRow{"TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top/sub"}, 2,
-                    {kFG}},
-        ScanOnceRow{"TwoTrailingSeparatorsKept", nullptr, {"top//"}, {"Scanning top//", "Scanning top//sub"}, 2,
+        ScanOnceRow{
+            "TrailingSeparatorFirst", nullptr, {"top/", "top"}, {"Scanning top/", "Scanning top/sub"}, 2, {kFG}},
+        ScanOnceRow{"TwoTrailingSeparatorsKept",
+                    nullptr,
+                    {"top//"},
+                    {"Scanning top//", "Scanning top//sub"},
+                    2,
                     {{"top//f.txt", "top//sub/g.txt"}}},
         ScanOnceRow{"LinkIntoScannedFolder",
                     [](const CTempTree& t) { t.MakeSymlink("../top/sub", "other/link"); },
-                    {"top", "other"}, {"Scanning top", "Scanning top/sub", "Scanning other"}, 2, {kFG}},
+                    {"top", "other"},
+                    {"Scanning top", "Scanning top/sub", "Scanning other"},
+                    2,
+                    {kFG}},
         ScanOnceRow{"LinkGivenAsPathFirst",
                     [](const CTempTree& t) { t.MakeSymlink("top/sub", "link"); },
-                    {"link", "top"}, {"Scanning link", "Scanning top"}, 2, {{"link/g.txt", "top/f.txt"}}},
+                    {"link", "top"},
+                    {"Scanning link", "Scanning top"},
+                    2,
+                    {{"link/g.txt", "top/f.txt"}}},
         ScanOnceRow{"LinkToAncestorIsNoLoop",
                     [](const CTempTree& t) { t.MakeSymlink("..", "top/sub/up"); },
-                    {"top"}, {"Scanning top", "Scanning top/sub"}, 2, {kFG}},
-        ScanOnceRow{"MissingPathIsNamedAndRecorded", nullptr, {"missing", "missing"}, {"Scanning missing"}, 0, {},
+                    {"top"},
+                    {"Scanning top", "Scanning top/sub"},
+                    2,
+                    {kFG}},
+        ScanOnceRow{"MissingPathIsNamedAndRecorded",
+                    nullptr,
+                    {"missing", "missing"},
+                    {"Scanning missing"},
+                    0,
+                    {},
                     {{"missing", ENOENT}}},
         ScanOnceRow{"FileAsPath", nullptr, {"top/f.txt"}, {"Scanning top/f.txt"}, 0, {}, {{"top/f.txt", ENOTDIR}}},
-        ScanOnceRow{"MissingPathBeforeAFolder", nullptr, {"missing/", "top"},
-                    {"Scanning missing/", "Scanning top", "Scanning top/sub"}, 2, {kFG}, {{"missing/", ENOENT}}}),
+        ScanOnceRow{"MissingPathBeforeAFolder",
+                    nullptr,
+                    {"missing/", "top"},
+                    {"Scanning missing/", "Scanning top", "Scanning top/sub"},
+                    2,
+                    {kFG},
+                    {{"missing/", ENOENT}}}),
     RowName<ScanOnceRow>);
 
 // A folder below a search path that cannot be listed when the scanner enters it is
@@ -121,12 +148,12 @@ TEST_P(UnlistableTest, IsReportedAndTheScanGoesOn) {
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanner, UnlistableTest,
-                         ::testing::Values(UnlistableRow{"RemovedWhenEntered", EUnlistable::kRemovedWhenEntered, ENOENT},
-                                           UnlistableRow{"ReplacedByFileWhenEntered",
-                                                         EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
-                                           UnlistableRow{"PermissionDeniedAsUser", EUnlistable::kPermissionDenied, EACCES}),
-                         RowName<UnlistableRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, UnlistableTest,
+    ::testing::Values(UnlistableRow{"RemovedWhenEntered", EUnlistable::kRemovedWhenEntered, ENOENT},
+                      UnlistableRow{"ReplacedByFileWhenEntered", EUnlistable::kReplacedByFileWhenEntered, ENOTDIR},
+                      UnlistableRow{"PermissionDeniedAsUser", EUnlistable::kPermissionDenied, EACCES}),
+    RowName<UnlistableRow>);
 
 // A folder that can be read but not searched (no x bit): none of its files can be
 // examined, nor its subfolders entered, so it is named once as a folder that cannot be
@@ -244,11 +271,10 @@ TEST_P(PseudoBelowTest, IsNamedOnlyAsASearchPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scanner, PseudoBelowTest,
-    ::testing::Values(PseudoBelowRow{"BelowASearchPath", {"top"}, {}},
-                      PseudoBelowRow{"GivenAfterItsParent", {"top", "top/proc/"},
-                                     {{"top/proc/", ERROR_PSEUDO_FILE_SYSTEM}}},
-                      PseudoBelowRow{"GivenBeforeItsParent", {"top/proc", "top"},
-                                     {{"top/proc", ERROR_PSEUDO_FILE_SYSTEM}}}),
+    ::testing::Values(
+        PseudoBelowRow{"BelowASearchPath", {"top"}, {}},
+        PseudoBelowRow{"GivenAfterItsParent", {"top", "top/proc/"}, {{"top/proc/", ERROR_PSEUDO_FILE_SYSTEM}}},
+        PseudoBelowRow{"GivenBeforeItsParent", {"top/proc", "top"}, {{"top/proc", ERROR_PSEUDO_FILE_SYSTEM}}}),
     RowName<PseudoBelowRow>);
 
 // Trash folders are not searched: below a search path they are passed over without a
@@ -300,60 +326,89 @@ void Trashed(const CTempTree& t, const std::string& trash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scanner, TrashScanTest,
-    ::testing::Values(
-        TrashScanRow{"DataHomeTrashBelowASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                     {"top"}, {"Scanning top", "Scanning top/data", "Scanning top/keep"}, 1},
-        TrashScanRow{"HomeTrashBelowASearchPath",
-                     [](const CTempTree& t) { Trashed(t, "top/home/.local/share/Trash"); },
-                     {"top"},
-                     {"Scanning top", "Scanning top/home", "Scanning top/home/.local",
-                      "Scanning top/home/.local/share", "Scanning top/keep"},
-                     1, {}, ""},
-        TrashScanRow{"LinkToTheTrash",
-                     [](const CTempTree& t) {
-                         Trashed(t, "data/Trash");
-                         t.MakeSymlink("../data/Trash", "top/link");
-                     },
-                     {"top"}, {"Scanning top", "Scanning top/keep"}, 1, {}, "data"},
-        TrashScanRow{"LinkIntoTheTrash",
-                     [](const CTempTree& t) {
-                         Trashed(t, "data/Trash");
-                         t.MakeSymlink("../data/Trash/files", "top/link");
-                     },
-                     {"top"}, {"Scanning top", "Scanning top/keep"}, 1, {}, "data"},
-        TrashScanRow{"TrashNamesNotAtAMountTopAreSearched",
-                     [](const CTempTree& t) {
-                         Trashed(t, "top/.Trash-1000");
-                         t.MakeFile("top/.Trash/1000/files/k", "kept");
-                     },
-                     {"top"},
-                     {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000",
-                      "Scanning top/.Trash-1000/files", "Scanning top/.Trash-1000/info", "Scanning top/.Trash/1000",
-                      "Scanning top/.Trash/1000/files", "Scanning top/keep"},
-                     4},
-        TrashScanRow{"TrashAtAMountTop",
-                     [](const CTempTree& t) {
-                         Trashed(t, "top/mnt/.Trash-1000");
-                         t.MakeFile("top/mnt/.Trash/1000/files/k", "kept");
-                         t.MakeFile("top/mnt/.Trash-/k", "kept");
-                         t.MakeFile("top/mnt/sub/.Trash-0/k", "kept");
-                     },
-                     {"top"},
-                     {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/.Trash-",
-                      "Scanning top/mnt/sub", "Scanning top/mnt/sub/.Trash-0"},
-                     3, {}, "top/data", true},
-        TrashScanRow{"TheTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                     {"top/data/Trash", "top/keep"}, {"Scanning top/keep"}, 1,
-                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
-        TrashScanRow{"FolderInTheTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                     {"top/data/Trash/files/", "top/keep"}, {"Scanning top/keep"}, 1,
-                     {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
-        TrashScanRow{"MountTrashAsASearchPath", [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
-                     {"top/mnt/.Trash-1000/files", "top/keep"}, {"Scanning top/keep"}, 1,
-                     {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}}, "top/data", true},
-        TrashScanRow{"TheTrashThenItsParent", [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                     {"top/data/Trash", "top"}, {"Scanning top", "Scanning top/data", "Scanning top/keep"}, 1,
-                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
+    ::testing::Values(TrashScanRow{"DataHomeTrashBelowASearchPath",
+                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/data", "Scanning top/keep"},
+                                   1},
+                      TrashScanRow{"HomeTrashBelowASearchPath",
+                                   [](const CTempTree& t) { Trashed(t, "top/home/.local/share/Trash"); },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/home", "Scanning top/home/.local",
+                                    "Scanning top/home/.local/share", "Scanning top/keep"},
+                                   1,
+                                   {},
+                                   ""},
+                      TrashScanRow{"LinkToTheTrash",
+                                   [](const CTempTree& t) {
+                                       Trashed(t, "data/Trash");
+                                       t.MakeSymlink("../data/Trash", "top/link");
+                                   },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/keep"},
+                                   1,
+                                   {},
+                                   "data"},
+                      TrashScanRow{"LinkIntoTheTrash",
+                                   [](const CTempTree& t) {
+                                       Trashed(t, "data/Trash");
+                                       t.MakeSymlink("../data/Trash/files", "top/link");
+                                   },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/keep"},
+                                   1,
+                                   {},
+                                   "data"},
+                      TrashScanRow{"TrashNamesNotAtAMountTopAreSearched",
+                                   [](const CTempTree& t) {
+                                       Trashed(t, "top/.Trash-1000");
+                                       t.MakeFile("top/.Trash/1000/files/k", "kept");
+                                   },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000",
+                                    "Scanning top/.Trash-1000/files", "Scanning top/.Trash-1000/info",
+                                    "Scanning top/.Trash/1000", "Scanning top/.Trash/1000/files", "Scanning top/keep"},
+                                   4},
+                      TrashScanRow{"TrashAtAMountTop",
+                                   [](const CTempTree& t) {
+                                       Trashed(t, "top/mnt/.Trash-1000");
+                                       t.MakeFile("top/mnt/.Trash/1000/files/k", "kept");
+                                       t.MakeFile("top/mnt/.Trash-/k", "kept");
+                                       t.MakeFile("top/mnt/sub/.Trash-0/k", "kept");
+                                   },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/.Trash-",
+                                    "Scanning top/mnt/sub", "Scanning top/mnt/sub/.Trash-0"},
+                                   3,
+                                   {},
+                                   "top/data",
+                                   true},
+                      TrashScanRow{"TheTrashAsASearchPath",
+                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                                   {"top/data/Trash", "top/keep"},
+                                   {"Scanning top/keep"},
+                                   1,
+                                   {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
+                      TrashScanRow{"FolderInTheTrashAsASearchPath",
+                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                                   {"top/data/Trash/files/", "top/keep"},
+                                   {"Scanning top/keep"},
+                                   1,
+                                   {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
+                      TrashScanRow{"MountTrashAsASearchPath",
+                                   [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
+                                   {"top/mnt/.Trash-1000/files", "top/keep"},
+                                   {"Scanning top/keep"},
+                                   1,
+                                   {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}},
+                                   "top/data",
+                                   true},
+                      TrashScanRow{"TheTrashThenItsParent",
+                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                                   {"top/data/Trash", "top"},
+                                   {"Scanning top", "Scanning top/data", "Scanning top/keep"},
+                                   1,
+                                   {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
     RowName<TrashScanRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
@@ -394,46 +449,50 @@ TEST_P(IndexedTest, IndexesOnlyVisibleFiles) {
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scanner, IndexedTest,
-    ::testing::Values(
-        IndexedRow{"HiddenFilesSkippedHiddenFolderEntered",
-                   [](const CTempTree& t) {
-                       t.MakeFile("d/.a", "one");
-                       t.MakeFile("d/.b", "two");
-                       t.MakeFile("d/.h/normal", "three");
-                   },
-                   1, {"Scanning d", "Scanning d/.h"}},
-        IndexedRow{"HiddenFileInHiddenFolderSkipped",
-                   [](const CTempTree& t) { t.MakeFile("d/.h/.x", "x"); },
-                   0, {"Scanning d", "Scanning d/.h"}},
-        IndexedRow{"FifoLeftOut",
-                   [](const CTempTree& t) {
-                       t.MakeFifo("d/pipe");
-                       t.MakeFile("d/plain", "p");
-                   },
-                   1, {"Scanning d"}},
-        IndexedRow{"DanglingLinkLeftOut",
-                   [](const CTempTree& t) {
-                       t.MakeSymlink("nowhere", "d/dangling");
-                       t.MakeFile("d/plain", "p");
-                   },
-                   1, {"Scanning d"}},
-        IndexedRow{"LinkToFileIndexed",
-                   [](const CTempTree& t) {
-                       t.MakeFile("d/plain", "p");
-                       t.MakeSymlink("plain", "d/alias");
-                   },
-                   2, {"Scanning d"}},
-        IndexedRow{"ReadOnlyAndEmptyFilesIndexed",
-                   [](const CTempTree& t) {
-                       t.MakeFile("d/ro", "r");
-                       chmod(t.Path("d/ro").c_str(), 0444);
-                       t.MakeFile("d/empty", "");
-                   },
-                   2, {"Scanning d"}},
-        IndexedRow{"EmptyFolder", [](const CTempTree&) {}, 0, {"Scanning d"}}),
-    RowName<IndexedRow>);
+INSTANTIATE_TEST_SUITE_P(Scanner, IndexedTest,
+                         ::testing::Values(IndexedRow{"HiddenFilesSkippedHiddenFolderEntered",
+                                                      [](const CTempTree& t) {
+                                                          t.MakeFile("d/.a", "one");
+                                                          t.MakeFile("d/.b", "two");
+                                                          t.MakeFile("d/.h/normal", "three");
+                                                      },
+                                                      1,
+                                                      {"Scanning d", "Scanning d/.h"}},
+                                           IndexedRow{"HiddenFileInHiddenFolderSkipped",
+                                                      [](const CTempTree& t) { t.MakeFile("d/.h/.x", "x"); },
+                                                      0,
+                                                      {"Scanning d", "Scanning d/.h"}},
+                                           IndexedRow{"FifoLeftOut",
+                                                      [](const CTempTree& t) {
+                                                          t.MakeFifo("d/pipe");
+                                                          t.MakeFile("d/plain", "p");
+                                                      },
+                                                      1,
+                                                      {"Scanning d"}},
+                                           IndexedRow{"DanglingLinkLeftOut",
+                                                      [](const CTempTree& t) {
+                                                          t.MakeSymlink("nowhere", "d/dangling");
+                                                          t.MakeFile("d/plain", "p");
+                                                      },
+                                                      1,
+                                                      {"Scanning d"}},
+                                           IndexedRow{"LinkToFileIndexed",
+                                                      [](const CTempTree& t) {
+                                                          t.MakeFile("d/plain", "p");
+                                                          t.MakeSymlink("plain", "d/alias");
+                                                      },
+                                                      2,
+                                                      {"Scanning d"}},
+                                           IndexedRow{"ReadOnlyAndEmptyFilesIndexed",
+                                                      [](const CTempTree& t) {
+                                                          t.MakeFile("d/ro", "r");
+                                                          chmod(t.Path("d/ro").c_str(), 0444);
+                                                          t.MakeFile("d/empty", "");
+                                                      },
+                                                      2,
+                                                      {"Scanning d"}},
+                                           IndexedRow{"EmptyFolder", [](const CTempTree&) {}, 0, {"Scanning d"}}),
+                         RowName<IndexedRow>);
 
 // The count line is written on entering a folder, before its own files are counted.
 TEST_F(EngineTest, StatusLinesOfAFolderShowCountsFromBeforeIt) {
@@ -447,10 +506,8 @@ TEST_F(EngineTest, StatusLinesOfAFolderShowCountsFromBeforeIt) {
         history.emplace_back(status.nLine, Relative(status.strText));
     }
     const std::vector<std::pair<int, std::string>> expected = {
-        {1, "Scanning top"},
-        {2, "0 files found, 0 same size sets found"},
-        {1, "Scanning top/sub"},
-        {2, "3 files found, 1 same size sets found"},
+        {1, "Scanning top"},        {2, "0 files found, 0 same size sets found"},
+        {1, "Scanning top/sub"},    {2, "3 files found, 1 same size sets found"},
         {1, "Comparing a , b"},  // or b , a: checked below
         {1, "Search Complete... "},
     };
@@ -586,8 +643,7 @@ TEST_P(EntryNameTest, EveryNameKeepsItsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scan, EntryNameTest,
-                         ::testing::Values(NameRow{"One", 1, 8}, NameRow{"Empty", 3, 0},
-                                           NameRow{"Longest", 600, 255},
+                         ::testing::Values(NameRow{"One", 1, 8}, NameRow{"Empty", 3, 0}, NameRow{"Longest", 600, 255},
                                            NameRow{"ManyBlocks", 200000, 12}),
                          RowName<NameRow>);
 

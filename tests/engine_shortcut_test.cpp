@@ -132,23 +132,22 @@ std::vector<std::uint64_t> AcrossTheSignBits(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shortcuts, SizeOrderTest,
-    ::testing::Values(
-        OrderRow{"Rising", [] { return Rising(5000); }, false},
-        OrderRow{"Falling", [] { return Falling(5000); }, false},
-        OrderRow{"ZigZag", [] { return ZigZag(5000); }, false},
-        OrderRow{"RisingWithRepeats",
-                 [] {
-                     std::vector<std::uint64_t> v;
-                     for (int i = 0; i < 6000; ++i) v.push_back(static_cast<std::uint64_t>(i / 3));
-                     return v;
-                 },
-                 false},
-        OrderRow{"RandomFewSizes", [] { return Random(5000, 40, 1); }, false},
-        OrderRow{"RandomManySizes", [] { return Random(5000, 1u << 20, 2); }, false},
-        OrderRow{"RandomSizesUpTo8GiB", [] { return Random(5000, 8 * GiB, 3); }, false},
-        OrderRow{"AcrossTheSignBits", [] { return AcrossTheSignBits(600); }, false},
-        OrderRow{"RisingContinuedByAnotherRun", [] { return Rising(3000); }, true},
-        OrderRow{"RandomContinuedByAnotherRun", [] { return Random(3000, 500, 4); }, true}),
+    ::testing::Values(OrderRow{"Rising", [] { return Rising(5000); }, false},
+                      OrderRow{"Falling", [] { return Falling(5000); }, false},
+                      OrderRow{"ZigZag", [] { return ZigZag(5000); }, false},
+                      OrderRow{"RisingWithRepeats",
+                               [] {
+                                   std::vector<std::uint64_t> v;
+                                   for (int i = 0; i < 6000; ++i) v.push_back(static_cast<std::uint64_t>(i / 3));
+                                   return v;
+                               },
+                               false},
+                      OrderRow{"RandomFewSizes", [] { return Random(5000, 40, 1); }, false},
+                      OrderRow{"RandomManySizes", [] { return Random(5000, 1u << 20, 2); }, false},
+                      OrderRow{"RandomSizesUpTo8GiB", [] { return Random(5000, 8 * GiB, 3); }, false},
+                      OrderRow{"AcrossTheSignBits", [] { return AcrossTheSignBits(600); }, false},
+                      OrderRow{"RisingContinuedByAnotherRun", [] { return Rising(3000); }, true},
+                      OrderRow{"RandomContinuedByAnotherRun", [] { return Random(3000, 500, 4); }, true}),
     RowName<OrderRow>);
 
 // Sets a file's modification time apart from every time the test made, as a later
@@ -196,7 +195,9 @@ TEST_P(ChangedFileTest, IsReadAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Shortcuts, ChangedFileTest,
     ::testing::Values(
-        ChangedRow{"NothingChangesKnownPairsPassedOver", [](const CTempTree&) {}, {},
+        ChangedRow{"NothingChangesKnownPairsPassedOver",
+                   [](const CTempTree&) {},
+                   {},
                    {"Comparing A , D", "Comparing A , C", "Comparing A , B"}},
         // D now holds B's bytes: D and B are a group, and D against C is read again. A file
         // read again is known anew from then on: C against B needs no second look.
@@ -218,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const CTempTree& t) { t.MakeFile("p3/C", "22222"); },
                    {},
                    {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C"}},
-        ChangedRow{"Removed", [](const CTempTree& t) { t.Remove("p4/D"); }, {},
+        ChangedRow{"Removed",
+                   [](const CTempTree& t) { t.Remove("p4/D"); },
+                   {},
                    {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C", "Comparing D , B"}}),
     RowName<ChangedRow>);
 
@@ -271,8 +274,8 @@ TEST(Shortcuts, ReadsBeforeTheFirstHandlerAreCheckedAfterIt) {
         const std::string text = relative(status.strText);
         if (status.nLine == 1 && text.rfind("Comparing ", 0) == 0) compared.push_back(text);
     }
-    EXPECT_EQ(compared, (Strings{"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C",
-                                 "Comparing D , B"}));
+    EXPECT_EQ(compared,
+              (Strings{"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C", "Comparing D , B"}));
     g_search.Reset();
 }
 
@@ -302,21 +305,38 @@ TEST_P(SharedBlockTest, DifferLaterAndStayApart) {
 const std::string kBlock(65536, 's');
 const std::string kOneBlockBut(65535, 's');
 
-INSTANTIATE_TEST_SUITE_P(
-    Shortcuts, SharedBlockTest,
-    ::testing::Values(
-        // D and C differ in the second block, known from their reads against A.
-        BlocksRow{"SecondBlockTellsThemApart", kBlock + "tail-1", kBlock + "tail-2", kBlock + "tail-3",
-                  kBlock + "tail-2", {{"p4/D", "p2/B"}},
-                  {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , B"}},
-        BlocksRow{"TwoPairsBehindOneFirstBlock", kBlock + "tail-1", kBlock + "tail-1", kBlock + "tail-2",
-                  kBlock + "tail-2", {{"p1/A", "p2/B"}, {"p4/D", "p3/C"}},
-                  {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C"}},
-        BlocksRow{"OnlyTheLastByteDiffers", kOneBlockBut + "1", kOneBlockBut + "2", kOneBlockBut + "3", "", {},
-                  {"Comparing A , C", "Comparing A , B"}},
-        BlocksRow{"SameBytesReadThroughTwice", kBlock + kBlock + "x", kBlock + kBlock + "x", kBlock + kBlock + "x",
-                  "", {{"p1/A", "p3/C", "p2/B"}}, {"Comparing A , C", "Comparing A , B"}}),
-    RowName<BlocksRow>);
+INSTANTIATE_TEST_SUITE_P(Shortcuts, SharedBlockTest,
+                         ::testing::Values(
+                             // D and C differ in the second block, known from their reads against A.
+                             BlocksRow{"SecondBlockTellsThemApart",
+                                       kBlock + "tail-1",
+                                       kBlock + "tail-2",
+                                       kBlock + "tail-3",
+                                       kBlock + "tail-2",
+                                       {{"p4/D", "p2/B"}},
+                                       {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , B"}},
+                             BlocksRow{"TwoPairsBehindOneFirstBlock",
+                                       kBlock + "tail-1",
+                                       kBlock + "tail-1",
+                                       kBlock + "tail-2",
+                                       kBlock + "tail-2",
+                                       {{"p1/A", "p2/B"}, {"p4/D", "p3/C"}},
+                                       {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C"}},
+                             BlocksRow{"OnlyTheLastByteDiffers",
+                                       kOneBlockBut + "1",
+                                       kOneBlockBut + "2",
+                                       kOneBlockBut + "3",
+                                       "",
+                                       {},
+                                       {"Comparing A , C", "Comparing A , B"}},
+                             BlocksRow{"SameBytesReadThroughTwice",
+                                       kBlock + kBlock + "x",
+                                       kBlock + kBlock + "x",
+                                       kBlock + kBlock + "x",
+                                       "",
+                                       {{"p1/A", "p3/C", "p2/B"}},
+                                       {"Comparing A , C", "Comparing A , B"}}),
+                         RowName<BlocksRow>);
 
 // One run object used for two searches, as a window may keep it: the second search
 // starts from an empty visited list and finds the same groups again.

@@ -29,9 +29,7 @@ public:
     const std::string& Root() const { return m_root; }
     std::string Path(const std::string& rel) const { return rel.empty() ? m_root : m_root + "/" + rel; }
 
-    void MakeDir(const std::string& rel) const {
-        std::filesystem::create_directories(Path(rel));
-    }
+    void MakeDir(const std::string& rel) const { std::filesystem::create_directories(Path(rel)); }
     void MakeFile(const std::string& rel, const std::string& content) const {
         MakeParent(rel);
         int fd = open(Path(rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -73,14 +73,13 @@ TEST_P(ValidatorTest, PassesWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ValidatorTest,
-    ::testing::Values(
-        ValidatorRow{"DesktopEntry", "desktop-file-validate", "desktop-file-validate",
-                     kSource + "/app/twinfind.desktop"},
-        ValidatorRow{"Metainfo", "appstreamcli", "appstreamcli validate", TWINFIND_METAINFO},
-        ValidatorRow{"ManPageOfTheProgram", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
-                     kSource + "/app/twinfind.1"},
-        ValidatorRow{"ManPageOfTheCommandLine", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
-                     kSource + "/cli/twinfind-cli.1"}),
+    ::testing::Values(ValidatorRow{"DesktopEntry", "desktop-file-validate", "desktop-file-validate",
+                                   kSource + "/app/twinfind.desktop"},
+                      ValidatorRow{"Metainfo", "appstreamcli", "appstreamcli validate", TWINFIND_METAINFO},
+                      ValidatorRow{"ManPageOfTheProgram", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
+                                   kSource + "/app/twinfind.1"},
+                      ValidatorRow{"ManPageOfTheCommandLine", "man", "MANWIDTH=80 man --warnings -E UTF-8 -l",
+                                   kSource + "/cli/twinfind-cli.1"}),
     [](const ::testing::TestParamInfo<ValidatorRow>& info) { return info.param.name; });
 
 // ---- the desktop entry's keys --------------------------------------------------------
@@ -197,7 +196,8 @@ TEST(ManPageTest, HeaderNamesTheVersionAndTheChangelogDate) {
     std::snprintf(szDate, sizeof szDate, "%04d-%02zu-%02d", nYear, nMonth, nDay);
     for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
         const std::string source = Slurp(kSource + path);
-        const std::string th = source.substr(source.find(".TH "), source.find('\n', source.find(".TH ")) - source.find(".TH "));
+        const std::string th =
+            source.substr(source.find(".TH "), source.find('\n', source.find(".TH ")) - source.find(".TH "));
         EXPECT_NE(th.find(std::string("\"") + szDate + "\""), std::string::npos) << path << ": " << th;
     }
 }
@@ -210,8 +210,8 @@ TEST(IconTest, EverySizeHasItsPixels) {
     std::vector<int> seen;
     for (int n; sizes >> n;) {
         seen.push_back(n);
-        const std::string png = Slurp(std::string(TWINFIND_ICON_DIR) + "/" + std::to_string(n) + "x" +
-                                      std::to_string(n) + "/twinfind.png");
+        const std::string png =
+            Slurp(std::string(TWINFIND_ICON_DIR) + "/" + std::to_string(n) + "x" + std::to_string(n) + "/twinfind.png");
         ASSERT_GE(png.size(), 24u) << n;
         EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << n;
         auto be32 = [&png](size_t at) {

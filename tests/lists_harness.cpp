@@ -12,30 +12,29 @@ namespace liststest {
 
 void RegisterHostTemplate() {
     if (FindDialogTemplate(IDD_LISTS_HOST)) return;
-    DialogTemplate t{IDD_LISTS_HOST,
-                     "Lists",
-                     0,
-                     0,
-                     260,
-                     220,
-                     "MS Sans Serif",
-                     8,
-                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                     0,
-                     {
-                         {DialogControlKind::ListView, IDC_PATHS, "", 7, 7, 246, 50, PATH_LIST_STYLE,
-                          PATH_LIST_EXSTYLE},
-                         {DialogControlKind::ListView, IDC_RESULTS, "", 7, 64, 246, 150, RESULT_LIST_STYLE,
-                          RESULT_LIST_EXSTYLE},
-                     }};
+    DialogTemplate t{
+        IDD_LISTS_HOST,
+        "Lists",
+        0,
+        0,
+        260,
+        220,
+        "MS Sans Serif",
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+        0,
+        {
+            {DialogControlKind::ListView, IDC_PATHS, "", 7, 7, 246, 50, PATH_LIST_STYLE, PATH_LIST_EXSTYLE},
+            {DialogControlKind::ListView, IDC_RESULTS, "", 7, 64, 246, 150, RESULT_LIST_STYLE, RESULT_LIST_EXSTYLE},
+        }};
     RegisterDialogTemplate(t);
 }
 
 BEGIN_MESSAGE_MAP(CRecordingResultList, CResultListCtrl)
-    MapNotifyReflect(LVN_ITEMCHANGED, &CRecordingResultList::OnItemChangedRecorded),
-END_MESSAGE_MAP()
+MapNotifyReflect(LVN_ITEMCHANGED, &CRecordingResultList::OnItemChangedRecorded),
+    END_MESSAGE_MAP()
 
-void CRecordingResultList::OnItemChangedRecorded(NMHDR* pNMHDR, LRESULT* pResult) {
+        void CRecordingResultList::OnItemChangedRecorded(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* p = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     m_changes.push_back({p->iItem, p->uOldState, p->uNewState});
     OnItemChanged(pNMHDR, pResult);
@@ -53,13 +52,13 @@ int CRecordingResultList::HighlightsDropped() const {
 }
 
 BEGIN_MESSAGE_MAP(CListsHostDlg, CDialog)
-    MapNotify(NM_RCLICK, IDC_PATHS, &CListsHostDlg::OnPathRightClick),
+MapNotify(NM_RCLICK, IDC_PATHS, &CListsHostDlg::OnPathRightClick),
     MapNotify(LVN_BEGINDRAG, IDC_PATHS, &CListsHostDlg::OnAnyNotify),
     MapNotify(LVN_BEGINDRAG, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
     MapNotify(LVN_ITEMCHANGED, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
-END_MESSAGE_MAP()
+    END_MESSAGE_MAP()
 
-BOOL CListsHostDlg::OnInitDialog() {
+        BOOL CListsHostDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_paths.SubclassDlgItem(IDC_PATHS, this);
     m_results.SubclassDlgItem(IDC_RESULTS, this);

@@ -22,7 +22,8 @@ using namespace liststest;
 namespace {
 
 void AddExistingRows(CPathListCtrl& list, const std::vector<std::string>& rows) {
-    for (const std::string& r : rows) list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), r.c_str(), 0, 0, 0, 0);
+    for (const std::string& r : rows)
+        list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), r.c_str(), 0, 0, 0, 0);
 }
 
 HDROP DropOf(const std::vector<std::string>& paths) {
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         DropRow{"FolderAlreadyListed", {"/home/u/a"}, {"/home/u/a"}, {"/home/u/a", "/home/u/a"}},
         DropRow{"AFile", {}, {"/home/u/notes.txt"}, {"/home/u/notes.txt"}},
         DropRow{"NothingDropped", {"/srv/old"}, {}, {"/srv/old"}},
-        DropRow{"ExactBytesKept", {}, {"/home/u/caf\xe9 dir", "/home/u/100% x"}, {"/home/u/caf\xe9 dir", "/home/u/100% x"}},
+        DropRow{
+            "ExactBytesKept", {}, {"/home/u/caf\xe9 dir", "/home/u/100% x"}, {"/home/u/caf\xe9 dir", "/home/u/100% x"}},
         // This platform's limit: 4,095 bytes and the NUL.
         DropRow{"PathLongerThanTheLimitIsCut", {}, {"/" + kLong}, {("/" + kLong).substr(0, MAX_PATH - 1)}}),
     [](const ::testing::TestParamInfo<DropRow>& info) { return info.param.name; });
@@ -101,8 +103,7 @@ bool DragAndDrop(QWidget* pTop, QPoint ptInTop, const std::vector<std::string>& 
         urls.push_back(QUrl::fromEncoded(qtconv::toBytes(FileUriFromPath(CString(p.c_str())))));
     mime.setUrls(urls);
     const QPoint pt = target->mapFrom(pTop, ptInTop);
-    QDragEnterEvent enter(pt, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(pt, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(pt), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,

@@ -29,9 +29,7 @@ using namespace liststest;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).exists();
-}
+bool Exists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).exists(); }
 
 // The host dialog, files behind the rows, and the shell's seams answered as a user would:
 // Yes to the question, OK to the failure report, Cancel in the progress window after
@@ -218,37 +216,97 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RemovalTest,
     ::testing::Values(
         // a2 to b1 by Shift-click: b's header stays over b2.
-        RemovalRow{"ShiftRangeDeleted", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Delete, {}, 0, "",
+        RemovalRow{
+            "ShiftRangeDeleted", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Delete, {}, 0, "", "H a1 H b2"},
+        RemovalRow{
+            "ShiftRangeMoved", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Move, {}, 0, "", "H a1 H b2"},
+        RemovalRow{"ShiftRangeRemoveMarked",
+                   kAB,
+                   {{Act::Click, 2}, {Act::ShiftClick, 4}},
+                   Removal::RemoveMarked,
+                   {},
+                   0,
+                   "",
                    "H a1 H b2"},
-        RemovalRow{"ShiftRangeMoved", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::Move, {}, 0, "",
-                   "H a1 H b2"},
-        RemovalRow{"ShiftRangeRemoveMarked", kAB, {{Act::Click, 2}, {Act::ShiftClick, 4}}, Removal::RemoveMarked, {},
-                   0, "", "H a1 H b2"},
         // a2 to b2, with files of the second group gone before the delete: they are not
         // in place, so their rows go with the rest.
-        RemovalRow{"SecondGroupGoneBeforehand", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}}, Removal::Delete,
-                   {"b1", "b2"}, 0, "", "H a1"},
-        RemovalRow{"OneOfTheSecondGroupGoneBeforehand", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}},
-                   Removal::Delete, {"b2"}, 0, "", "H a1"},
+        RemovalRow{"SecondGroupGoneBeforehand",
+                   kAB,
+                   {{Act::Click, 2}, {Act::ShiftClick, 5}},
+                   Removal::Delete,
+                   {"b1", "b2"},
+                   0,
+                   "",
+                   "H a1"},
+        RemovalRow{"OneOfTheSecondGroupGoneBeforehand",
+                   kAB,
+                   {{Act::Click, 2}, {Act::ShiftClick, 5}},
+                   Removal::Delete,
+                   {"b2"},
+                   0,
+                   "",
+                   "H a1"},
         // a2 and b2, with b1, the copy b2 leaves, gone: b2 is kept back and keeps its group.
-        RemovalRow{"KeptBackFileKeepsItsGroup", kAB, {{Act::Click, 2}, {Act::CtrlClick, 5}}, Removal::Delete, {"b1"},
-                   0, "", "H a1 H b1 b2"},
+        RemovalRow{"KeptBackFileKeepsItsGroup",
+                   kAB,
+                   {{Act::Click, 2}, {Act::CtrlClick, 5}},
+                   Removal::Delete,
+                   {"b1"},
+                   0,
+                   "",
+                   "H a1 H b1 b2"},
         // Twelve selected, so the progress window shows; Cancel after the first group's files.
-        RemovalRow{"CancelAfterTheFirstGroup", kSixes, {{Act::Click, 2}, {Act::ShiftClick, 13}}, Removal::Delete, {},
-                   5, "", "H a1 H b1 b2 b3 b4 b5 b6"},
-        RemovalRow{"CancelInsideTheSecondGroup", kSixes, {{Act::Click, 2}, {Act::ShiftClick, 13}}, Removal::Delete,
-                   {}, 7, "", "H a1 H b3 b4 b5 b6"},
+        RemovalRow{"CancelAfterTheFirstGroup",
+                   kSixes,
+                   {{Act::Click, 2}, {Act::ShiftClick, 13}},
+                   Removal::Delete,
+                   {},
+                   5,
+                   "",
+                   "H a1 H b1 b2 b3 b4 b5 b6"},
+        RemovalRow{"CancelInsideTheSecondGroup",
+                   kSixes,
+                   {{Act::Click, 2}, {Act::ShiftClick, 13}},
+                   Removal::Delete,
+                   {},
+                   7,
+                   "",
+                   "H a1 H b3 b4 b5 b6"},
         // b2's row is not in the moved list, so it stays with its header.
-        RemovalRow{"MoveWithARowNotInTheList", "H a1 a2 H b1 2:b2 b3", {{Act::Click, 2}, {Act::ShiftClick, 6}},
-                   Removal::Move, {}, 0, "", "H a1 H 2:b2"},
+        RemovalRow{"MoveWithARowNotInTheList",
+                   "H a1 a2 H b1 2:b2 b3",
+                   {{Act::Click, 2}, {Act::ShiftClick, 6}},
+                   Removal::Move,
+                   {},
+                   0,
+                   "",
+                   "H a1 H 2:b2"},
         // b's header was not selected; with its group gone it goes too.
-        RemovalRow{"UnselectedHeaderOfAnEmptiedGroup", kAB, {{Act::Click, 3}, {Act::CtrlClick, 4}}, Removal::Delete,
-                   {}, 0, "", "H a1 a2"},
+        RemovalRow{"UnselectedHeaderOfAnEmptiedGroup",
+                   kAB,
+                   {{Act::Click, 3}, {Act::CtrlClick, 4}},
+                   Removal::Delete,
+                   {},
+                   0,
+                   "",
+                   "H a1 a2"},
         // The search still adds to b's group: the new row gets a header of its own.
-        RemovalRow{"SearchAddsToTheGroupWhoseHeaderWent", kAB, {{Act::Click, 2}, {Act::ShiftClick, 5}},
-                   Removal::Delete, {}, 0, "b3", "H a1 H b3"},
-        RemovalRow{"SearchAddsToTheGroupWhoseFilesWent", kAB, {{Act::Click, 3}, {Act::CtrlClick, 4}}, Removal::Move,
-                   {}, 0, "b3", "H a1 a2 H b3"}),
+        RemovalRow{"SearchAddsToTheGroupWhoseHeaderWent",
+                   kAB,
+                   {{Act::Click, 2}, {Act::ShiftClick, 5}},
+                   Removal::Delete,
+                   {},
+                   0,
+                   "b3",
+                   "H a1 H b3"},
+        RemovalRow{"SearchAddsToTheGroupWhoseFilesWent",
+                   kAB,
+                   {{Act::Click, 3}, {Act::CtrlClick, 4}},
+                   Removal::Move,
+                   {},
+                   0,
+                   "b3",
+                   "H a1 a2 H b3"}),
     [](const ::testing::TestParamInfo<RemovalRow>& info) { return info.param.name; });
 
 // ---- random sequences ----------------------------------------------------------------

@@ -50,20 +50,19 @@ TEST_P(AutoSelectTest, MarksAllButTheFirstFileOfEachGroup) {
     EXPECT_TRUE(m_dlg.m_parentNotifications.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AutoSelectTest,
-    ::testing::Values(
-        AutoSelectRow{"EmptyList", "", "", ""},
-        AutoSelectRow{"TwoGroups", "H A B C H D E", "", "..MM..M"},
-        AutoSelectRow{"GroupCutToOneFile", "H A H D E", "", "....M"},
-        AutoSelectRow{"EmptiedGroupLast", "H A B H", "", "..M."},
-        // Each header opens its own group, so D stays unmarked as its group's first.
-        AutoSelectRow{"EmptiedGroupBeforeAGroup", "H H D E", "", "...M"},
-        AutoSelectRow{"TwoEmptiedGroupsInARow", "H A B H H H D E", "", "..M....M"},
-        AutoSelectRow{"FilesWhoseHeaderWasRemoved", "A B H C D", "", "MM..M"},
-        AutoSelectRow{"EarlierStatesOverwritten", "H A B C", "MSDS", "..MM"},
-        AutoSelectRow{"RunTwiceChangesNothing", "H A B C H D E", "..MM..M", "..MM..M"}),
-    [](const ::testing::TestParamInfo<AutoSelectRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, AutoSelectTest,
+                         ::testing::Values(AutoSelectRow{"EmptyList", "", "", ""},
+                                           AutoSelectRow{"TwoGroups", "H A B C H D E", "", "..MM..M"},
+                                           AutoSelectRow{"GroupCutToOneFile", "H A H D E", "", "....M"},
+                                           AutoSelectRow{"EmptiedGroupLast", "H A B H", "", "..M."},
+                                           // Each header opens its own group, so D stays unmarked as its group's first.
+                                           AutoSelectRow{"EmptiedGroupBeforeAGroup", "H H D E", "", "...M"},
+                                           AutoSelectRow{"TwoEmptiedGroupsInARow", "H A B H H H D E", "", "..M....M"},
+                                           AutoSelectRow{"FilesWhoseHeaderWasRemoved", "A B H C D", "", "MM..M"},
+                                           AutoSelectRow{"EarlierStatesOverwritten", "H A B C", "MSDS", "..MM"},
+                                           AutoSelectRow{"RunTwiceChangesNothing", "H A B C H D E", "..MM..M",
+                                                         "..MM..M"}),
+                         [](const ::testing::TestParamInfo<AutoSelectRow>& info) { return info.param.name; });
 
 // ---- clicks -------------------------------------------------------------------------
 
@@ -78,9 +77,9 @@ struct ClickRow {
     std::string name;
     std::string rows;
     std::vector<Step> steps;
-    std::string after;            // states afterwards
-    int nHighlightsDropped;       // highlights the item-changed rule took off deselected rows
-    std::string rowsAfter;        // empty: as before
+    std::string after;       // states afterwards
+    int nHighlightsDropped;  // highlights the item-changed rule took off deselected rows
+    std::string rowsAfter;   // empty: as before
 };
 void PrintTo(const ClickRow& row, std::ostream* os) { *os << row.name; }
 
@@ -121,8 +120,8 @@ const std::string kTwoGroups = "H A B C H D E";
 INSTANTIATE_TEST_SUITE_P(
     Rows, ClickTest,
     ::testing::Values(
-        ClickRow{"HeaderImageMarksItsGroupOnly", kTwoGroups, {{Act::AutoSelect}, {Act::ClickImage, 0}}, "..MM...", 0,
-                 ""},
+        ClickRow{
+            "HeaderImageMarksItsGroupOnly", kTwoGroups, {{Act::AutoSelect}, {Act::ClickImage, 0}}, "..MM...", 0, ""},
         ClickRow{"HeaderLabelMarksItsGroupOnly", kTwoGroups, {{Act::AutoSelect}, {Act::Click, 4}}, "......M", 0, ""},
         ClickRow{"HeaderWithOneFileLeft", "H A H D E", {{Act::AutoSelect}, {Act::Click, 0}}, ".....", 0, ""},
         ClickRow{"HeaderOfAnEmptiedGroup", "H H D E", {{Act::AutoSelect}, {Act::Click, 0}}, "....", 0, ""},
@@ -271,12 +270,11 @@ TEST_P(DoubleClickTest, OpensOnlyFileRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DoubleClickTest,
-    ::testing::Values(OpenRow{"FileRow", "H a.txt b.txt", 2, {"b.txt"}},
-                      OpenRow{"FileRowWithNonUtf8Byte", "H a\xff.txt", 1, {"a\xff.txt"}},
-                      OpenRow{"HeaderRow", "H a.txt b.txt", 0, {}}),
-    [](const ::testing::TestParamInfo<OpenRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, DoubleClickTest,
+                         ::testing::Values(OpenRow{"FileRow", "H a.txt b.txt", 2, {"b.txt"}},
+                                           OpenRow{"FileRowWithNonUtf8Byte", "H a\xff.txt", 1, {"a\xff.txt"}},
+                                           OpenRow{"HeaderRow", "H a.txt b.txt", 0, {}}),
+                         [](const ::testing::TestParamInfo<OpenRow>& info) { return info.param.name; });
 
 // ---- rows as the search appends them ------------------------------------------------
 
@@ -330,17 +328,18 @@ TEST_P(MessageMapTest, EntriesInOrderOverTheListControl) {
 }
 
 using K = CMessageEntry::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Lists, MessageMapTest,
-    ::testing::Values(MapRow{"ResultList",
-                             CResultListCtrl::GetThisMessageMap(),
-                             {{K::NotifyReflect, LVN_BEGINDRAG},
-                              {K::NotifyReflect, LVN_ITEMCHANGED},
-                              {K::Message, WM_LBUTTONDOWN},
-                              {K::Message, WM_LBUTTONDBLCLK}}},
-                      MapRow{"PathList",
-                             CPathListCtrl::GetThisMessageMap(),
-                             {{K::Message, WM_DROPFILES}, {K::NotifyReflect, LVN_BEGINDRAG}, {K::Message, WM_LBUTTONDOWN}}}),
-    [](const ::testing::TestParamInfo<MapRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lists, MessageMapTest,
+                         ::testing::Values(MapRow{"ResultList",
+                                                  CResultListCtrl::GetThisMessageMap(),
+                                                  {{K::NotifyReflect, LVN_BEGINDRAG},
+                                                   {K::NotifyReflect, LVN_ITEMCHANGED},
+                                                   {K::Message, WM_LBUTTONDOWN},
+                                                   {K::Message, WM_LBUTTONDBLCLK}}},
+                                           MapRow{"PathList",
+                                                  CPathListCtrl::GetThisMessageMap(),
+                                                  {{K::Message, WM_DROPFILES},
+                                                   {K::NotifyReflect, LVN_BEGINDRAG},
+                                                   {K::Message, WM_LBUTTONDOWN}}}),
+                         [](const ::testing::TestParamInfo<MapRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -29,35 +29,35 @@ TEST_P(CStringJoinTest, MakesTheBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     CString, CStringJoinTest,
-    ::testing::Values(
-        JoinRow{"Empty", [] { return CString(); }, ""},
-        JoinRow{"NullPointer", [] { return CString(static_cast<const char*>(nullptr)); }, ""},
-        JoinRow{"StringPlusString", [] { return CString("dir") + CString("name"); }, "dirname"},
-        JoinRow{"StringPlusSeparatorPlusName", [] { return CString("dir") + PATH_SEPARATOR + "name"; }, "dir/name"},
-        JoinRow{"TextPlusString", [] { return "Scanning " + CString("/a b"); }, "Scanning /a b"},
-        JoinRow{"AppendToItself",
-                [] {
-                    CString s("ab");
-                    s += s;
-                    return s;
-                },
-                "abab"},
-        JoinRow{"NonUtf8BytesKept", [] { return CString("\xff\xfe") + "\x80"; }, "\xff\xfe\x80"},
-        JoinRow{"EmbeddedNulByLength", [] { return CString("a\0b", 3); }, std::string("a\0b", 3)},
-        JoinRow{"Format",
-                [] {
-                    CString s;
-                    s.Format("%i files found, %i same size sets found", 12, -3);
-                    return s;
-                },
-                "12 files found, -3 same size sets found"},
-        JoinRow{"AssignFromOwnBuffer",
-                [] {
-                    CString s("hello");
-                    s = s.GetString() + 2;
-                    return s;
-                },
-                "llo"}),
+    ::testing::Values(JoinRow{"Empty", [] { return CString(); }, ""},
+                      JoinRow{"NullPointer", [] { return CString(static_cast<const char*>(nullptr)); }, ""},
+                      JoinRow{"StringPlusString", [] { return CString("dir") + CString("name"); }, "dirname"},
+                      JoinRow{"StringPlusSeparatorPlusName", [] { return CString("dir") + PATH_SEPARATOR + "name"; },
+                              "dir/name"},
+                      JoinRow{"TextPlusString", [] { return "Scanning " + CString("/a b"); }, "Scanning /a b"},
+                      JoinRow{"AppendToItself",
+                              [] {
+                                  CString s("ab");
+                                  s += s;
+                                  return s;
+                              },
+                              "abab"},
+                      JoinRow{"NonUtf8BytesKept", [] { return CString("\xff\xfe") + "\x80"; }, "\xff\xfe\x80"},
+                      JoinRow{"EmbeddedNulByLength", [] { return CString("a\0b", 3); }, std::string("a\0b", 3)},
+                      JoinRow{"Format",
+                              [] {
+                                  CString s;
+                                  s.Format("%i files found, %i same size sets found", 12, -3);
+                                  return s;
+                              },
+                              "12 files found, -3 same size sets found"},
+                      JoinRow{"AssignFromOwnBuffer",
+                              [] {
+                                  CString s("hello");
+                                  s = s.GetString() + 2;
+                                  return s;
+                              },
+                              "llo"}),
     RowName<JoinRow>);
 
 TEST(CString, CopiesShareUntilOneIsWritten) {
@@ -95,14 +95,13 @@ TEST_P(MbscmpTest, ComparesBytes) {
     EXPECT_EQ(CString(row.a) == CString(row.b), row.sign == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CString, MbscmpTest,
-    ::testing::Values(CompareRow{"Equal", "dir/sub", "dir/sub", 0},
-                      CompareRow{"CaseMatters", "Dir", "dir", -1},
-                      CompareRow{"TrailingSeparatorDiffers", "dir", "dir/", -1},
-                      CompareRow{"HighBytesAfterAscii", "z", "\xc3\xa9", -1},
-                      CompareRow{"BothEmpty", "", "", 0},
-                      CompareRow{"PrefixFirst", "ab", "abc", -1}),
-    RowName<CompareRow>);
+INSTANTIATE_TEST_SUITE_P(CString, MbscmpTest,
+                         ::testing::Values(CompareRow{"Equal", "dir/sub", "dir/sub", 0},
+                                           CompareRow{"CaseMatters", "Dir", "dir", -1},
+                                           CompareRow{"TrailingSeparatorDiffers", "dir", "dir/", -1},
+                                           CompareRow{"HighBytesAfterAscii", "z", "\xc3\xa9", -1},
+                                           CompareRow{"BothEmpty", "", "", 0},
+                                           CompareRow{"PrefixFirst", "ab", "abc", -1}),
+                         RowName<CompareRow>);
 
 }  // namespace

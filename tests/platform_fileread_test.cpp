@@ -74,21 +74,21 @@ TEST_P(ReadFileTest, ReadsBlocksToTheEnd) {
     EXPECT_EQ(file.Read(buffer.data(), kBlock), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileRead, ReadFileTest,
-    ::testing::Values(ReadRow{"Empty", 0, 0, {0}},
-                      ReadRow{"SmallFile", 10, 10, {10, 0}},
-                      ReadRow{"OneBlockExactly", kBlock, kBlock, {kBlock, 0}},
-                      ReadRow{"OneByteMore", kBlock + 1, kBlock + 1, {kBlock, 1, 0}},
-                      // Large enough to be read ahead.
-                      ReadRow{"FiveBlocksAndSome", 5 * kBlock + 300, 5 * kBlock + 300,
-                              {kBlock, kBlock, kBlock, kBlock, kBlock, 300, 0}},
-                      // What the file holds counts, not what was expected of it.
-                      ReadRow{"GrownBeyondTheExpectedSize", 10, 4, {10, 0}},
-                      ReadRow{"EmptyButExpectedLarger", 0, 10, {0}},
-                      ReadRow{"ShrunkBelowTheExpectedSize", 4, 10, {4, 0}},
-                      ReadRow{"GrownPastABlock", kBlock + 5, 3, {kBlock, 5, 0}}),
-    RowName<ReadRow>);
+INSTANTIATE_TEST_SUITE_P(FileRead, ReadFileTest,
+                         ::testing::Values(ReadRow{"Empty", 0, 0, {0}}, ReadRow{"SmallFile", 10, 10, {10, 0}},
+                                           ReadRow{"OneBlockExactly", kBlock, kBlock, {kBlock, 0}},
+                                           ReadRow{"OneByteMore", kBlock + 1, kBlock + 1, {kBlock, 1, 0}},
+                                           // Large enough to be read ahead.
+                                           ReadRow{"FiveBlocksAndSome",
+                                                   5 * kBlock + 300,
+                                                   5 * kBlock + 300,
+                                                   {kBlock, kBlock, kBlock, kBlock, kBlock, 300, 0}},
+                                           // What the file holds counts, not what was expected of it.
+                                           ReadRow{"GrownBeyondTheExpectedSize", 10, 4, {10, 0}},
+                                           ReadRow{"EmptyButExpectedLarger", 0, 10, {0}},
+                                           ReadRow{"ShrunkBelowTheExpectedSize", 4, 10, {4, 0}},
+                                           ReadRow{"GrownPastABlock", kBlock + 5, 3, {kBlock, 5, 0}}),
+                         RowName<ReadRow>);
 
 // What cannot be opened or read: nothing blocks, and a failed read is told apart from
 // an end of file.
@@ -110,7 +110,7 @@ struct OpenRow {
     std::string name;
     std::function<void(const CTempTree&)> replace;  // what happens to "e" after the listing
     bool bIdentityKnown;
-    DWORD dwError;       // 0: opens
+    DWORD dwError;          // 0: opens
     std::string idOf = "";  // when it opens: whose identity the open file has
 };
 void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
@@ -153,8 +153,7 @@ void Replace(const CTempTree& t, const std::function<void()>& make) {
 INSTANTIATE_TEST_SUITE_P(
     FileRead, OpenListedTest,
     ::testing::Values(
-        OpenRow{"AsListed", nullptr, true, 0, "e"},
-        OpenRow{"AsListedIdentityUnknown", nullptr, false, 0, "e"},
+        OpenRow{"AsListed", nullptr, true, 0, "e"}, OpenRow{"AsListedIdentityUnknown", nullptr, false, 0, "e"},
         OpenRow{"ReplacedByFolder", [](const CTempTree& t) { Replace(t, [&t] { t.MakeDir("e"); }); }, true, EISDIR},
         OpenRow{"ReplacedByFifo", [](const CTempTree& t) { Replace(t, [&t] { t.MakeFifo("e"); }); }, true, ESTALE},
         OpenRow{"ReplacedByFifoIdentityUnknown", [](const CTempTree& t) { Replace(t, [&t] { t.MakeFifo("e"); }); },

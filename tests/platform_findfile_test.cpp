@@ -116,36 +116,46 @@ auto LinkTo(const std::string& target) {
     return [target](const CTempTree& t, const std::string& rel) { t.MakeSymlink(target, rel); };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FindFile, FindFileEntryTest,
-    ::testing::Values(
-        EntryRow{"RegularFile", "e", File("12345"), true, 0, 5, "d/e"},
-        EntryRow{"EmptyFile", "e", File(""), true, 0, 0, "d/e"},
-        EntryRow{"HiddenFile", ".e", File("x"), true, kHidden, 1, "d/.e"},
-        EntryRow{"DotsInsideName", "a.b.c", File("x"), true, 0, 1, "d/a.b.c"},
-        EntryRow{"Folder", "e", Folder(), true, kDir, 0, "d/e"},
-        EntryRow{"HiddenFolder", ".e", Folder(), true, kDir | kHidden, 0, "d/.e"},
-        EntryRow{"LinkToFileHasTargetSizeAndIdentity", "e", LinkTo("../target.bin"), true, kLink, 7, "target.bin"},
-        EntryRow{"LinkToFolderIsAFolder", "e", LinkTo("../folder"), true, kDir | kLink, 0, "folder"},
-        EntryRow{"HiddenLinkToFolder", ".e", LinkTo("../folder"), true, kDir | kLink | kHidden, 0, "folder"},
-        EntryRow{"SparseFiveGiB", "e",
-                 [](const CTempTree& t, const std::string& rel) { t.MakeSparse(rel, 5 * GiB); },
-                 true, 0, 5 * GiB, "d/e"},
-        EntryRow{"NonUtf8NameKeptAsBytes", "\xff\xfe-\x80", File("x"), true, 0, 1, "d/\xff\xfe-\x80"},
-        EntryRow{"LongestName", std::string(255, 'n'), File("x"), true, 0, 1, "d/" + std::string(255, 'n')},
-        EntryRow{"DanglingLinkLeftOut", "e", LinkTo("../nowhere"), false, 0, 0, ""},
-        EntryRow{"FifoLeftOut", "e",
-                 [](const CTempTree& t, const std::string& rel) { t.MakeFifo(rel); }, false, 0, 0, ""},
-        EntryRow{"LinkToFifoLeftOut", "e",
-                 [](const CTempTree& t, const std::string& rel) {
-                     t.MakeFifo("pipe");
-                     t.MakeSymlink("../pipe", rel);
-                 },
-                 false, 0, 0, ""},
-        EntryRow{"SocketLeftOut", "e",
-                 [](const CTempTree& t, const std::string& rel) { MakeSocket(t.Path(rel)); }, false, 0, 0, ""},
-        EntryRow{"DeviceLinkLeftOut", "e", LinkTo("/dev/null"), false, 0, 0, ""}),
-    RowName<EntryRow>);
+INSTANTIATE_TEST_SUITE_P(FindFile, FindFileEntryTest,
+                         ::testing::Values(EntryRow{"RegularFile", "e", File("12345"), true, 0, 5, "d/e"},
+                                           EntryRow{"EmptyFile", "e", File(""), true, 0, 0, "d/e"},
+                                           EntryRow{"HiddenFile", ".e", File("x"), true, kHidden, 1, "d/.e"},
+                                           EntryRow{"DotsInsideName", "a.b.c", File("x"), true, 0, 1, "d/a.b.c"},
+                                           EntryRow{"Folder", "e", Folder(), true, kDir, 0, "d/e"},
+                                           EntryRow{"HiddenFolder", ".e", Folder(), true, kDir | kHidden, 0, "d/.e"},
+                                           EntryRow{"LinkToFileHasTargetSizeAndIdentity", "e", LinkTo("../target.bin"),
+                                                    true, kLink, 7, "target.bin"},
+                                           EntryRow{"LinkToFolderIsAFolder", "e", LinkTo("../folder"), true,
+                                                    kDir | kLink, 0, "folder"},
+                                           EntryRow{"HiddenLinkToFolder", ".e", LinkTo("../folder"), true,
+                                                    kDir | kLink | kHidden, 0, "folder"},
+                                           EntryRow{"SparseFiveGiB", "e",
+                                                    [](const CTempTree& t, const std::string& rel) {
+                                                        t.MakeSparse(rel, 5 * GiB);
+                                                    },
+                                                    true, 0, 5 * GiB, "d/e"},
+                                           EntryRow{"NonUtf8NameKeptAsBytes", "\xff\xfe-\x80", File("x"), true, 0, 1,
+                                                    "d/\xff\xfe-\x80"},
+                                           EntryRow{"LongestName", std::string(255, 'n'), File("x"), true, 0, 1,
+                                                    "d/" + std::string(255, 'n')},
+                                           EntryRow{"DanglingLinkLeftOut", "e", LinkTo("../nowhere"), false, 0, 0, ""},
+                                           EntryRow{"FifoLeftOut", "e",
+                                                    [](const CTempTree& t, const std::string& rel) { t.MakeFifo(rel); },
+                                                    false, 0, 0, ""},
+                                           EntryRow{
+                                               "LinkToFifoLeftOut", "e",
+                                               [](const CTempTree& t, const std::string& rel) {
+                                                   t.MakeFifo("pipe");
+                                                   t.MakeSymlink("../pipe", rel);
+                                               },
+                                               false, 0, 0, ""},
+                                           EntryRow{"SocketLeftOut", "e",
+                                                    [](const CTempTree& t, const std::string& rel) {
+                                                        MakeSocket(t.Path(rel));
+                                                    },
+                                                    false, 0, 0, ""},
+                                           EntryRow{"DeviceLinkLeftOut", "e", LinkTo("/dev/null"), false, 0, 0, ""}),
+                         RowName<EntryRow>);
 
 TEST(FindFile, ReadOnlyWhenTheUserCannotWriteAsUser) {
     SKIP_IF_ROOT();
@@ -200,11 +210,10 @@ TEST_P(FindFileUnsearchableTest, FailsWithAccessDenied) {
     for (const std::string& name : listed) EXPECT_TRUE(name == "." || name == "..") << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FindFile, FindFileUnsearchableTest,
-    ::testing::Values(UnsearchableRow{"StandardLevelAsUser", FindExInfoStandard, true},
-                      UnsearchableRow{"BasicLevelAsUser", FindExInfoBasic, false}),
-    RowName<UnsearchableRow>);
+INSTANTIATE_TEST_SUITE_P(FindFile, FindFileUnsearchableTest,
+                         ::testing::Values(UnsearchableRow{"StandardLevelAsUser", FindExInfoStandard, true},
+                                           UnsearchableRow{"BasicLevelAsUser", FindExInfoBasic, false}),
+                         RowName<UnsearchableRow>);
 
 // The folder path must fit, not folder + "/*.*": a folder of MAX_PATH - 4 or - 3 bytes
 // holds files with legal paths. Its names are made of components of at most 200 bytes.
@@ -315,12 +324,11 @@ TEST_P(FindFileFailTest, GivesInvalidHandle) {
 
 INSTANTIATE_TEST_SUITE_P(
     FindFile, FindFileFailTest,
-    ::testing::Values(
-        FailRow{"MissingFolder", [](const CTempTree& t) { return t.Path("missing") + "/*.*"; }},
-        FailRow{"FileAsFolder", [](const CTempTree& t) { return t.Path("file") + "/*.*"; }},
-        FailRow{"NothingMatches", [](const CTempTree& t) { return t.Path("empty") + "/*.txt"; }},
-        FailRow{"LongerThanMaxPath",
-                [](const CTempTree& t) { return t.Path("empty") + std::string(MAX_PATH, '/') + "*.*"; }}),
+    ::testing::Values(FailRow{"MissingFolder", [](const CTempTree& t) { return t.Path("missing") + "/*.*"; }},
+                      FailRow{"FileAsFolder", [](const CTempTree& t) { return t.Path("file") + "/*.*"; }},
+                      FailRow{"NothingMatches", [](const CTempTree& t) { return t.Path("empty") + "/*.txt"; }},
+                      FailRow{"LongerThanMaxPath",
+                              [](const CTempTree& t) { return t.Path("empty") + std::string(MAX_PATH, '/') + "*.*"; }}),
     RowName<FailRow>);
 
 TEST(FindFile, OtherPatternsMatchWholeNames) {
@@ -415,14 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsRow{"MirrorOnFuse", Id(2049, 77, false), Id(52, 77, true), true},
         SameAsRow{"MirrorOfAMirror", Id(52, 77, true), Id(53, 77, true), true},
         SameAsRow{"SameValuesNeitherRemote", Id(2049, 77, false), Id(2050, 77, false), false},
-        SameAsRow{"ModifiedOneNanosecondApart", Id(2049, 77, false),
-                  Id(52, 77, true, 100, 1700000000123456790), false},
+        SameAsRow{"ModifiedOneNanosecondApart", Id(2049, 77, false), Id(52, 77, true, 100, 1700000000123456790), false},
         SameAsRow{"ChangedOneNanosecondApart", Id(2049, 77, false),
                   Id(52, 77, true, 100, 1700000000123456789, 1700000001987654320), false},
         SameAsRow{"OtherSize", Id(2049, 77, false), Id(52, 77, true, 101), false},
         SameAsRow{"OtherInodeOnFuse", Id(2049, 77, false), Id(52, 78, true), false},
         SameAsRow{"UnknownSide", Id(2049, 77, false), CFileId{}, false},
-        SameAsRow{"UnknownBesideItsMirror", Id(2049, 77, false), [] {
+        SameAsRow{"UnknownBesideItsMirror", Id(2049, 77, false),
+                  [] {
                       CFileId id = Id(52, 77, true);
                       id.bKnown = false;
                       return id;

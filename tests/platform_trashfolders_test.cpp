@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         TrashRow{"NoDigitsAtMountTop", Dirs({"mnt/.Trash-"}), "mnt/.Trash-/files/a", false, false, "data", true},
         TrashRow{"NotOnlyDigitsAtMountTop", Dirs({"mnt/.Trash-10x"}), "mnt/.Trash-10x", false, false, "data", true},
         TrashRow{"OtherCaseAtMountTop", Dirs({"mnt/.trash-1000"}), "mnt/.trash-1000", false, false, "data", true},
-        TrashRow{"BelowTheMountTop", Dirs({"mnt/sub/.Trash-1000"}), "mnt/sub/.Trash-1000", false, false, "data",
-                 true},
+        TrashRow{"BelowTheMountTop", Dirs({"mnt/sub/.Trash-1000"}), "mnt/sub/.Trash-1000", false, false, "data", true},
         TrashRow{"MountTopItself", Dirs({"mnt/.Trash-1000"}), "mnt", false, false, "data", true},
-        TrashRow{"PathThroughALinkIntoAMountTrash",
-                 With(Dirs({"mnt/.Trash-1000"}), [](const CTempTree& t) { t.MakeSymlink("../mnt/.Trash-1000", "docs/t"); }),
-                 "docs/t/files/a", false, true, "data", true}),
+        TrashRow{
+            "PathThroughALinkIntoAMountTrash",
+            With(Dirs({"mnt/.Trash-1000"}), [](const CTempTree& t) { t.MakeSymlink("../mnt/.Trash-1000", "docs/t"); }),
+            "docs/t/files/a", false, true, "data", true}),
     RowName<TrashRow>);
 
 // The environment is read at every question: a test that moves the trash is believed.

@@ -175,14 +175,15 @@ TEST_P(DragEffectTest, ReturnsWhatTheTargetTook) {
     EXPECT_EQ(m_allowed, row.allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, DragEffectTest,
-                         ::testing::Values(EffectRow{"Copy", 7, DROPEFFECT_COPY, DROPEFFECT_COPY},
-                                           EffectRow{"Move", 7, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
-                                           EffectRow{"Link", 7, DROPEFFECT_LINK, DROPEFFECT_LINK},
-                                           EffectRow{"Refused", 7, DROPEFFECT_NONE, DROPEFFECT_NONE},
-                                           EffectRow{"MoveNotAllowed", DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_NONE},
-                                           EffectRow{"OnlyLinkAllowed", DROPEFFECT_LINK, DROPEFFECT_LINK, DROPEFFECT_LINK}),
-                         shelltest::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Effects, DragEffectTest,
+    ::testing::Values(EffectRow{"Copy", 7, DROPEFFECT_COPY, DROPEFFECT_COPY},
+                      EffectRow{"Move", 7, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+                      EffectRow{"Link", 7, DROPEFFECT_LINK, DROPEFFECT_LINK},
+                      EffectRow{"Refused", 7, DROPEFFECT_NONE, DROPEFFECT_NONE},
+                      EffectRow{"MoveNotAllowed", DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_NONE},
+                      EffectRow{"OnlyLinkAllowed", DROPEFFECT_LINK, DROPEFFECT_LINK, DROPEFFECT_LINK}),
+    shelltest::RowName());
 
 TEST_F(DragTest, NoAllowedEffectStartsNoDrag) {
     EXPECT_EQ(Drag(DropFilesBlock({"/a"}), DROPEFFECT_NONE), DROPEFFECT_NONE);

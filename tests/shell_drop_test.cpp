@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QueryRow{"Roomy", "/a/b", 64, 4, "/a/b"}, QueryRow{"ExactFit", "/a/b", 5, 4, "/a/b"},
                       QueryRow{"OneShort", "/a/b", 4, 3, "/a/"}, QueryRow{"OnlyTheNul", "/a/b", 1, 0, ""},
                       QueryRow{"ZeroLength", "/a/b", 0, 0, ""},
-                      QueryRow{"LongerThanMaxPath", "/" + kLong, MAX_PATH, MAX_PATH - 1, ("/" + kLong).substr(0, MAX_PATH - 1)},
+                      QueryRow{"LongerThanMaxPath", "/" + kLong, MAX_PATH, MAX_PATH - 1,
+                               ("/" + kLong).substr(0, MAX_PATH - 1)},
                       QueryRow{"OldWindowsLimit", "/" + kLong, 260, 259, ("/" + kLong).substr(0, 259)}),
     shelltest::RowName());
 
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         UriListRow{"Localhost", "file://localhost/etc\r\n", {"/etc"}},
         UriListRow{"ThisMachine", "file://" + Host() + "/etc\r\n", {"/etc"}},
         UriListRow{"WebAndOtherHostsSkipped",
-                   "http://example.com/a\r\nfile://elsewhere.invalid/b\r\nsftp://h/c\r\nfile:///d\r\n", {"/d"}},
+                   "http://example.com/a\r\nfile://elsewhere.invalid/b\r\nsftp://h/c\r\nfile:///d\r\n",
+                   {"/d"}},
         UriListRow{"EscapedSlashRefused", "file:///a%2Fb\r\n", {}},
         UriListRow{"EscapedNulRefused", "file:///a%00b\r\n", {}},
         UriListRow{"RawNulRefused", std::string("file:///a") + '\0' + "/b\r\nfile:///c\r\n", {"/c"}},
@@ -160,16 +162,14 @@ TEST_P(FileUriTest, PathToUriAndBack) {
     EXPECT_EQ(Str(back), row.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileUriTest,
-                         ::testing::Values(UriRow{"Plain", "/home/u/x.txt", "file:///home/u/x.txt"},
-                                           UriRow{"Space", "/a b", "file:///a%20b"},
-                                           UriRow{"Percent", "/100%", "file:///100%25"},
-                                           UriRow{"NonUtf8", "/caf\xe9", "file:///caf%E9"},
-                                           UriRow{"Utf8", "/caf\xc3\xa9", "file:///caf%C3%A9"},
-                                           UriRow{"Newline", "/a\nb", "file:///a%0Ab"},
-                                           UriRow{"HashAndQuestion", "/a#b?c", "file:///a%23b%3Fc"},
-                                           UriRow{"Root", "/", "file:///"}),
-                         shelltest::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileUriTest,
+    ::testing::Values(UriRow{"Plain", "/home/u/x.txt", "file:///home/u/x.txt"},
+                      UriRow{"Space", "/a b", "file:///a%20b"}, UriRow{"Percent", "/100%", "file:///100%25"},
+                      UriRow{"NonUtf8", "/caf\xe9", "file:///caf%E9"},
+                      UriRow{"Utf8", "/caf\xc3\xa9", "file:///caf%C3%A9"}, UriRow{"Newline", "/a\nb", "file:///a%0Ab"},
+                      UriRow{"HashAndQuestion", "/a#b?c", "file:///a%23b%3Fc"}, UriRow{"Root", "/", "file:///"}),
+    shelltest::RowName());
 
 TEST(FileUriTest2, RelativePathIsTakenFromTheCurrentFolder) {
     char cwd[MAX_PATH];

@@ -55,7 +55,8 @@ TEST_P(ShellOpenTest, RecordedInsteadOfLaunched) {
     const std::string file = Expand(row.file);
     const std::string dir = row.directory ? Expand(row.directory) : std::string();
 
-    HINSTANCE h = ShellExecute(nullptr, row.verb, file.c_str(), nullptr, row.directory ? dir.c_str() : nullptr, row.nShow);
+    HINSTANCE h =
+        ShellExecute(nullptr, row.verb, file.c_str(), nullptr, row.directory ? dir.c_str() : nullptr, row.nShow);
     EXPECT_TRUE(ShellExecuteSucceeded(h));
     EXPECT_EQ(reinterpret_cast<INT_PTR>(h), 42);
     ASSERT_EQ(m_calls.size(), 1u);
@@ -66,16 +67,16 @@ TEST_P(ShellOpenTest, RecordedInsteadOfLaunched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ShellOpenTest,
-    ::testing::Values(OpenRow{"ListedFile", "open", "@/doc 1.txt", nullptr, SW_SHOWNORMAL, "@/doc 1.txt"},
-                      OpenRow{"NonUtf8Name", "open", "@/caf\xe9.txt", nullptr, SW_SHOWNORMAL, "@/caf\xe9.txt"},
-                      OpenRow{"Folder", "open", "@", nullptr, SW_SHOWNORMAL, "@"},
-                      OpenRow{"RelativeToDirectory", "open", "doc 1.txt", "@", SW_SHOW, "@/doc 1.txt"},
-                      OpenRow{"NoVerb", nullptr, "@/doc 1.txt", nullptr, SW_SHOW, "@/doc 1.txt"},
-                      OpenRow{"VerbInCapitals", "OPEN", "@/doc 1.txt", nullptr, SW_SHOW, "@/doc 1.txt"},
-                      OpenRow{"WebSite", "open", "https://www.example.com/", nullptr, SW_SHOW, "https://www.example.com/"},
-                      OpenRow{"PlainHttp", "open", "http://example.com/a?b=c#d", nullptr, SW_SHOW,
-                              "http://example.com/a?b=c#d"},
-                      OpenRow{"SchemeInCapitals", "open", "HTTPS://example.com", nullptr, SW_SHOW, "HTTPS://example.com"}),
+    ::testing::Values(
+        OpenRow{"ListedFile", "open", "@/doc 1.txt", nullptr, SW_SHOWNORMAL, "@/doc 1.txt"},
+        OpenRow{"NonUtf8Name", "open", "@/caf\xe9.txt", nullptr, SW_SHOWNORMAL, "@/caf\xe9.txt"},
+        OpenRow{"Folder", "open", "@", nullptr, SW_SHOWNORMAL, "@"},
+        OpenRow{"RelativeToDirectory", "open", "doc 1.txt", "@", SW_SHOW, "@/doc 1.txt"},
+        OpenRow{"NoVerb", nullptr, "@/doc 1.txt", nullptr, SW_SHOW, "@/doc 1.txt"},
+        OpenRow{"VerbInCapitals", "OPEN", "@/doc 1.txt", nullptr, SW_SHOW, "@/doc 1.txt"},
+        OpenRow{"WebSite", "open", "https://www.example.com/", nullptr, SW_SHOW, "https://www.example.com/"},
+        OpenRow{"PlainHttp", "open", "http://example.com/a?b=c#d", nullptr, SW_SHOW, "http://example.com/a?b=c#d"},
+        OpenRow{"SchemeInCapitals", "open", "HTTPS://example.com", nullptr, SW_SHOW, "HTTPS://example.com"}),
     shelltest::RowName());
 
 TEST_F(ShellExecuteTest, FailureFromTheLauncherIsPassedOn) {

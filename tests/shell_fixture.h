@@ -20,7 +20,7 @@ std::string MakeTempDir(const std::string& under);
 void MakeDirs(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);  // without following a final symlink
+bool Exists(const std::string& path);                       // without following a final symlink
 std::vector<std::string> ListDir(const std::string& path);  // sorted, no "." / ".."
 // Removes a tree that a test may have locked: restores folder permissions and clears
 // the immutable flag on the way.
@@ -32,7 +32,9 @@ inline std::string Str(const CString& s) { return std::string(s.GetString(), std
 // Text of the named row of a parameter table, for INSTANTIATE_TEST_SUITE_P.
 struct RowName {
     template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& info) const { return info.param.name; }
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+        return info.param.name;
+    }
 };
 
 }  // namespace shelltest

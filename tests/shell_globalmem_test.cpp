@@ -37,7 +37,8 @@ TEST_P(GlobalAllocTest, ZeroedBlockOfTheAskedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, GlobalAllocTest,
-                         ::testing::Values(AllocRow{"DropFilesBlock", GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, 43},
+                         ::testing::Values(AllocRow{"DropFilesBlock", GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
+                                                    43},
                                            AllocRow{"Ghnd", GHND, 22}, AllocRow{"Gptr", GPTR, 7},
                                            AllocRow{"Empty", GHND, 0}, AllocRow{"OneMegabyte", GHND, 1 << 20}),
                          shelltest::RowName());

@@ -97,10 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"KeyInCapitals", {"Quorvel Software/Pixtrove/"}, "SOFTWARE\\QUORVEL SOFTWARE\\PIXTROVE", true},
         KeyRow{"SecondCaseVariantLeadsOn", {"quorvel software/", "Quorvel Software/Pixtrove/"}, kKey, true},
         KeyRow{"NonUtf8NameAsciiFolded", {"Caf\xe9/P/"}, "software\\CAF\xe9\\p", true},
-        KeyRow{"UnicodeFolded", {"\xc3\x9c" "ber/P/"}, "software\\\xc3\xbc" "BER\\p", true},
+        KeyRow{"UnicodeFolded",
+               {"\xc3\x9c"
+                "ber/P/"},
+               "software\\\xc3\xbc"
+               "BER\\p",
+               true},
         KeyRow{"VendorOnly", {"Quorvel Software/"}, "software\\Quorvel Software", true},
-        KeyRow{"SoftwareAlone", {}, "software", true},
-        KeyRow{"Nothing", {}, kKey, false},
+        KeyRow{"SoftwareAlone", {}, "software", true}, KeyRow{"Nothing", {}, kKey, false},
         KeyRow{"VendorWithoutProduct", {"Quorvel Software/"}, kKey, false},
         KeyRow{"OtherProduct", {"Quorvel Software/Other/"}, kKey, false},
         KeyRow{"ProductIsPlainFile", {"Quorvel Software/Pixtrove"}, kKey, false},

@@ -170,16 +170,15 @@ TEST_P(TrashSuccessTest, EveryPathGoesToTheHomeTrashWithItsInfo) {
     EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, TrashSuccessTest,
-    ::testing::Values(TrashRow{"OneFile", {"x.txt"}, {"x.txt"}},
-                      TrashRow{"Space", {"my file.txt"}, {"my file.txt"}},
-                      TrashRow{"Percent", {"100%.txt"}, {"100%.txt"}},
-                      TrashRow{"NonUtf8", {"caf\xe9.txt"}, {"caf\xe9.txt"}},
-                      TrashRow{"Newline", {"two\nlines"}, {"two\nlines"}},
-                      TrashRow{"Folder", {"dir/inner.txt"}, {"dir"}},
-                      TrashRow{"SameNameTwice", {"a/x.txt", "b/x.txt"}, {"a/x.txt", "b/x.txt"}}),
-    shelltest::RowName());
+INSTANTIATE_TEST_SUITE_P(Paths, TrashSuccessTest,
+                         ::testing::Values(TrashRow{"OneFile", {"x.txt"}, {"x.txt"}},
+                                           TrashRow{"Space", {"my file.txt"}, {"my file.txt"}},
+                                           TrashRow{"Percent", {"100%.txt"}, {"100%.txt"}},
+                                           TrashRow{"NonUtf8", {"caf\xe9.txt"}, {"caf\xe9.txt"}},
+                                           TrashRow{"Newline", {"two\nlines"}, {"two\nlines"}},
+                                           TrashRow{"Folder", {"dir/inner.txt"}, {"dir"}},
+                                           TrashRow{"SameNameTwice", {"a/x.txt", "b/x.txt"}, {"a/x.txt", "b/x.txt"}}),
+                         shelltest::RowName());
 
 TEST_F(TrashTest, MissingDataHomeIsMadeAndUsed) {
     shelltest::RemoveTree(shelltest::BoxDir());
@@ -252,8 +251,8 @@ bool SetImmutable(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
-    const bool bOk = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    const bool bOk =
+        ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
     close(fd);
     return bOk;
 }
@@ -549,25 +548,36 @@ TEST_P(TrashShownNameTest, ReportKeepsItsLinesAndShowsTheNamesSymbols) {
     const std::string dir = kept.substr(0, kept.rfind('/') + 1);
     EXPECT_EQ(m_boxes[0].text,
               "These files were kept where they are, so that their content is not lost:\n"
-              "\n" + dir + row.visible + "\n    its copy " + row.visible + " is gone"
-              "\n\n"
-              "These files were no longer there:\n"
-              "\n" + dir + row.visible + " gone");
+              "\n" +
+                  dir + row.visible + "\n    its copy " + row.visible +
+                  " is gone"
+                  "\n\n"
+                  "These files were no longer there:\n"
+                  "\n" +
+                  dir + row.visible + " gone");
     EXPECT_TRUE(shelltest::Exists(kept));
     EXPECT_FALSE(shelltest::Exists(refused));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, TrashShownNameTest,
-    ::testing::Values(ShownNameRow{"Newline", "two\nlines", "two\u21B5lines"},
-                      ShownNameRow{"TabAndDelete", "a\tb\x7F", "a\u2409b\u2421"},
-                      ShownNameRow{"EscapeSequence", "\x1B[31mred", "\u241B[31mred"},
-                      ShownNameRow{"NextLine", "a\xC2\x85" "b", "a\u21B5b"},
-                      ShownNameRow{"LineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c",
-                                   "a\u21B5b\u21B5c"},
-                      ShownNameRow{"C1Control", "a\xC2\x9B" "b", "a\u2426b"},
-                      ShownNameRow{"Markup", "<b>bold &amp; <i>", "<b>bold &amp; <i>"}),
-    shelltest::RowName());
+INSTANTIATE_TEST_SUITE_P(Names, TrashShownNameTest,
+                         ::testing::Values(ShownNameRow{"Newline", "two\nlines", "two\u21B5lines"},
+                                           ShownNameRow{"TabAndDelete", "a\tb\x7F", "a\u2409b\u2421"},
+                                           ShownNameRow{"EscapeSequence", "\x1B[31mred", "\u241B[31mred"},
+                                           ShownNameRow{"NextLine",
+                                                        "a\xC2\x85"
+                                                        "b",
+                                                        "a\u21B5b"},
+                                           ShownNameRow{"LineAndParagraphSeparators",
+                                                        "a\xE2\x80\xA8"
+                                                        "b\xE2\x80\xA9"
+                                                        "c",
+                                                        "a\u21B5b\u21B5c"},
+                                           ShownNameRow{"C1Control",
+                                                        "a\xC2\x9B"
+                                                        "b",
+                                                        "a\u2426b"},
+                                           ShownNameRow{"Markup", "<b>bold &amp; <i>", "<b>bold &amp; <i>"}),
+                         shelltest::RowName());
 
 struct CancelRow {
     std::string name;
@@ -668,13 +678,13 @@ TEST_P(TrashRefusedTest, NothingIsTouched) {
     EXPECT_TRUE(shelltest::ListDir(shelltest::DataHome()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, TrashRefusedTest,
-                         ::testing::Values(RefusedRow{"DeleteForGood", FO_DELETE, FOF_NOCONFIRMATION | FOF_SILENT, false},
-                                           RefusedRow{"Move", FO_MOVE, kQuietTrash, false},
-                                           RefusedRow{"Copy", FO_COPY, kQuietTrash, false},
-                                           RefusedRow{"Rename", FO_RENAME, kQuietTrash, false},
-                                           RefusedRow{"NullList", FO_DELETE, kQuietTrash, true}),
-                         shelltest::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Operations, TrashRefusedTest,
+    ::testing::Values(RefusedRow{"DeleteForGood", FO_DELETE, FOF_NOCONFIRMATION | FOF_SILENT, false},
+                      RefusedRow{"Move", FO_MOVE, kQuietTrash, false}, RefusedRow{"Copy", FO_COPY, kQuietTrash, false},
+                      RefusedRow{"Rename", FO_RENAME, kQuietTrash, false},
+                      RefusedRow{"NullList", FO_DELETE, kQuietTrash, true}),
+    shelltest::RowName());
 
 TEST(TrashNullTest, NullOperationIsRefused) { EXPECT_EQ(SHFileOperation(nullptr), ERROR_INVALID_PARAMETER); }
 

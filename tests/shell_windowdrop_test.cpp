@@ -29,14 +29,22 @@ void RegisterDropTemplate() {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER;
     RegisterDialogTemplate(DialogTemplate{
-        IDD_DROPTEST, "Drops", 0, 0, 220, 120, "DejaVu Sans", 8, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
+        IDD_DROPTEST,
+        "Drops",
+        0,
+        0,
+        220,
+        120,
+        "DejaVu Sans",
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        0,
         {
             {DialogControlKind::ListView, IDC_ACCEPTING, "", 5, 5, 100, 80, list, WS_EX_ACCEPTFILES | WS_EX_STATICEDGE},
             {DialogControlKind::ListView, IDC_REFUSING, "", 110, 5, 100, 80, list, WS_EX_STATICEDGE},
             {DialogControlKind::PushButton, IDC_BUTTON, "Button", 5, 95, 50, 14, child | WS_TABSTOP, 0},
         }});
 }
-
 
 struct WindowDropRow {
     std::string name;
@@ -92,10 +100,16 @@ TEST_P(WindowDropTest, OnlyTheAcceptingListTakesLocalFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, WindowDropTest,
     ::testing::Values(
-        WindowDropRow{"AcceptingListExactBytes", IDC_ACCEPTING, kFileList, true,
+        WindowDropRow{"AcceptingListExactBytes",
+                      IDC_ACCEPTING,
+                      kFileList,
+                      true,
                       {"/d/a b", "/d/100%", "/d/caf\xe9", "/d/two\nlines"}},
-        WindowDropRow{"AcceptingListSkipsWebAddresses", IDC_ACCEPTING,
-                      "https://example.com/x\r\nfile:///d/a\r\n", true, {"/d/a"}},
+        WindowDropRow{"AcceptingListSkipsWebAddresses",
+                      IDC_ACCEPTING,
+                      "https://example.com/x\r\nfile:///d/a\r\n",
+                      true,
+                      {"/d/a"}},
         WindowDropRow{"AcceptingListRefusesOnlyWebAddresses", IDC_ACCEPTING, "https://example.com/x\r\n", false, {}},
         WindowDropRow{"ListWithoutAcceptFiles", IDC_REFUSING, kFileList, false, {}},
         WindowDropRow{"Button", IDC_BUTTON, kFileList, false, {}},

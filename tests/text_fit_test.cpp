@@ -66,9 +66,7 @@ struct BuiltDialog {
     ~BuiltDialog() {
         if (bCreated) dlg.DestroyWindow();
     }
-    QList<QWidget*> Controls() const {
-        return dlg.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    }
+    QList<QWidget*> Controls() const { return dlg.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
     CDialog dlg;
     bool bCreated = false;
 };
@@ -133,9 +131,7 @@ TEST_P(TemplateTexts, EveryTextFitsItsControl) {
         ASSERT_NE(g, nullptr);
         TextRoom r;
         switch (g->m_kind) {
-        case WndKind::Static:
-            r = StaticRoom(static_cast<CStaticWidget*>(w));
-            break;
+        case WndKind::Static: r = StaticRoom(static_cast<CStaticWidget*>(w)); break;
         case WndKind::PushButton:
             r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents, Qt::AlignCenter,
                            static_cast<CButtonWidget*>(w)->DisplayFont());
@@ -144,8 +140,7 @@ TEST_P(TemplateTexts, EveryTextFitsItsControl) {
             r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_CheckBoxContents,
                            Qt::AlignLeft | Qt::AlignVCenter, static_cast<CCheckWidget*>(w)->DisplayFont());
             break;
-        default:
-            continue;
+        default: continue;
         }
         ++nChecked;
         EXPECT_TRUE(r.room.contains(r.need))
@@ -156,8 +151,7 @@ TEST_P(TemplateTexts, EveryTextFitsItsControl) {
     EXPECT_EQ(nChecked, TextControlsIn(*t)) << "every static text, button and check box is walked";
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, TemplateTexts, ::testing::ValuesIn(RegisteredDialogTemplates()),
-                         TemplateName);
+INSTANTIATE_TEST_SUITE_P(Registered, TemplateTexts, ::testing::ValuesIn(RegisteredDialogTemplates()), TemplateName);
 
 TEST(DialogScale, RunsAtTheScaleAsked) {
     // The scale-2 run would prove nothing if the scale did not take.
@@ -299,7 +293,9 @@ TEST_P(StatusLine, UnderscoresShow) {
 }
 
 TEST_P(StatusLine, ControlCharactersShowAsSymbolsAndTheTextKeepsItsBytes) {
-    const char* name = "Comparing: /data/two\nlines\tand\x7F" "del.txt";
+    const char* name =
+        "Comparing: /data/two\nlines\tand\x7F"
+        "del.txt";
     const QImage drawn = Drawn(name);
     CString kept;
     m_pWnd->GetWindowText(kept);

@@ -64,7 +64,8 @@ TEST_P(TemplatePlacement, ControlStandsAtItsDialogUnits) {
     const QFont font(QString::fromLatin1(kKnownFont), 8);
     ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(kKnownFont)) << "test font missing";
     const QFontMetrics fm(font);
-    const int cx = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int cx =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
     const int cy = qCeil(QFontMetricsF(font).height());
 
     const DialogTemplate* t = FindDialogTemplate(IDD_SAMPLE);
@@ -118,7 +119,9 @@ TEST_F(DialogTest, MissingFaceFallsBackToSansSerifAtTheSameSize) {
     const QFontMetrics fm(sans);
     const SIZE base = GetDialogBaseUnits(*t);
     EXPECT_EQ(base.cy, qCeil(QFontMetricsF(sans).height()));
-    EXPECT_EQ(base.cx, (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2);
+    EXPECT_EQ(
+        base.cx,
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2);
 }
 
 TEST_F(DialogTest, ControlsKeepTemplateTextsStylesAndTabOrder) {
@@ -210,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeys,
     ::testing::Values(
         KeyRow{"enter_clicks_focused_push_button", IDD_SAMPLE, IDC_GO, Qt::Key_Return, Qt::NoModifier, 42, "go"},
-        KeyRow{"keypad_enter_clicks_focused_push_button", IDD_SAMPLE, IDC_GO, Qt::Key_Enter, Qt::KeypadModifier, 42, "go"},
+        KeyRow{"keypad_enter_clicks_focused_push_button", IDD_SAMPLE, IDC_GO, Qt::Key_Enter, Qt::KeypadModifier, 42,
+               "go"},
         KeyRow{"enter_on_check_box_is_ok", IDD_SAMPLE, IDC_CHECK, Qt::Key_Return, Qt::NoModifier, IDOK, "ok"},
         KeyRow{"enter_on_list_is_ok", IDD_SAMPLE, IDC_LIST, Qt::Key_Return, Qt::NoModifier, IDOK, "ok"},
         KeyRow{"esc_on_button_is_cancel", IDD_SAMPLE, IDC_GO, Qt::Key_Escape, Qt::NoModifier, IDCANCEL, "cancel"},
@@ -368,10 +372,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CMinSizeDialog, CRecordingDialog)
-    MapMessage<WM_GETMINMAXINFO>(&CMinSizeDialog::OnGetMinMaxInfo),
-END_MESSAGE_MAP()
+MapMessage<WM_GETMINMAXINFO>(&CMinSizeDialog::OnGetMinMaxInfo), END_MESSAGE_MAP()
 
-struct OuterRow {
+                                                                    struct OuterRow {
     const char* name;
     UINT nTemplate;
     bool bShowFirst;  // shown before the move, so the frame is known
@@ -475,9 +478,8 @@ TEST_P(DialogPlacement, OpensCentredAsItsTemplateAndOwnerSay) {
     });
     dlg.DoModal();
     EXPECT_EQ(owner, main.GetWidget()) << "a dialog without a parent is owned by the main window";
-    const QRect area = std::string(row.pszExpected) == "owner"
-                           ? main.GetWidget()->frameGeometry()
-                           : QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect area = std::string(row.pszExpected) == "owner" ? main.GetWidget()->frameGeometry()
+                                                               : QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((Centre(got) - Centre(area)).manhattanLength(), 2)
         << "dialog " << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
     main.DestroyWindow();

@@ -13,7 +13,6 @@ using namespace wt;
 
 namespace {
 
-
 struct DropRow {
     const char* name;
     bool bAcceptFiles;
@@ -62,13 +61,21 @@ TEST_P(FileDrop, OnlyAListThatAcceptsFilesTakesLocalFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Drop, FileDrop,
     ::testing::Values(
-        DropRow{"local_folders_in_order", true, true,
-                {QUrl::fromLocalFile(QStringLiteral("/srv/b")), QUrl::fromLocalFile(QStringLiteral("/srv/a"))}, true,
+        DropRow{"local_folders_in_order",
+                true,
+                true,
+                {QUrl::fromLocalFile(QStringLiteral("/srv/b")), QUrl::fromLocalFile(QStringLiteral("/srv/a"))},
+                true,
                 {"/srv/b", "/srv/a"}},
-        DropRow{"refused_without_accept_files", false, true, {QUrl::fromLocalFile(QStringLiteral("/srv/a"))}, false, {}},
+        DropRow{
+            "refused_without_accept_files", false, true, {QUrl::fromLocalFile(QStringLiteral("/srv/a"))}, false, {}},
         DropRow{"web_address_refused", true, true, {QUrl(QStringLiteral("https://example.org/x"))}, false, {}},
-        DropRow{"unhandled_drop_is_freed_by_default", true, false, {QUrl::fromLocalFile(QStringLiteral("/srv/a"))},
-                true, {}}),
+        DropRow{"unhandled_drop_is_freed_by_default",
+                true,
+                false,
+                {QUrl::fromLocalFile(QStringLiteral("/srv/a"))},
+                true,
+                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

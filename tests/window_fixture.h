@@ -26,10 +26,10 @@
 namespace wt {
 
 constexpr UINT IDD_SAMPLE = 9001;
-constexpr UINT IDD_PLAIN = 9002;     // OK only, owned, centred over its owner
-constexpr UINT IDD_FALLBACK = 9003;  // a font this system lacks
-constexpr UINT IDD_DEFBUTTON = 9004; // a default push button that is not IDOK
-constexpr UINT IDD_SIZABLE = 9005;   // a sizing frame, as the main window has
+constexpr UINT IDD_PLAIN = 9002;      // OK only, owned, centred over its owner
+constexpr UINT IDD_FALLBACK = 9003;   // a font this system lacks
+constexpr UINT IDD_DEFBUTTON = 9004;  // a default push button that is not IDOK
+constexpr UINT IDD_SIZABLE = 9005;    // a sizing frame, as the main window has
 constexpr UINT IDI_TEST = 9100;
 
 constexpr int IDC_GO = 1101;
@@ -43,13 +43,7 @@ constexpr int IDC_OTHER = 1106;
 inline const char* const kKnownFont = "DejaVu Sans";
 
 inline const char* const kTestIconXpm[] = {
-    "4 4 2 1",
-    "  c None",
-    "x c #FF0000",
-    "xxxx",
-    "x  x",
-    "x  x",
-    "xxxx",
+    "4 4 2 1", "  c None", "x c #FF0000", "xxxx", "x  x", "x  x", "xxxx",
 };
 
 // Registered once, before any test makes a dialog.
@@ -60,8 +54,16 @@ inline void RegisterTestTemplates() {
     RegisterIconResource(IDI_TEST, kTestIconXpm);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     RegisterDialogTemplate(DialogTemplate{
-        IDD_SAMPLE, "Sample", 0, 0, 200, 150, kKnownFont, 8,
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
+        IDD_SAMPLE,
+        "Sample",
+        0,
+        0,
+        200,
+        150,
+        kKnownFont,
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        0,
         {
             {DialogControlKind::Static, IDC_LABEL, "&Label text", 7, 7, 80, 8, child | SS_LEFT | WS_GROUP, 0},
             {DialogControlKind::PushButton, int(ID_HELP), "&Help", 140, 7, 50, 14, child | WS_TABSTOP, 0},
@@ -75,30 +77,65 @@ inline void RegisterTestTemplates() {
             {DialogControlKind::PushButton, IDCANCEL, "Cancel", 140, 130, 50, 14, child | WS_TABSTOP, 0},
         }});
     RegisterDialogTemplate(DialogTemplate{
-        IDD_PLAIN, "Plain", 0, 0, 100, 50, kKnownFont, 8, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
+        IDD_PLAIN,
+        "Plain",
+        0,
+        0,
+        100,
+        50,
+        kKnownFont,
+        8,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+        0,
         {
             {DialogControlKind::Static, -1, "Plain text", 5, 5, 90, 8, child, 0},
             {DialogControlKind::PushButton, IDOK, "OK", 25, 30, 50, 14, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
         }});
-    RegisterDialogTemplate(DialogTemplate{
-        IDD_FALLBACK, "Fallback", 0, 0, 100, 50, "No Such Face Anywhere", 8,
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, 0,
-        {
-            {DialogControlKind::PushButton, IDOK, "OK", 20, 20, 40, 14, child | WS_TABSTOP, 0},
-        }});
-    RegisterDialogTemplate(DialogTemplate{
-        IDD_SIZABLE, "Sizable", 0, 0, 150, 100, kKnownFont, 8,
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, WS_EX_APPWINDOW,
-        {
-            {DialogControlKind::PushButton, IDC_GO, "&Go", 5, 5, 50, 14, child | WS_TABSTOP, 0},
-        }});
-    RegisterDialogTemplate(DialogTemplate{
-        IDD_DEFBUTTON, "Default", 0, 0, 120, 60, kKnownFont, 8, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
-        {
-            {DialogControlKind::PushButton, IDC_GO, "&Go", 5, 30, 50, 14, child | WS_TABSTOP, 0},
-            {DialogControlKind::AutoCheckBox, IDC_CHECK, "Check", 5, 5, 50, 10, child | WS_TABSTOP, 0},
-            {DialogControlKind::PushButton, IDC_OTHER, "Other", 60, 30, 50, 14, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-        }});
+    RegisterDialogTemplate(
+        DialogTemplate{IDD_FALLBACK,
+                       "Fallback",
+                       0,
+                       0,
+                       100,
+                       50,
+                       "No Such Face Anywhere",
+                       8,
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER,
+                       0,
+                       {
+                           {DialogControlKind::PushButton, IDOK, "OK", 20, 20, 40, 14, child | WS_TABSTOP, 0},
+                       }});
+    RegisterDialogTemplate(
+        DialogTemplate{IDD_SIZABLE,
+                       "Sizable",
+                       0,
+                       0,
+                       150,
+                       100,
+                       kKnownFont,
+                       8,
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER,
+                       WS_EX_APPWINDOW,
+                       {
+                           {DialogControlKind::PushButton, IDC_GO, "&Go", 5, 5, 50, 14, child | WS_TABSTOP, 0},
+                       }});
+    RegisterDialogTemplate(
+        DialogTemplate{IDD_DEFBUTTON,
+                       "Default",
+                       0,
+                       0,
+                       120,
+                       60,
+                       kKnownFont,
+                       8,
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                       0,
+                       {
+                           {DialogControlKind::PushButton, IDC_GO, "&Go", 5, 30, 50, 14, child | WS_TABSTOP, 0},
+                           {DialogControlKind::AutoCheckBox, IDC_CHECK, "Check", 5, 5, 50, 10, child | WS_TABSTOP, 0},
+                           {DialogControlKind::PushButton, IDC_OTHER, "Other", 60, 30, 50, 14,
+                            child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+                       }});
 }
 
 // One notification as the parent saw it.
@@ -154,9 +191,9 @@ public:
     CListCtrl* List() { return static_cast<CListCtrl*>(GetDlgItem(IDC_LIST)); }
 
     std::vector<Note> m_notes;
-    std::vector<std::string> m_log;      // commands and messages, in order
-    std::vector<std::string> m_sizes;    // WM_SIZE as "type WxH"
-    std::vector<std::string> m_edits;    // texts reported by LVN_ENDLABELEDIT ("<null>" when cancelled)
+    std::vector<std::string> m_log;    // commands and messages, in order
+    std::vector<std::string> m_sizes;  // WM_SIZE as "type WxH"
+    std::vector<std::string> m_edits;  // texts reported by LVN_ENDLABELEDIT ("<null>" when cancelled)
     LRESULT m_nEndEditAnswer = FALSE;
     bool m_bEndOnGo = false;
     std::function<void(CRecordingDialog*)> m_onInit;  // runs inside OnInitDialog
@@ -180,13 +217,14 @@ public:
     int m_nHelp = 0;
 
 protected:
-    void OnHelp() { ++m_nHelp; m_log.push_back("help"); }
+    void OnHelp() {
+        ++m_nHelp;
+        m_log.push_back("help");
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 // Dialogs run modally from the test body are driven from inside their loop.
-inline void WhenOpen(std::function<void()> fn) {
-    QTimer::singleShot(0, qApp, std::move(fn));
-}
+inline void WhenOpen(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
 
 }  // namespace wt

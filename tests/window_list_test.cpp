@@ -21,9 +21,9 @@ struct Act {
     Kind kind;
     int row = 0;
     Qt::KeyboardModifiers mods = Qt::NoModifier;
-    int key = 0;         // Key
-    UINT state = 0;      // SetState
-    UINT mask = 0;       // SetState
+    int key = 0;     // Key
+    UINT state = 0;  // SetState
+    UINT mask = 0;   // SetState
 };
 
 Act ClickOn(int row, Qt::KeyboardModifiers m = Qt::NoModifier) { return {Act::Click, row, m}; }
@@ -66,18 +66,14 @@ protected:
     void Play(const Act& a) {
         QWidget* vp = Viewport();
         switch (a.kind) {
-        case Act::Click:
-            Click(vp, RowPoint(a.row), a.mods);
-            break;
+        case Act::Click: Click(vp, RowPoint(a.row), a.mods); break;
         case Act::Press:
             SendMouse(vp, QEvent::MouseButtonPress, RowPoint(a.row), Qt::LeftButton, Qt::LeftButton, a.mods);
             break;
         case Act::Release:
             SendMouse(vp, QEvent::MouseButtonRelease, RowPoint(a.row), Qt::LeftButton, Qt::NoButton, a.mods);
             break;
-        case Act::ClickEmpty:
-            Click(vp, EmptyPoint(), a.mods);
-            break;
+        case Act::ClickEmpty: Click(vp, EmptyPoint(), a.mods); break;
         case Act::Drag:
         case Act::SmallDrag: {
             const QPoint from = RowPoint(a.row);
@@ -90,9 +86,7 @@ protected:
             SendMouse(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, a.mods);
             break;
         }
-        case Act::RightClick:
-            Click(vp, RowPoint(a.row), a.mods, Qt::RightButton);
-            break;
+        case Act::RightClick: Click(vp, RowPoint(a.row), a.mods, Qt::RightButton); break;
         case Act::DoubleClick: {
             const QPoint p = RowPoint(a.row);
             Click(vp, p, a.mods);
@@ -100,15 +94,9 @@ protected:
             SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, a.mods);
             break;
         }
-        case Act::Key:
-            QTest::keyClick(m_pList->GetWidget(), Qt::Key(a.key), a.mods);
-            break;
-        case Act::SetState:
-            m_pList->SetItemState(a.row, a.state, a.mask);
-            break;
-        case Act::SetData:
-            m_pList->SetItemData(a.row, DWORD_PTR(a.state));
-            break;
+        case Act::Key: QTest::keyClick(m_pList->GetWidget(), Qt::Key(a.key), a.mods); break;
+        case Act::SetState: m_pList->SetItemState(a.row, a.state, a.mask); break;
+        case Act::SetData: m_pList->SetItemData(a.row, DWORD_PTR(a.state)); break;
         }
     }
 
@@ -130,7 +118,7 @@ std::string StatesText(const std::vector<UINT>& v) {
 
 struct ListRow {
     const char* name;
-    std::vector<Act> setup;   // played first, not recorded
+    std::vector<Act> setup;  // played first, not recorded
     std::vector<Act> actions;
     std::vector<UINT> states;
     std::vector<Note> notes;
@@ -221,11 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{Act::SmallDrag, 2}},
                 {0, 0, SF, 0, 0},
                 {Changed(1, S, 0), Changed(3, SF, F), Changed(3, F, 0), Changed(2, S, SF)}},
-        ListRow{"right_click_notifies_the_parent",
-                {ClickOn(2)},
-                {{Act::RightClick, 2}},
-                {0, 0, SF, 0, 0},
-                {RClick(2)}},
+        ListRow{"right_click_notifies_the_parent", {ClickOn(2)}, {{Act::RightClick, 2}}, {0, 0, SF, 0, 0}, {RClick(2)}},
         ListRow{"right_click_on_unselected_row_selects_it",
                 {},
                 {{Act::RightClick, 1}},
@@ -240,81 +224,82 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ListBehaviour,
-    ::testing::Values(
-        ListRow{"down_moves_focus_and_selection",
-                {ClickOn(1)},
-                {KeyPress(Qt::Key_Down)},
-                {0, 0, SF, 0, 0},
-                {Changed(1, SF, F), Changed(1, F, 0), Changed(2, 0, SF)}},
-        ListRow{"up_at_the_top_stays", {ClickOn(0)}, {KeyPress(Qt::Key_Up)}, {SF, 0, 0, 0, 0}, {}},
-        ListRow{"shift_down_extends_from_the_anchor",
-                {ClickOn(1)},
-                {KeyPress(Qt::Key_Down, Shift), KeyPress(Qt::Key_Down, Shift)},
-                {0, S, S, SF, 0},
-                {Changed(2, 0, S), Changed(1, SF, S), Changed(2, S, SF), Changed(3, 0, S), Changed(2, SF, S),
-                 Changed(3, S, SF)}},
-        ListRow{"ctrl_down_moves_the_focus_alone",
-                {ClickOn(1)},
-                {KeyPress(Qt::Key_Down, Ctrl)},
-                {0, S, F, 0, 0},
-                {Changed(1, SF, S), Changed(2, 0, F)}},
-        ListRow{"ctrl_space_toggles_the_focused_row",
-                {ClickOn(1), KeyPress(Qt::Key_Down, Ctrl)},
-                {KeyPress(Qt::Key_Space, Ctrl)},
-                {0, S, SF, 0, 0},
-                {Changed(2, F, SF)}},
-        ListRow{"end_goes_to_the_last_row",
-                {ClickOn(2)},
-                {KeyPress(Qt::Key_End)},
-                {0, 0, 0, 0, SF},
-                {Changed(2, SF, F), Changed(2, F, 0), Changed(4, 0, SF)}},
-        ListRow{"home_goes_to_the_first_row",
-                {ClickOn(2)},
-                {KeyPress(Qt::Key_Home)},
-                {SF, 0, 0, 0, 0},
-                {Changed(2, SF, F), Changed(2, F, 0), Changed(0, 0, SF)}},
-        ListRow{"page_down_stops_at_the_last_row",
-                {ClickOn(0)},
-                {KeyPress(Qt::Key_PageDown)},
-                {0, 0, 0, 0, SF},
-                {Changed(0, SF, F), Changed(0, F, 0), Changed(4, 0, SF)}},
-        ListRow{"page_up_stops_at_the_first_row",
-                {ClickOn(3)},
-                {KeyPress(Qt::Key_PageUp)},
-                {SF, 0, 0, 0, 0},
-                {Changed(3, SF, F), Changed(3, F, 0), Changed(0, 0, SF)}}),
+    ::testing::Values(ListRow{"down_moves_focus_and_selection",
+                              {ClickOn(1)},
+                              {KeyPress(Qt::Key_Down)},
+                              {0, 0, SF, 0, 0},
+                              {Changed(1, SF, F), Changed(1, F, 0), Changed(2, 0, SF)}},
+                      ListRow{"up_at_the_top_stays", {ClickOn(0)}, {KeyPress(Qt::Key_Up)}, {SF, 0, 0, 0, 0}, {}},
+                      ListRow{"shift_down_extends_from_the_anchor",
+                              {ClickOn(1)},
+                              {KeyPress(Qt::Key_Down, Shift), KeyPress(Qt::Key_Down, Shift)},
+                              {0, S, S, SF, 0},
+                              {Changed(2, 0, S), Changed(1, SF, S), Changed(2, S, SF), Changed(3, 0, S),
+                               Changed(2, SF, S), Changed(3, S, SF)}},
+                      ListRow{"ctrl_down_moves_the_focus_alone",
+                              {ClickOn(1)},
+                              {KeyPress(Qt::Key_Down, Ctrl)},
+                              {0, S, F, 0, 0},
+                              {Changed(1, SF, S), Changed(2, 0, F)}},
+                      ListRow{"ctrl_space_toggles_the_focused_row",
+                              {ClickOn(1), KeyPress(Qt::Key_Down, Ctrl)},
+                              {KeyPress(Qt::Key_Space, Ctrl)},
+                              {0, S, SF, 0, 0},
+                              {Changed(2, F, SF)}},
+                      ListRow{"end_goes_to_the_last_row",
+                              {ClickOn(2)},
+                              {KeyPress(Qt::Key_End)},
+                              {0, 0, 0, 0, SF},
+                              {Changed(2, SF, F), Changed(2, F, 0), Changed(4, 0, SF)}},
+                      ListRow{"home_goes_to_the_first_row",
+                              {ClickOn(2)},
+                              {KeyPress(Qt::Key_Home)},
+                              {SF, 0, 0, 0, 0},
+                              {Changed(2, SF, F), Changed(2, F, 0), Changed(0, 0, SF)}},
+                      ListRow{"page_down_stops_at_the_last_row",
+                              {ClickOn(0)},
+                              {KeyPress(Qt::Key_PageDown)},
+                              {0, 0, 0, 0, SF},
+                              {Changed(0, SF, F), Changed(0, F, 0), Changed(4, 0, SF)}},
+                      ListRow{"page_up_stops_at_the_first_row",
+                              {ClickOn(3)},
+                              {KeyPress(Qt::Key_PageUp)},
+                              {SF, 0, 0, 0, 0},
+                              {Changed(3, SF, F), Changed(3, F, 0), Changed(0, 0, SF)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, ListBehaviour,
-    ::testing::Values(
-        ListRow{"set_item_state_notifies_whole_states",
-                {ClickOn(2)},
-                {{Act::SetState, 2, Qt::NoModifier, 0, D | S, D | S}},
-                {0, 0, SF | D, 0, 0},
-                {Changed(2, SF, SF | D)}},
-        ListRow{"clearing_a_mark_notifies",
-                {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S}},
-                {{Act::SetState, 1, Qt::NoModifier, 0, 0, D | S}},
-                {0, 0, 0, 0, 0},
-                {Changed(1, D | S, 0)}},
-        ListRow{"setting_the_same_state_is_silent", {ClickOn(2)}, {{Act::SetState, 2, Qt::NoModifier, 0, S, S}}, {0, 0, SF, 0, 0}, {}},
-        ListRow{"all_rows_at_once",
-                {ClickOn(2)},
-                {{Act::SetState, -1, Qt::NoModifier, 0, 0, S}},
-                {0, 0, F, 0, 0},
-                {Changed(2, SF, F)}},
-        ListRow{"user_data_change_notifies_with_zero_states",
-                {ClickOn(2)},
-                {{Act::SetData, 1, Qt::NoModifier, 0, 7}},
-                {0, 0, SF, 0, 0},
-                {Changed(1, 0, 0)}},
-        ListRow{"click_deselection_keeps_drop_highlight_bit",
-                {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S}},
-                {ClickOn(3)},
-                {0, D, 0, SF, 0},
-                {Changed(1, D | S, D), Changed(3, 0, SF)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, ListBehaviour,
+                         ::testing::Values(ListRow{"set_item_state_notifies_whole_states",
+                                                   {ClickOn(2)},
+                                                   {{Act::SetState, 2, Qt::NoModifier, 0, D | S, D | S}},
+                                                   {0, 0, SF | D, 0, 0},
+                                                   {Changed(2, SF, SF | D)}},
+                                           ListRow{"clearing_a_mark_notifies",
+                                                   {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S}},
+                                                   {{Act::SetState, 1, Qt::NoModifier, 0, 0, D | S}},
+                                                   {0, 0, 0, 0, 0},
+                                                   {Changed(1, D | S, 0)}},
+                                           ListRow{"setting_the_same_state_is_silent",
+                                                   {ClickOn(2)},
+                                                   {{Act::SetState, 2, Qt::NoModifier, 0, S, S}},
+                                                   {0, 0, SF, 0, 0},
+                                                   {}},
+                                           ListRow{"all_rows_at_once",
+                                                   {ClickOn(2)},
+                                                   {{Act::SetState, -1, Qt::NoModifier, 0, 0, S}},
+                                                   {0, 0, F, 0, 0},
+                                                   {Changed(2, SF, F)}},
+                                           ListRow{"user_data_change_notifies_with_zero_states",
+                                                   {ClickOn(2)},
+                                                   {{Act::SetData, 1, Qt::NoModifier, 0, 7}},
+                                                   {0, 0, SF, 0, 0},
+                                                   {Changed(1, 0, 0)}},
+                                           ListRow{"click_deselection_keeps_drop_highlight_bit",
+                                                   {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S}},
+                                                   {ClickOn(3)},
+                                                   {0, D, 0, SF, 0},
+                                                   {Changed(1, D | S, D), Changed(3, 0, SF)}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- item store ----
 
@@ -386,12 +371,12 @@ TEST_F(ListFixture, ListLetsGoOfAnImageListThatGoesFirst) {
 
 struct DeleteRow {
     const char* name;
-    std::vector<Act> setup;       // played first
-    std::vector<int> rows;        // handed to DeleteItems
-    bool bDone;                   // its result
+    std::vector<Act> setup;  // played first
+    std::vector<int> rows;   // handed to DeleteItems
+    bool bDone;              // its result
     std::vector<std::string> texts;
     std::vector<UINT> states;
-    std::vector<Act> after;       // played after the deletion: where the anchor and a press went
+    std::vector<Act> after;  // played after the deletion: where the anchor and a press went
     std::vector<UINT> statesAfter;
 };
 void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.name; }
@@ -444,70 +429,100 @@ TEST_P(ListDeleteItems, RowsStatesAnchorAndPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ListDeleteItems,
-    ::testing::Values(
-        DeleteRow{"no_rows", {ClickOn(2)}, {}, true, {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
-        DeleteRow{"every_row", {ClickOn(2)}, {0, 1, 2, 3, 4}, true, {}, {}, {}, {}},
-        // Row 3 goes; the focused row 1 is where a Shift-click range starts.
-        DeleteRow{"anchor_that_went_is_forgotten",
-                  {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl), KeyPress(Qt::Key_Up, Ctrl)},
-                  {3},
-                  true,
-                  {"row0", "row1", "row2", "row4"},
-                  {0, F, 0, 0},
-                  {ClickOn(3, Shift)},
-                  {0, S, S, SF}},
-        // The anchor (row 3) moves up by the two rows above it, apart from the focus.
-        DeleteRow{"anchor_moves_up_by_the_rows_before_it",
-                  {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl)},
-                  {0, 1},
-                  true,
-                  {"row2", "row3", "row4"},
-                  {F, S, 0},
-                  {ClickOn(2, Shift)},
-                  {0, S, SF}},
-        DeleteRow{"anchor_above_the_rows_stays",
-                  {ClickOn(1), KeyPress(Qt::Key_Down, Ctrl), KeyPress(Qt::Key_Down, Ctrl)},
-                  {2, 4},
-                  true,
-                  {"row0", "row1", "row3"},
-                  {0, S, F},
-                  {ClickOn(0, Shift)},
-                  {SF, S, 0}},
-        DeleteRow{"states_move_with_their_rows",
-                  {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S},
-                   {Act::SetState, 2, Qt::NoModifier, 0, F, F},
-                   {Act::SetState, 4, Qt::NoModifier, 0, D | S, D | S}},
-                  {0, 3},
-                  true,
-                  {"row1", "row2", "row4"},
-                  {D | S, F, D | S},
-                  {},
-                  {D | S, F, D | S}},
-        // A press on a selected row selects that row alone on release, wherever it went.
-        DeleteRow{"press_follows_its_row",
-                  {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
-                  {0},
-                  true,
-                  {"row1", "row2", "row3", "row4"},
-                  {S, S, SF, 0},
-                  {{Act::Release, 1}},
-                  {0, SF, 0, 0}},
-        DeleteRow{"press_on_a_row_that_went_ends",
-                  {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
-                  {2},
-                  true,
-                  {"row0", "row1", "row3", "row4"},
-                  {0, S, SF, 0},
-                  {{Act::Release, 1}},
-                  {0, S, SF, 0}},
-        DeleteRow{"descending_rows_change_nothing", {ClickOn(2)}, {3, 1}, false,
-                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
-        DeleteRow{"a_row_twice_changes_nothing", {ClickOn(2)}, {1, 1}, false,
-                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
-        DeleteRow{"a_row_past_the_end_changes_nothing", {ClickOn(2)}, {2, 5}, false,
-                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}},
-        DeleteRow{"a_negative_row_changes_nothing", {ClickOn(2)}, {-1, 2}, false,
-                  {"row0", "row1", "row2", "row3", "row4"}, {0, 0, SF, 0, 0}, {}, {0, 0, SF, 0, 0}}),
+    ::testing::Values(DeleteRow{"no_rows",
+                                {ClickOn(2)},
+                                {},
+                                true,
+                                {"row0", "row1", "row2", "row3", "row4"},
+                                {0, 0, SF, 0, 0},
+                                {},
+                                {0, 0, SF, 0, 0}},
+                      DeleteRow{"every_row", {ClickOn(2)}, {0, 1, 2, 3, 4}, true, {}, {}, {}, {}},
+                      // Row 3 goes; the focused row 1 is where a Shift-click range starts.
+                      DeleteRow{"anchor_that_went_is_forgotten",
+                                {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl), KeyPress(Qt::Key_Up, Ctrl)},
+                                {3},
+                                true,
+                                {"row0", "row1", "row2", "row4"},
+                                {0, F, 0, 0},
+                                {ClickOn(3, Shift)},
+                                {0, S, S, SF}},
+                      // The anchor (row 3) moves up by the two rows above it, apart from the focus.
+                      DeleteRow{"anchor_moves_up_by_the_rows_before_it",
+                                {ClickOn(3), KeyPress(Qt::Key_Up, Ctrl)},
+                                {0, 1},
+                                true,
+                                {"row2", "row3", "row4"},
+                                {F, S, 0},
+                                {ClickOn(2, Shift)},
+                                {0, S, SF}},
+                      DeleteRow{"anchor_above_the_rows_stays",
+                                {ClickOn(1), KeyPress(Qt::Key_Down, Ctrl), KeyPress(Qt::Key_Down, Ctrl)},
+                                {2, 4},
+                                true,
+                                {"row0", "row1", "row3"},
+                                {0, S, F},
+                                {ClickOn(0, Shift)},
+                                {SF, S, 0}},
+                      DeleteRow{"states_move_with_their_rows",
+                                {{Act::SetState, 1, Qt::NoModifier, 0, D | S, D | S},
+                                 {Act::SetState, 2, Qt::NoModifier, 0, F, F},
+                                 {Act::SetState, 4, Qt::NoModifier, 0, D | S, D | S}},
+                                {0, 3},
+                                true,
+                                {"row1", "row2", "row4"},
+                                {D | S, F, D | S},
+                                {},
+                                {D | S, F, D | S}},
+                      // A press on a selected row selects that row alone on release, wherever it went.
+                      DeleteRow{"press_follows_its_row",
+                                {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
+                                {0},
+                                true,
+                                {"row1", "row2", "row3", "row4"},
+                                {S, S, SF, 0},
+                                {{Act::Release, 1}},
+                                {0, SF, 0, 0}},
+                      DeleteRow{"press_on_a_row_that_went_ends",
+                                {ClickOn(1), ClickOn(3, Shift), {Act::Press, 2}},
+                                {2},
+                                true,
+                                {"row0", "row1", "row3", "row4"},
+                                {0, S, SF, 0},
+                                {{Act::Release, 1}},
+                                {0, S, SF, 0}},
+                      DeleteRow{"descending_rows_change_nothing",
+                                {ClickOn(2)},
+                                {3, 1},
+                                false,
+                                {"row0", "row1", "row2", "row3", "row4"},
+                                {0, 0, SF, 0, 0},
+                                {},
+                                {0, 0, SF, 0, 0}},
+                      DeleteRow{"a_row_twice_changes_nothing",
+                                {ClickOn(2)},
+                                {1, 1},
+                                false,
+                                {"row0", "row1", "row2", "row3", "row4"},
+                                {0, 0, SF, 0, 0},
+                                {},
+                                {0, 0, SF, 0, 0}},
+                      DeleteRow{"a_row_past_the_end_changes_nothing",
+                                {ClickOn(2)},
+                                {2, 5},
+                                false,
+                                {"row0", "row1", "row2", "row3", "row4"},
+                                {0, 0, SF, 0, 0},
+                                {},
+                                {0, 0, SF, 0, 0}},
+                      DeleteRow{"a_negative_row_changes_nothing",
+                                {ClickOn(2)},
+                                {-1, 2},
+                                false,
+                                {"row0", "row1", "row2", "row3", "row4"},
+                                {0, 0, SF, 0, 0},
+                                {},
+                                {0, 0, SF, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The scroll range follows at once: a list scrolled far down shows its last rows.
@@ -534,8 +549,10 @@ TEST_F(ListFixture, RowsTakeTheHeightOfANewFont) {
     RECT before, after;
     ASSERT_TRUE(m_pList->GetItemRect(1, &before));
     QFont font = m_pList->GetWidget()->font();
-    if (font.pointSize() > 0) font.setPointSize(font.pointSize() * 3);
-    else font.setPixelSize(font.pixelSize() * 3);
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() * 3);
+    else
+        font.setPixelSize(font.pixelSize() * 3);
     m_pList->GetWidget()->setFont(font);
     ASSERT_TRUE(m_pList->GetItemRect(1, &after));
     EXPECT_GT(after.bottom - after.top, 2 * (before.bottom - before.top));
@@ -557,8 +574,10 @@ class ListHighlight : public ListFixture, public ::testing::WithParamInterface<H
 TEST_P(ListHighlight, RowIsDrawnHighlightedWhenItShould) {
     const HighlightRow& row = GetParam();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.GetWidget()));
-    if (row.bListFocused) m_pList->SetFocus();
-    else m_dlg.GetDlgItem(IDC_GO)->SetFocus();
+    if (row.bListFocused)
+        m_pList->SetFocus();
+    else
+        m_dlg.GetDlgItem(IDC_GO)->SetFocus();
     ASSERT_EQ(m_pList->GetWidget()->hasFocus(), row.bListFocused);
     m_pList->SetItemState(2, row.state, 0xFF);
     const QImage shot = Viewport()->grab().toImage();
@@ -578,11 +597,11 @@ INSTANTIATE_TEST_SUITE_P(Drawing, ListHighlight,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListFixture, SmallImageStandsLeftOfTheText) {
-    const char* const xpm[] = {"16 16 2 1", ". c #FFFFFF", "r c #FF0000",
+    const char* const xpm[] = {"16 16 2 1",        ". c #FFFFFF",      "r c #FF0000",      "rrrrrrrrrrrrrrrr",
                                "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr",
                                "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr",
                                "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr",
-                               "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "................"};
+                               "rrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrr", "................"};
     RegisterBitmapResource(9200, xpm);
     CBitmap bmp;
     ASSERT_TRUE(bmp.LoadBitmap(9200));
@@ -609,9 +628,9 @@ TEST_F(ListFixture, SmallImageStandsLeftOfTheText) {
 
 struct EditRow {
     const char* name;
-    bool bByClick;       // click on the focused row's label, else F2
-    int nEndKey;         // Qt::Key_Return or Qt::Key_Escape
-    LRESULT nAnswer;     // the parent's answer to LVN_ENDLABELEDIT
+    bool bByClick;    // click on the focused row's label, else F2
+    int nEndKey;      // Qt::Key_Return or Qt::Key_Escape
+    LRESULT nAnswer;  // the parent's answer to LVN_ENDLABELEDIT
     const char* pszReported;
     const char* pszFinal;
 };
@@ -630,10 +649,12 @@ TEST_P(LabelEdit, EditStaysOnlyWhenTheParentSaysTrue) {
         QTest::keyClick(view, Qt::Key_F2);
     }
     QLineEdit* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        editor = Viewport()->findChild<QLineEdit*>();
-        return editor && editor->isVisible();
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor = Viewport()->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
+        },
+        3000));
     editor->selectAll();
     QTest::keyClicks(editor, "renamed");
     QTest::keyClick(editor, Qt::Key(row.nEndKey));

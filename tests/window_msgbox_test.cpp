@@ -102,12 +102,12 @@ TEST_P(ShownMessageBox, ExclamationIconTitleAndButtons) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shown, ShownMessageBox,
-    ::testing::Values(ShownRow{"ok_box", MB_OK, false, QMessageBox::Ok, IDOK},
-                      ShownRow{"ok_box_esc_answers_ok", MB_OK, true, QMessageBox::Ok, IDOK},
-                      ShownRow{"yes_no_yes", MB_YESNO, false, QMessageBox::Yes, IDYES},
-                      ShownRow{"yes_no_esc_and_close_do_nothing", MB_YESNO, true, QMessageBox::No, IDNO}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shown, ShownMessageBox,
+                         ::testing::Values(ShownRow{"ok_box", MB_OK, false, QMessageBox::Ok, IDOK},
+                                           ShownRow{"ok_box_esc_answers_ok", MB_OK, true, QMessageBox::Ok, IDOK},
+                                           ShownRow{"yes_no_yes", MB_YESNO, false, QMessageBox::Yes, IDYES},
+                                           ShownRow{"yes_no_esc_and_close_do_nothing", MB_YESNO, true, QMessageBox::No,
+                                                    IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

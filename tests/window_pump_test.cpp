@@ -42,8 +42,9 @@ protected:
         const QPoint p = w->rect().center();
         QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)),
                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)),
-                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier));
     }
 
     CPostedDialog m_dlg{IDD_SAMPLE};
@@ -93,8 +94,8 @@ TEST_F(PumpTest, PostedMessageIsDeliveredByTheVeryNextPump) {
 
 struct RanHandlersRow {
     const char* name;
-    bool bClick;        // a click on a button: its command handler runs
-    bool bRepaint;      // a repaint of the dialog: painting only
+    bool bClick;    // a click on a button: its command handler runs
+    bool bRepaint;  // a repaint of the dialog: painting only
     bool bExpectRan;
 };
 void PrintTo(const RanHandlersRow& row, std::ostream* os) { *os << row.name; }
@@ -104,7 +105,8 @@ class PumpTellsWhetherHandlersRan : public PumpTest, public ::testing::WithParam
 TEST_P(PumpTellsWhetherHandlersRan, AnswersForTheMessagesItDispatched) {
     const RanHandlersRow& row = GetParam();
     SetPumpPollEveryCall(true);
-    while (PumpWaitingMessages()) {}  // what the set-up left behind
+    while (PumpWaitingMessages()) {
+    }  // what the set-up left behind
     if (row.bClick) QueueClick(m_dlg.GetDlgItem(IDC_GO)->GetWidget());
     if (row.bRepaint) m_dlg.GetWidget()->update();
     EXPECT_EQ(PumpWaitingMessages(), row.bExpectRan);
@@ -178,7 +180,8 @@ TEST_F(PumpTest, StaticRepaintsAtABoundedRateAndShowsTheLatestTextOnceIdle) {
         pStatus->SetWindowText(i % 2 ? "odd" : "even");
         PumpWaitingMessages();
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     // The pump polls every few milliseconds; the static repaints at most every 40 ms.
     EXPECT_LE(counter.m_nPaints, ms / 20 + 3) << "in " << ms << " ms";
     pStatus->SetWindowText("final text");
@@ -193,7 +196,8 @@ TEST_F(PumpTest, StaticRepaintsAtABoundedRateAndShowsTheLatestTextOnceIdle) {
         QPainter p(&expected);
         p.setFont(w->font());
         p.setPen(w->palette().color(QPalette::WindowText));
-        p.drawText(QRect(QPoint(0, 0), shot.size()), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+        p.drawText(QRect(QPoint(0, 0), shot.size()),
+                   Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
                    QStringLiteral("final text"));
     }
     EXPECT_TRUE(shot == expected) << "the static does not draw its latest text";

@@ -4,23 +4,20 @@
 namespace wt {
 
 BEGIN_MESSAGE_MAP(CRecordingDialog, CDialog)
-    MapCommand(IDC_GO, &CRecordingDialog::OnGo),
-    MapCommand(IDC_CHECK, &CRecordingDialog::OnCheck),
+MapCommand(IDC_GO, &CRecordingDialog::OnGo), MapCommand(IDC_CHECK, &CRecordingDialog::OnCheck),
     MapNotify(LVN_ITEMCHANGED, IDC_LIST, &CRecordingDialog::OnListNotify),
     MapNotify(LVN_BEGINDRAG, IDC_LIST, &CRecordingDialog::OnListNotify),
     MapNotify(NM_RCLICK, IDC_LIST, &CRecordingDialog::OnListNotify),
     MapNotify(NM_DBLCLK, IDC_LIST, &CRecordingDialog::OnListNotify),
     MapNotify(LVN_BEGINLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
     MapNotify(LVN_ENDLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapMessage<WM_SYSCOMMAND>(&CRecordingDialog::OnSysCommand),
-    MapMessage<WM_SIZE>(&CRecordingDialog::OnSize),
-END_MESSAGE_MAP()
+    MapMessage<WM_SYSCOMMAND>(&CRecordingDialog::OnSysCommand), MapMessage<WM_SIZE>(&CRecordingDialog::OnSize),
+    END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(CHelpingDialog, CRecordingDialog)
-    MapCommand(ID_HELP, &CHelpingDialog::OnHelp),
-END_MESSAGE_MAP()
+        BEGIN_MESSAGE_MAP(CHelpingDialog, CRecordingDialog) MapCommand(ID_HELP, &CHelpingDialog::OnHelp),
+    END_MESSAGE_MAP()
 
-BOOL CRecordingDialog::OnInitDialog() {
+        BOOL CRecordingDialog::OnInitDialog() {
     const BOOL bResult = CDialog::OnInitDialog();
     m_log.push_back("init");
     if (m_onInit) m_onInit(this);
@@ -36,7 +33,8 @@ void CRecordingDialog::OnCheck() { m_log.push_back("check"); }
 
 void CRecordingDialog::OnListNotify(NMHDR* pHdr, LRESULT* pResult) {
     *pResult = 0;
-    if (pHdr->code == LVN_ITEMCHANGED || pHdr->code == LVN_BEGINDRAG || pHdr->code == NM_RCLICK || pHdr->code == NM_DBLCLK) {
+    if (pHdr->code == LVN_ITEMCHANGED || pHdr->code == LVN_BEGINDRAG || pHdr->code == NM_RCLICK ||
+        pHdr->code == NM_DBLCLK) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(pHdr);
         m_notes.push_back({pHdr->code, nm->iItem, nm->uOldState, nm->uNewState});
         return;

@@ -24,12 +24,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CKeepingList, CListCtrl)
-    MapNotifyReflect(LVN_ITEMCHANGED, &CKeepingList::OnKept),
-    MapNotifyReflect(LVN_BEGINDRAG, &CKeepingList::OnKept),
-END_MESSAGE_MAP()
+MapNotifyReflect(LVN_ITEMCHANGED, &CKeepingList::OnKept), MapNotifyReflect(LVN_BEGINDRAG, &CKeepingList::OnKept),
+    END_MESSAGE_MAP()
 
-// A list whose map has no entries: everything goes on to the parent.
-class CPassingList : public CListCtrl {
+    // A list whose map has no entries: everything goes on to the parent.
+    class CPassingList : public CListCtrl {
     DECLARE_MESSAGE_MAP()
 };
 
@@ -51,11 +50,10 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CPressList, CListCtrl)
-    MapMessage<WM_LBUTTONDOWN>(&CPressList::OnLButtonDown),
-END_MESSAGE_MAP()
+MapMessage<WM_LBUTTONDOWN>(&CPressList::OnLButtonDown), END_MESSAGE_MAP()
 
-// A dialog that takes system commands and does not pass them on.
-class CSwallowingDialog : public CRecordingDialog {
+    // A dialog that takes system commands and does not pass them on.
+    class CSwallowingDialog : public CRecordingDialog {
 public:
     using CRecordingDialog::CRecordingDialog;
 
@@ -65,11 +63,10 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CSwallowingDialog, CRecordingDialog)
-    MapMessage<WM_SYSCOMMAND>(&CSwallowingDialog::OnSysCommand),
-END_MESSAGE_MAP()
+MapMessage<WM_SYSCOMMAND>(&CSwallowingDialog::OnSysCommand), END_MESSAGE_MAP()
 
-// Paints its icon itself, as a minimised main window does.
-class CIconPaintDialog : public CRecordingDialog {
+    // Paints its icon itself, as a minimised main window does.
+    class CIconPaintDialog : public CRecordingDialog {
 public:
     using CRecordingDialog::CRecordingDialog;
     int m_nPaints = 0;
@@ -86,10 +83,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CIconPaintDialog, CRecordingDialog)
-    MapMessage<WM_PAINT>(&CIconPaintDialog::OnPaint),
-END_MESSAGE_MAP()
+MapMessage<WM_PAINT>(&CIconPaintDialog::OnPaint), END_MESSAGE_MAP()
 
-class RoutingTest : public ::testing::Test {
+                                                      class RoutingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTemplates();
@@ -109,10 +105,10 @@ QWidget* ViewportOf(CListCtrl* pList) { return static_cast<QAbstractScrollArea*>
 
 struct ReflectRow {
     const char* name;
-    bool bKeeping;    // subclass with reflect entries, else one without
-    bool bDrag;       // a drag, else a program-made state change
-    size_t nKept;     // notifications the control kept
-    size_t nParent;   // notifications the parent saw
+    bool bKeeping;   // subclass with reflect entries, else one without
+    bool bDrag;      // a drag, else a program-made state change
+    size_t nKept;    // notifications the control kept
+    size_t nParent;  // notifications the parent saw
 };
 // The row's name, not its bytes, in test names and failures.
 void PrintTo(const ReflectRow& row, std::ostream* os) { *os << row.name; }
@@ -209,12 +205,12 @@ TEST_P(ButtonDownDefault, ControlsMapSeesThePressBeforeTheDefault) {
     dlg.DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(Default, ButtonDownDefault,
-                         ::testing::Values(PressRow{"unmapped_gets_default", false, true, LVIS_SELECTED | LVIS_FOCUSED, 0},
-                                           PressRow{"handler_calling_base_gets_default", true, true,
-                                                    LVIS_SELECTED | LVIS_FOCUSED, 1},
-                                           PressRow{"handler_skipping_base_skips_it", true, false, 0u, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Default, ButtonDownDefault,
+    ::testing::Values(PressRow{"unmapped_gets_default", false, true, LVIS_SELECTED | LVIS_FOCUSED, 0},
+                      PressRow{"handler_calling_base_gets_default", true, true, LVIS_SELECTED | LVIS_FOCUSED, 1},
+                      PressRow{"handler_skipping_base_skips_it", true, false, 0u, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SysRow {
     const char* name;

@@ -27,7 +27,7 @@ struct FaceRow {
     const char* face;
     int nPoints;
     bool (*pfnInstalled)(const QString&);
-    const char* family;   // the family asked for
+    const char* family;  // the family asked for
     qreal dPoints;
 };
 void PrintTo(const FaceRow& row, std::ostream* os) { *os << row.name; }
@@ -155,14 +155,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ControlRow{"newline", "two\nlines.txt", "two\u21B5lines.txt", "two\nlines.txt"},
                       ControlRow{"carriage_return", "a\rb", "a\u240Db", "a\u240Db"},
                       ControlRow{"tab", "a\tb", "a\u2409b", "a\u2409b"},
-                      ControlRow{"escape", "a\x1B" "b", "a\u241Bb", "a\u241Bb"},
+                      ControlRow{"escape",
+                                 "a\x1B"
+                                 "b",
+                                 "a\u241Bb", "a\u241Bb"},
                       ControlRow{"bell_and_unit_separator", "\x07x\x1F", "\u2407x\u241F", "\u2407x\u241F"},
-                      ControlRow{"delete", "a\x7F" "b", "a\u2421b", "a\u2421b"},
+                      ControlRow{"delete",
+                                 "a\x7F"
+                                 "b",
+                                 "a\u2421b", "a\u2421b"},
                       // U+0085 NEL, U+2028 and U+2029 are line breaks to Qt's text layout.
-                      ControlRow{"next_line", "a\xC2\x85" "b", "a\u21B5b", "a\u21B5b"},
-                      ControlRow{"line_separator", "a\xE2\x80\xA8" "b", "a\u21B5b", "a\u21B5b"},
-                      ControlRow{"paragraph_separator", "a\xE2\x80\xA9" "b", "a\u21B5b", "a\u21B5b"},
-                      ControlRow{"c1_controls", "a\xC2\x80" "b\xC2\x9F", "a\u2426b\u2426", "a\u2426b\u2426"},
+                      ControlRow{"next_line",
+                                 "a\xC2\x85"
+                                 "b",
+                                 "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"line_separator",
+                                 "a\xE2\x80\xA8"
+                                 "b",
+                                 "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"paragraph_separator",
+                                 "a\xE2\x80\xA9"
+                                 "b",
+                                 "a\u21B5b", "a\u21B5b"},
+                      ControlRow{"c1_controls",
+                                 "a\xC2\x80"
+                                 "b\xC2\x9F",
+                                 "a\u2426b\u2426", "a\u2426b\u2426"},
                       ControlRow{"plain", "plain name.txt", "plain name.txt", "plain name.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -163,9 +163,7 @@ int CString::Compare(const CString& s) const noexcept {
     return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
-int CString::Compare(const char* psz) const noexcept {
-    return _mbscmp(GetString(), psz ? psz : "");
-}
+int CString::Compare(const char* psz) const noexcept { return _mbscmp(GetString(), psz ? psz : ""); }
 
 void CString::Format(const char* fmt, ...) {
     va_list args;

@@ -8,12 +8,12 @@
 
 struct CFileId {
     std::uint64_t nInode = 0;
-    std::uint64_t nSize = 0;        // as examined with the identity
-    std::int64_t nModifiedNs = 0;   // modification time, nanoseconds since 1970
-    std::int64_t nChangedNs = 0;    // status change time, likewise
-    std::uint32_t nDevice = 0;      // Linux device numbers fit: 12-bit major, 20-bit minor
-    bool bRemote = false;           // on a FUSE or network file system (findfile.h)
-    bool bKnown = false;            // false when the object could not be examined
+    std::uint64_t nSize = 0;       // as examined with the identity
+    std::int64_t nModifiedNs = 0;  // modification time, nanoseconds since 1970
+    std::int64_t nChangedNs = 0;   // status change time, likewise
+    std::uint32_t nDevice = 0;     // Linux device numbers fit: 12-bit major, 20-bit minor
+    bool bRemote = false;          // on a FUSE or network file system (findfile.h)
+    bool bKnown = false;           // false when the object could not be examined
 
     // One object: the same device and inode. Or one file under two devices: a FUSE view
     // of a folder (bindfs) or a network mount of a local one shows each file under a

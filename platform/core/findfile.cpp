@@ -26,7 +26,7 @@ struct CFindState {
     std::string strNamePattern;
     bool bMatchAll = false;
     bool bBasic = false;
-    bool bFailed = false;      // the folder turned out not to be searchable
+    bool bFailed = false;  // the folder turned out not to be searchable
     bool bFolderRemote = false;
     bool bFolderDeviceKnown = false;
     dev_t nFolderDevice = 0;
@@ -152,8 +152,7 @@ bool IsPseudoFileSystem(unsigned long nType) {
     case 0x67596969:  // rpc_pipefs
     case 0x6e667364:  // nfsd
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -172,8 +171,7 @@ bool IsRemoteFileSystem(unsigned long nType) {
     case 0x00c36400:  // ceph
     case 0x73757245:  // coda
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

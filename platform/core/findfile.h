@@ -8,16 +8,16 @@
 #include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
 
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x0001;      // the user cannot write it
-constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;        // name starts with '.', not "." or ".."
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;     // a folder, or a link to one
-constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x0400; // a symbolic link
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x0001;       // the user cannot write it
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;         // name starts with '.', not "." or ".."
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;      // a folder, or a link to one
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x0400;  // a symbolic link
 
 struct WIN32_FIND_DATA {
     DWORD dwFileAttributes = 0;
     DWORD nFileSizeHigh = 0;  // the size of the file (of a link's target), in two halves
     DWORD nFileSizeLow = 0;
-    CFileId id;               // of the entry, or of a link's target
+    CFileId id;  // of the entry, or of a link's target
     char cFileName[256] = {};
 };
 

@@ -42,27 +42,49 @@ inline constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF)
 inline constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 inline constexpr DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
 
-struct POINT { LONG x = 0; LONG y = 0; };
-struct SIZE { LONG cx = 0; LONG cy = 0; };
-struct RECT { LONG left = 0; LONG top = 0; LONG right = 0; LONG bottom = 0; };
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+struct SIZE {
+    LONG cx = 0;
+    LONG cy = 0;
+};
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
 
 class CPoint : public POINT {
 public:
     CPoint() = default;
-    CPoint(int x_, int y_) { x = x_; y = y_; }
+    CPoint(int x_, int y_) {
+        x = x_;
+        y = y_;
+    }
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
 };
 
 class CSize : public SIZE {
 public:
     CSize() = default;
-    CSize(int cx_, int cy_) { cx = cx_; cy = cy_; }
+    CSize(int cx_, int cy_) {
+        cx = cx_;
+        cy = cy_;
+    }
 };
 
 class CRect : public RECT {
 public:
     CRect() = default;
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    CRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool operator==(const CRect& o) const {

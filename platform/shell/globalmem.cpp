@@ -51,8 +51,8 @@ HGLOBAL GlobalAlloc(UINT uFlags, std::size_t dwBytes) {
     if (hook && hook(uFlags, dwBytes)) return nullptr;
 
     // One byte more than asked, so an empty block still has an address to lock.
-    auto* data = static_cast<unsigned char*>((uFlags & GMEM_ZEROINIT) ? std::calloc(dwBytes + 1, 1)
-                                                                        : std::malloc(dwBytes + 1));
+    auto* data =
+        static_cast<unsigned char*>((uFlags & GMEM_ZEROINIT) ? std::calloc(dwBytes + 1, 1) : std::malloc(dwBytes + 1));
     if (!data) return nullptr;
     auto* b = new (std::nothrow) Block{dwBytes, 0, data};
     if (!b) {

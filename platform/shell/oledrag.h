@@ -40,5 +40,6 @@ bool PathsFromDropFiles(HGLOBAL hGlobal, std::vector<CString>& paths);
 // Test seam: while set, DoDragDrop does not start a drag; the hook plays the drop target,
 // receiving the paths, the text/uri-list offered and the allowed effects, and returns the
 // effect it takes (masked with the allowed ones).
-using DragDropHook = std::function<DROPEFFECT(const std::vector<CString>& paths, const CString& uriList, DWORD allowed)>;
+using DragDropHook =
+    std::function<DROPEFFECT(const std::vector<CString>& paths, const CString& uriList, DWORD allowed)>;
 void SetDragDropHook(DragDropHook hook);

@@ -61,8 +61,10 @@ INT_PTR Launch(const CString& uri) {
     GError* pError = nullptr;
     if (g_app_info_launch_default_for_uri(uri.GetString(), nullptr, &pError)) return kLaunched;
     INT_PTR nResult = SE_ERR_NOASSOC;
-    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) nResult = SE_ERR_FNF;
-    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) nResult = SE_ERR_ACCESSDENIED;
+    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+        nResult = SE_ERR_FNF;
+    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
+        nResult = SE_ERR_ACCESSDENIED;
     g_error_free(pError);
     return nResult;
 }

@@ -40,8 +40,10 @@ TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
     if (bOk) return TrashOutcome::Trashed;
     reason = pError ? pError->message : "unknown error";
     nCode = ERROR_NOT_SUPPORTED;
-    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) nCode = ERROR_FILE_NOT_FOUND;
-    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) nCode = ERROR_ACCESS_DENIED;
+    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+        nCode = ERROR_FILE_NOT_FOUND;
+    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
+        nCode = ERROR_ACCESS_DENIED;
     if (pError) g_error_free(pError);
     // GIO also says "not found" when the trash folder is missing; only the path's own
     // absence makes the file gone.
@@ -54,9 +56,7 @@ TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
 }
 
 // The progress window's line for the path being moved.
-CString WorkingLabel(const CString& path) {
-    return "Moving \"" + VisibleUtf8(BaseName(path)) + "\" to the trash";
-}
+CString WorkingLabel(const CString& path) { return "Moving \"" + VisibleUtf8(BaseName(path)) + "\" to the trash"; }
 
 // One section of the report: its heading, then each path of that outcome with its reason.
 void AppendSection(CString& text, const std::vector<SHTrashResult>& results, TrashOutcome outcome,
@@ -143,9 +143,9 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check)
     if (!bAborted) {
         // Gone before the report: the box never shows behind it.
         CProgressWindow progress;
-        const bool bShown = !(lpFileOp->fFlags & FOF_SILENT) &&
-                            progress.Begin("TrashProgress", lpFileOp->lpszProgressTitle, "Moving to Trash",
-                                           int(paths.size()));
+        const bool bShown =
+            !(lpFileOp->fFlags & FOF_SILENT) &&
+            progress.Begin("TrashProgress", lpFileOp->lpszProgressTitle, "Moving to Trash", int(paths.size()));
         const std::function<bool()> cancelled = [&] { return bShown && progress.Cancelled(); };
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (cancelled()) {

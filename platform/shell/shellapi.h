@@ -107,8 +107,7 @@ constexpr INT_PTR SE_ERR_NOASSOC = 31;
 // verb are refused, so no input becomes a command; params are not passed on. lpDirectory
 // resolves a relative path. The result is above 32 on success, 32 or less on failure
 // (SE_ERR_...); test it with ShellExecuteSucceeded.
-HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpVerb, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
-                       int nShowCmd);
+HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpVerb, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory, int nShowCmd);
 inline bool ShellExecuteSucceeded(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
 // Test seam: while set, a request that would be launched goes to the hook instead (with

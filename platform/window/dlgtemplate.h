@@ -9,31 +9,31 @@
 #include "platform/core/wintypes.h"
 
 enum class DialogControlKind {
-    PushButton,     // BS_DEFPUSHBUTTON in style makes it the default push button
+    PushButton,  // BS_DEFPUSHBUTTON in style makes it the default push button
     AutoCheckBox,
-    Static,         // SS_LEFT / SS_CENTER / SS_NOPREFIX in style; wraps at its width, \n breaks
-    Icon,           // nIconID names the icon resource
-    ListView,       // LVS_ styles in style; WS_EX_ACCEPTFILES in exStyle takes file drops
+    Static,    // SS_LEFT / SS_CENTER / SS_NOPREFIX in style; wraps at its width, \n breaks
+    Icon,      // nIconID names the icon resource
+    ListView,  // LVS_ styles in style; WS_EX_ACCEPTFILES in exStyle takes file drops
 };
 
 struct DialogControlTemplate {
     DialogControlKind kind;
-    int nID;              // -1 for "no id" statics and icons
-    const char* text;     // caption; "" for none
-    int x, y, cx, cy;     // dialog units
-    DWORD style;          // WS_TABSTOP, WS_GROUP, BS_, SS_, LVS_ bits, WS_BORDER, WS_VISIBLE...
+    int nID;           // -1 for "no id" statics and icons
+    const char* text;  // caption; "" for none
+    int x, y, cx, cy;  // dialog units
+    DWORD style;       // WS_TABSTOP, WS_GROUP, BS_, SS_, LVS_ bits, WS_BORDER, WS_VISIBLE...
     DWORD exStyle;
-    UINT nIconID = 0;     // Icon only
+    UINT nIconID = 0;  // Icon only
 };
 
 struct DialogTemplate {
     UINT nID;
     const char* caption;
-    int x, y, cx, cy;     // dialog units
+    int x, y, cx, cy;  // dialog units
     const char* fontName;
     int fontPointSize;
-    DWORD style;          // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER ...
-    DWORD exStyle;        // WS_EX_APPWINDOW ...
+    DWORD style;                                  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER ...
+    DWORD exStyle;                                // WS_EX_APPWINDOW ...
     std::vector<DialogControlTemplate> controls;  // template order = tab order
 };
 
@@ -48,4 +48,3 @@ std::vector<UINT> RegisteredDialogTemplates();
 // expectations.
 SIZE GetDialogBaseUnits(const DialogTemplate& tmpl);
 RECT DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int cy);
-

@@ -242,7 +242,8 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText) {
 int CListCtrl::GetNextItem(int nItem, int nFlags) const {
     CListData* d = Data();
     if (!d) return -1;
-    const UINT nWant = (UINT(nFlags) & LVNI_SELECTED ? LVIS_SELECTED : 0u) | (UINT(nFlags) & LVNI_FOCUSED ? LVIS_FOCUSED : 0u);
+    const UINT nWant =
+        (UINT(nFlags) & LVNI_SELECTED ? LVIS_SELECTED : 0u) | (UINT(nFlags) & LVNI_FOCUSED ? LVIS_FOCUSED : 0u);
     for (int i = std::max(0, nItem + 1); i < int(d->items.size()); ++i) {
         if ((d->items[size_t(i)].nState & nWant) == nWant) return i;
     }
@@ -252,7 +253,8 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const {
 UINT CListCtrl::GetSelectedCount() const {
     CListData* d = Data();
     if (!d) return 0;
-    return UINT(std::count_if(d->items.begin(), d->items.end(), [](const CListItem& i) { return (i.nState & LVIS_SELECTED) != 0; }));
+    return UINT(std::count_if(d->items.begin(), d->items.end(),
+                              [](const CListItem& i) { return (i.nState & LVIS_SELECTED) != 0; }));
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
@@ -281,10 +283,14 @@ BOOL CListCtrl::DeleteItem(int nItem) {
     CListData* d = Data();
     if (!d || nItem < 0 || nItem >= int(d->items.size())) return FALSE;
     d->items.erase(d->items.begin() + nItem);
-    if (d->nAnchor == nItem) d->nAnchor = -1;
-    else if (d->nAnchor > nItem) --d->nAnchor;
-    if (d->nPressItem == nItem) d->bTracking = false;
-    else if (d->nPressItem > nItem) --d->nPressItem;
+    if (d->nAnchor == nItem)
+        d->nAnchor = -1;
+    else if (d->nAnchor > nItem)
+        --d->nAnchor;
+    if (d->nPressItem == nItem)
+        d->bTracking = false;
+    else if (d->nPressItem > nItem)
+        --d->nPressItem;
     if (CListViewWidget* v = View()) v->ItemsChanged();
     return TRUE;
 }
@@ -318,8 +324,10 @@ BOOL CListCtrl::DeleteItems(const std::vector<int>& rows) {
     if (d->nAnchor >= 0) d->nAnchor = renumber(d->nAnchor);
     if (d->nPressItem >= 0) {
         const int n = renumber(d->nPressItem);
-        if (n < 0) d->bTracking = false;
-        else d->nPressItem = n;
+        if (n < 0)
+            d->bTracking = false;
+        else
+            d->nPressItem = n;
     }
     if (CListViewWidget* v = View()) v->ItemsChanged(rows.front());
     return TRUE;
@@ -465,7 +473,8 @@ void CListCtrl::SendSimpleNotify(UINT nCode, int nItem, POINT pt) {
     nm.hdr.code = nCode;
     nm.iItem = nItem;
     nm.ptAction = pt;
-    if (CListData* d = Data(); d && nItem >= 0 && nItem < int(d->items.size())) nm.lParam = d->items[size_t(nItem)].lParam;
+    if (CListData* d = Data(); d && nItem >= 0 && nItem < int(d->items.size()))
+        nm.lParam = d->items[size_t(nItem)].lParam;
     g->Notify(&nm.hdr);
 }
 
@@ -594,26 +603,13 @@ void CListCtrl::OnKeyDown(UINT nVirtKey) {
     const int nPage = std::max(1, v->VisibleRows());
     int nTarget = nFocus;
     switch (nVirtKey) {
-    case VK_UP:
-        nTarget = nFocus < 0 ? 0 : nFocus - 1;
-        break;
-    case VK_DOWN:
-        nTarget = nFocus < 0 ? 0 : nFocus + 1;
-        break;
-    case VK_HOME:
-        nTarget = 0;
-        break;
-    case VK_END:
-        nTarget = nCount - 1;
-        break;
-    case VK_PRIOR:
-        nTarget = nFocus < 0 ? 0 : nFocus - (nPage > 1 ? nPage - 1 : 1);
-        break;
-    case VK_NEXT:
-        nTarget = nFocus < 0 ? 0 : nFocus + (nPage > 1 ? nPage - 1 : 1);
-        break;
-    default:
-        return;
+    case VK_UP: nTarget = nFocus < 0 ? 0 : nFocus - 1; break;
+    case VK_DOWN: nTarget = nFocus < 0 ? 0 : nFocus + 1; break;
+    case VK_HOME: nTarget = 0; break;
+    case VK_END: nTarget = nCount - 1; break;
+    case VK_PRIOR: nTarget = nFocus < 0 ? 0 : nFocus - (nPage > 1 ? nPage - 1 : 1); break;
+    case VK_NEXT: nTarget = nFocus < 0 ? 0 : nFocus + (nPage > 1 ? nPage - 1 : 1); break;
+    default: return;
     }
     nTarget = std::clamp(nTarget, 0, nCount - 1);
     if (bCtrl && !bShift) {
@@ -629,77 +625,48 @@ void CListCtrl::OnKeyDown(UINT nVirtKey) {
 
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_LBUTTONDOWN:
-        OnButtonDown(wParam, lParam, false);
-        return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(wParam, lParam, false); return 0;
     case WM_LBUTTONDBLCLK: {
         OnButtonDown(wParam, lParam, true);
         const CPoint pt = PointFromLParam(lParam);
         SendSimpleNotify(NM_DBLCLK, HitTest(pt), pt);
         return 0;
     }
-    case WM_LBUTTONUP:
-        OnButtonUp();
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(wParam, lParam);
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRightDown(wParam, lParam);
-        return 0;
-    case WM_RBUTTONUP:
-        OnRightUp(lParam);
-        return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(UINT(wParam));
-        return 0;
+    case WM_LBUTTONUP: OnButtonUp(); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); return 0;
+    case WM_RBUTTONDOWN: OnRightDown(wParam, lParam); return 0;
+    case WM_RBUTTONUP: OnRightUp(lParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(UINT(wParam)); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (CListViewWidget* v = View()) v->viewport()->update();
         return 0;
-    case LVM_GETITEMCOUNT:
-        return GetItemCount();
-    case LVM_GETITEM:
-        return GetItem(reinterpret_cast<LVITEM*>(lParam));
-    case LVM_SETITEM:
-        return SetItem(reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_INSERTITEM:
-        return InsertItem(reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_DELETEITEM:
-        return DeleteItem(int(wParam));
-    case LVM_DELETEALLITEMS:
-        return DeleteAllItems();
-    case LVM_GETNEXTITEM:
-        return GetNextItem(int(INT_PTR(wParam)), int(LOWORD(DWORD_PTR(lParam))));
-    case LVM_HITTEST:
-        return HitTest(reinterpret_cast<LVHITTESTINFO*>(lParam));
-    case LVM_REDRAWITEMS:
-        return RedrawItems(int(INT_PTR(wParam)), int(lParam));
-    case LVM_INSERTCOLUMN:
-        return InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMN*>(lParam));
-    case LVM_SETCOLUMNWIDTH:
-        return SetColumnWidth(int(wParam), int(LOWORD(DWORD_PTR(lParam))));
-    case LVM_GETCOLUMNWIDTH:
-        return GetColumnWidth(int(wParam));
-    case LVM_UPDATE:
-        return Update(int(wParam));
+    case LVM_GETITEMCOUNT: return GetItemCount();
+    case LVM_GETITEM: return GetItem(reinterpret_cast<LVITEM*>(lParam));
+    case LVM_SETITEM: return SetItem(reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_INSERTITEM: return InsertItem(reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_DELETEITEM: return DeleteItem(int(wParam));
+    case LVM_DELETEALLITEMS: return DeleteAllItems();
+    case LVM_GETNEXTITEM: return GetNextItem(int(INT_PTR(wParam)), int(LOWORD(DWORD_PTR(lParam))));
+    case LVM_HITTEST: return HitTest(reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case LVM_REDRAWITEMS: return RedrawItems(int(INT_PTR(wParam)), int(lParam));
+    case LVM_INSERTCOLUMN: return InsertColumn(int(wParam), reinterpret_cast<const LVCOLUMN*>(lParam));
+    case LVM_SETCOLUMNWIDTH: return SetColumnWidth(int(wParam), int(LOWORD(DWORD_PTR(lParam))));
+    case LVM_GETCOLUMNWIDTH: return GetColumnWidth(int(wParam));
+    case LVM_UPDATE: return Update(int(wParam));
     case LVM_SETITEMSTATE: {
         const auto* p = reinterpret_cast<const LVITEM*>(lParam);
         return p ? SetItemState(int(INT_PTR(wParam)), p->state, p->stateMask) : FALSE;
     }
-    case LVM_GETITEMSTATE:
-        return LRESULT(GetItemState(int(wParam), UINT(lParam)));
+    case LVM_GETITEMSTATE: return LRESULT(GetItemState(int(wParam), UINT(lParam)));
     case LVM_GETITEMTEXT: {
         auto* p = reinterpret_cast<LVITEM*>(lParam);
         return p ? GetItemText(int(wParam), p->iSubItem, p->pszText, p->cchTextMax) : 0;
     }
-    case LVM_GETSELECTEDCOUNT:
-        return LRESULT(GetSelectedCount());
+    case LVM_GETSELECTEDCOUNT: return LRESULT(GetSelectedCount());
     case LVM_SETIMAGELIST:
         return reinterpret_cast<LRESULT>(SetImageList(reinterpret_cast<CImageList*>(lParam), int(wParam)));
-    case LVM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(GetImageList(int(wParam)));
-    default:
-        return CWnd::DefWindowProc(message, wParam, lParam);
+    case LVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(GetImageList(int(wParam)));
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

@@ -18,14 +18,14 @@ struct CListItem {
 
 struct CListData {
     std::vector<CListItem> items;
-    int nAnchor = -1;               // range anchor of Shift selection
-    int nColumnWidth = -1;          // -1: no column yet
+    int nAnchor = -1;       // range anchor of Shift selection
+    int nColumnWidth = -1;  // -1: no column yet
     bool bHasColumn = false;
     CImageList* pSmallImages = nullptr;
     CImageList* pNormalImages = nullptr;
 
     // Mouse tracking of the press in progress.
-    bool bTracking = false;         // a left press the default handling took
+    bool bTracking = false;  // a left press the default handling took
     int nPressItem = -1;
     POINT ptPress{};
     bool bSelectOnRelease = false;  // press on a selected row: select it alone on release

@@ -33,8 +33,10 @@ protected:
         QMessageBox::keyPressEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {  // -> none
-        if (m_bAnswered) QMessageBox::closeEvent(e);
-        else e->ignore();
+        if (m_bAnswered)
+            QMessageBox::closeEvent(e);
+        else
+            e->ignore();
     }
 
 public:

@@ -161,24 +161,22 @@ struct MessageCracker<WM_LBUTTONDOWN> : MouseCracker<WM_LBUTTONDOWN> {};
 template <>
 struct MessageCracker<WM_LBUTTONDBLCLK> : MouseCracker<WM_LBUTTONDBLCLK> {};
 
-inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
-    return LPARAM(MAKELONG(WORD(lo), WORD(hi)));
-}
+inline constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(MAKELONG(WORD(lo), WORD(hi))); }
 
-#define DECLARE_MESSAGE_MAP()                                   \
-public:                                                         \
-    static const CMessageMap* GetThisMessageMap();              \
-    const CMessageMap* GetMessageMap() const override;          \
+#define DECLARE_MESSAGE_MAP()                          \
+public:                                                \
+    static const CMessageMap* GetThisMessageMap();     \
+    const CMessageMap* GetMessageMap() const override; \
+                                                       \
 private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
     const CMessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const CMessageMap* theClass::GetThisMessageMap() {                          \
-        using ThisClass = theClass;                                             \
-        (void)sizeof(ThisClass);                                                \
+    const CMessageMap* theClass::GetThisMessageMap() {                                 \
+        using ThisClass = theClass;                                                    \
+        (void)sizeof(ThisClass);                                                       \
         static const CMessageMap map(baseClass::GetThisMessageMap(), {
-
 #define END_MESSAGE_MAP() \
-        });               \
-        return &map;      \
+    });                   \
+    return &map;          \
     }

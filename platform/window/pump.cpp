@@ -80,10 +80,8 @@ protected:
         case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            return true;
-        default:
-            return false;
+        case Qt::Key_Escape: return true;
+        default: return false;
         }
     }
 };

@@ -150,17 +150,22 @@ BOOL AfxCanOpenDisplay(int argc, char** argv, CString& strMessage) {
         }
     }
     if (bTriedX && !display) {
-        strMessage = "no display could be opened: DISPLAY is not set "
-                     "(set DISPLAY, or WAYLAND_DISPLAY in a Wayland session)";
+        strMessage =
+            "no display could be opened: DISPLAY is not set "
+            "(set DISPLAY, or WAYLAND_DISPLAY in a Wayland session)";
     } else if (bTriedX) {
-        strMessage.Format("no display could be opened: no X server answers at DISPLAY=%s "
-                          "(set DISPLAY to a running X server)", display);
+        strMessage.Format(
+            "no display could be opened: no X server answers at DISPLAY=%s "
+            "(set DISPLAY to a running X server)",
+            display);
     } else if (bTriedWayland) {
-        strMessage = "no display could be opened: no Wayland compositor "
-                     "(set WAYLAND_DISPLAY to a running one)";
+        strMessage =
+            "no display could be opened: no Wayland compositor "
+            "(set WAYLAND_DISPLAY to a running one)";
     } else {
-        strMessage = "no display could be opened: no window system platform was named "
-                     "(set DISPLAY, or QT_QPA_PLATFORM)";
+        strMessage =
+            "no display could be opened: no window system platform was named "
+            "(set DISPLAY, or QT_QPA_PLATFORM)";
     }
     return FALSE;
 }

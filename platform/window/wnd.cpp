@@ -121,11 +121,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CWndGlue* g = m_pGlue;
     if (!g) return 0;
     switch (message) {
-    case WM_SETTEXT:
-        SetWindowText(reinterpret_cast<LPCTSTR>(lParam));
-        return TRUE;
-    case WM_GETTEXT:
-        return GetWindowText(reinterpret_cast<LPTSTR>(lParam), int(wParam));
+    case WM_SETTEXT: SetWindowText(reinterpret_cast<LPCTSTR>(lParam)); return TRUE;
+    case WM_GETTEXT: return GetWindowText(reinterpret_cast<LPTSTR>(lParam), int(wParam));
     case WM_SETICON: {
         const int i = wParam == ICON_BIG ? 1 : 0;
         HICON hOld = g->m_hIcon[i];
@@ -144,7 +141,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
         auto* hDC = reinterpret_cast<HDC>(wParam);
         if (hDC && hDC->pPainter) {
-            hDC->pPainter->fillRect(g->m_pWidget->rect(), g->m_pWidget->palette().brush(g->m_pWidget->backgroundRole()));
+            hDC->pPainter->fillRect(g->m_pWidget->rect(),
+                                    g->m_pWidget->palette().brush(g->m_pWidget->backgroundRole()));
         }
         return 1;
     }
@@ -158,31 +156,20 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSCOMMAND:
         switch (UINT(wParam) & 0xFFF0) {
-        case SC_CLOSE:
-            return SendMessage(WM_CLOSE);
-        case SC_MINIMIZE:
-            g->m_pWidget->showMinimized();
-            return 0;
-        case SC_MAXIMIZE:
-            g->m_pWidget->showMaximized();
-            return 0;
-        case SC_RESTORE:
-            g->m_pWidget->showNormal();
-            return 0;
-        default:
-            return 0;
+        case SC_CLOSE: return SendMessage(WM_CLOSE);
+        case SC_MINIMIZE: g->m_pWidget->showMinimized(); return 0;
+        case SC_MAXIMIZE: g->m_pWidget->showMaximized(); return 0;
+        case SC_RESTORE: g->m_pWidget->showNormal(); return 0;
+        default: return 0;
         }
-    case WM_CLOSE:
-        DestroyWindow();
-        return 0;
+    case WM_CLOSE: DestroyWindow(); return 0;
     case WM_DROPFILES:
         // Nobody took the drop: free it, as its owner would have.
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_GETMINMAXINFO:
     case WM_PAINT:
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -228,18 +215,11 @@ void CWnd::SetWindowText(const CString& text) {
     if (!g) return;
     g->m_text = text;
     switch (g->m_kind) {
-    case WndKind::Static:
-        static_cast<CStaticWidget*>(g->m_pWidget)->TextChanged();
-        break;
+    case WndKind::Static: static_cast<CStaticWidget*>(g->m_pWidget)->TextChanged(); break;
     case WndKind::PushButton:
-    case WndKind::CheckBox:
-        static_cast<QAbstractButton*>(g->m_pWidget)->setText(qtconv::toQString(g->m_text));
-        break;
-    case WndKind::TopLevel:
-        g->m_pWidget->setWindowTitle(qtconv::toQString(g->m_text));
-        break;
-    default:
-        break;
+    case WndKind::CheckBox: static_cast<QAbstractButton*>(g->m_pWidget)->setText(qtconv::toQString(g->m_text)); break;
+    case WndKind::TopLevel: g->m_pWidget->setWindowTitle(qtconv::toQString(g->m_text)); break;
+    default: break;
     }
 }
 
@@ -271,23 +251,28 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     const BOOL bWasVisible = !w->isHidden();
     const bool bTop = m_pGlue->m_kind == WndKind::TopLevel;
     switch (nCmdShow) {
-    case SW_HIDE:
-        w->hide();
-        break;
+    case SW_HIDE: w->hide(); break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-        if (bTop) w->showMinimized(); else w->show();
+        if (bTop)
+            w->showMinimized();
+        else
+            w->show();
         break;
     case SW_SHOWMAXIMIZED:
-        if (bTop) w->showMaximized(); else w->show();
+        if (bTop)
+            w->showMaximized();
+        else
+            w->show();
         break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-        if (bTop) w->showNormal(); else w->show();
+        if (bTop)
+            w->showNormal();
+        else
+            w->show();
         break;
-    default:
-        w->show();
-        break;
+    default: w->show(); break;
     }
     if (CTopLevelWidget* t = TopLevelOf(m_pGlue)) t->SendSizeIfChanged();
     return bWasVisible;
@@ -311,7 +296,8 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
 }
 
 void CWnd::MoveWindow(const RECT* lpRect, BOOL bRepaint) {
-    if (lpRect) MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+    if (lpRect)
+        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
@@ -322,8 +308,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
         if (QWidget* p = w->parentWidget()) w->move((p->width() - w->width()) / 2, (p->height() - w->height()) / 2);
         return;
     }
-    QWidget* pOwner = pAlternateOwner && pAlternateOwner->m_pGlue ? pAlternateOwner->m_pGlue->m_pWidget->window()
-                                                                   : w->parentWidget();
+    QWidget* pOwner =
+        pAlternateOwner && pAlternateOwner->m_pGlue ? pAlternateOwner->m_pGlue->m_pWidget->window() : w->parentWidget();
     const QMargins m = static_cast<CTopLevelWidget*>(w)->FrameMargins();
     const QSize outer(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());
     QRect area;
@@ -347,8 +333,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     QWidget* w = g->m_pWidget;
     CTopLevelWidget* t = TopLevelOf(g);
     if (t && !(nFlags & SWP_NOZORDER)) {
-        if (pWndInsertAfter == &wndTopMost) t->SetStaysOnTop(true);
-        else if (pWndInsertAfter == &wndNoTopMost) t->SetStaysOnTop(false);
+        if (pWndInsertAfter == &wndTopMost)
+            t->SetStaysOnTop(true);
+        else if (pWndInsertAfter == &wndNoTopMost)
+            t->SetStaysOnTop(false);
     }
     if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) {
         RECT r;
@@ -370,9 +358,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return TRUE;
 }
 
-BOOL CWnd::IsTopMost() const {
-    return m_pGlue && (m_pGlue->m_pWidget->windowFlags() & Qt::WindowStaysOnTopHint);
-}
+BOOL CWnd::IsTopMost() const { return m_pGlue && (m_pGlue->m_pWidget->windowFlags() & Qt::WindowStaysOnTopHint); }
 
 void CWnd::GetClientRect(RECT* lpRect) const {
     if (!lpRect) return;
@@ -513,7 +499,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_pGlue ? m_pGlue->m_hIcon[bBigIcon ? 1 : 0] : nullptr; }
@@ -561,26 +548,19 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXVSCROLL:
         return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
     case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    default:
-        return 0;
+    case SM_CYICON: return 32;
+    default: return 0;
     }
 }
 
 COLORREF GetSysColor(int nIndex) {
     const QPalette p = QApplication::palette();
     switch (nIndex) {
-    case COLOR_WINDOW:
-        return qtconv::fromQColor(p.color(QPalette::Base));
-    case COLOR_WINDOWTEXT:
-        return qtconv::fromQColor(p.color(QPalette::Text));
-    case COLOR_HIGHLIGHT:
-        return qtconv::fromQColor(p.color(QPalette::Highlight));
-    case COLOR_BTNFACE:
-        return qtconv::fromQColor(p.color(QPalette::Button));
-    default:
-        return 0;
+    case COLOR_WINDOW: return qtconv::fromQColor(p.color(QPalette::Base));
+    case COLOR_WINDOWTEXT: return qtconv::fromQColor(p.color(QPalette::Text));
+    case COLOR_HIGHLIGHT: return qtconv::fromQColor(p.color(QPalette::Highlight));
+    case COLOR_BTNFACE: return qtconv::fromQColor(p.color(QPalette::Button));
+    default: return 0;
     }
 }
 
@@ -613,9 +593,7 @@ UINT CMenu::GetMenuState(int nPos) const {
 BEGIN_MESSAGE_MAP(CButton, CWnd)
 END_MESSAGE_MAP()
 
-int CButton::GetCheck() const {
-    return int(const_cast<CButton*>(this)->SendMessage(BM_GETCHECK));
-}
+int CButton::GetCheck() const { return int(const_cast<CButton*>(this)->SendMessage(BM_GETCHECK)); }
 
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, WPARAM(nCheck)); }
 

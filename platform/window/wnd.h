@@ -158,9 +158,9 @@ class CMenu {
 public:
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     int GetMenuItemCount() const;
-    UINT GetMenuItemID(int nPos) const;       // 0 for a separator
+    UINT GetMenuItemID(int nPos) const;  // 0 for a separator
     CString GetMenuString(int nPos) const;
-    UINT GetMenuState(int nPos) const;         // MF_SEPARATOR or MF_STRING
+    UINT GetMenuState(int nPos) const;  // MF_SEPARATOR or MF_STRING
 
     struct Item {
         UINT nFlags;

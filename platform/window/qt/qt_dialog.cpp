@@ -207,9 +207,12 @@ void CTopLevelWidget::PopupWindowMenu(const QPoint& globalPos) {
         a->setEnabled(bEnabled);
         a->setData(QVariant::fromValue(uint(nCommand)));
         // After the menu has closed, as a choice from a window menu arrives.
-        QObject::connect(a, &QAction::triggered, pMenu->parent(), [hSelf, nCommand] {
-            if (CWndGlue* g = CWndGlue::FromHandle(hSelf)) g->Dispatch(WM_SYSCOMMAND, nCommand, 0);
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            a, &QAction::triggered, pMenu->parent(),
+            [hSelf, nCommand] {
+                if (CWndGlue* g = CWndGlue::FromHandle(hSelf)) g->Dispatch(WM_SYSCOMMAND, nCommand, 0);
+            },
+            Qt::QueuedConnection);
     };
     const bool bMin = isMinimized();
     const bool bMax = isMaximized();
@@ -331,9 +334,7 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         case DialogControlKind::AutoCheckBox:
             NewControl<CCheckWidget, CButton>(top, w, g, pTemp)->setText(qtconv::toQString(c.text));
             break;
-        case DialogControlKind::Static:
-            NewControl<CStaticWidget, CWnd>(top, w, g, pTemp);
-            break;
+        case DialogControlKind::Static: NewControl<CStaticWidget, CWnd>(top, w, g, pTemp); break;
         case DialogControlKind::Icon:
             NewControl<CIconWidget, CWnd>(top, w, g, pTemp)->m_hIcon = LoadIconResource(c.nIconID);
             break;
@@ -350,13 +351,16 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         g->m_text = c.text ? c.text : "";
         g->AttachTemporary(std::move(pTemp));
         if (c.kind == DialogControlKind::Icon) {
-            w->setGeometry(QRect(qtconv::toQPoint(POINT{r.left, r.top}), QSize(32, 32)));  // an icon control takes the icon's size
+            w->setGeometry(
+                QRect(qtconv::toQPoint(POINT{r.left, r.top}), QSize(32, 32)));  // an icon control takes the icon's size
         } else {
             w->setGeometry(qtconv::toQRect(r));
         }
         // Buttons and lists without WS_TABSTOP still take the focus when clicked.
-        if (bFocusable) w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-        else w->setFocusPolicy(Qt::NoFocus);
+        if (bFocusable)
+            w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        else
+            w->setFocusPolicy(Qt::NoFocus);
         w->setEnabled(!(c.style & WS_DISABLED));
         w->setVisible((c.style & WS_VISIBLE) != 0);
         if (c.style & WS_TABSTOP) {

@@ -44,14 +44,14 @@ public:
     bool m_bResizable = true;
 
 protected:
-    bool event(QEvent* e) override;                   // -> none: learns the frame margins
-    void resizeEvent(QResizeEvent* e) override;       // -> WM_SIZE
-    void changeEvent(QEvent* e) override;             // -> WM_SIZE (minimised, maximised, restored)
-    void paintEvent(QPaintEvent* e) override;         // -> WM_PAINT
-    void closeEvent(QCloseEvent* e) override;         // -> WM_SYSCOMMAND SC_CLOSE
-    void keyPressEvent(QKeyEvent* e) override;        // -> WM_COMMAND IDOK / IDCANCEL / default id
+    bool event(QEvent* e) override;                        // -> none: learns the frame margins
+    void resizeEvent(QResizeEvent* e) override;            // -> WM_SIZE
+    void changeEvent(QEvent* e) override;                  // -> WM_SIZE (minimised, maximised, restored)
+    void paintEvent(QPaintEvent* e) override;              // -> WM_PAINT
+    void closeEvent(QCloseEvent* e) override;              // -> WM_SYSCOMMAND SC_CLOSE
+    void keyPressEvent(QKeyEvent* e) override;             // -> WM_COMMAND IDOK / IDCANCEL / default id
     void contextMenuEvent(QContextMenuEvent* e) override;  // -> window menu -> WM_SYSCOMMAND
-    void showEvent(QShowEvent* e) override;           // learns the frame margins
+    void showEvent(QShowEvent* e) override;                // learns the frame margins
 
 private:
     void FrameKnown();

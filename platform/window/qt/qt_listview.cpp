@@ -43,8 +43,8 @@ void InactiveSelectionColours(const QPalette& pal, QColor* pFill, QColor* pText)
     }
     const QColor base = pal.color(QPalette::Active, QPalette::Base);
     const auto tint = [](int h, int b) { return (h * 35 + b * 65) / 100; };
-    *pFill = QColor(tint(active.red(), base.red()), tint(active.green(), base.green()),
-                    tint(active.blue(), base.blue()));
+    *pFill =
+        QColor(tint(active.red(), base.red()), tint(active.green(), base.green()), tint(active.blue(), base.blue()));
     *pText = pal.color(QPalette::Active, QPalette::Text);
 }
 
@@ -54,7 +54,8 @@ bool g_bInputModifiersValid = false;
 // Input messages carry the modifiers of their event; GetKeyState reads them.
 class CInputModifiers {
 public:
-    explicit CInputModifiers(Qt::KeyboardModifiers m) : m_saved(g_inputModifiers), m_bSavedValid(g_bInputModifiersValid) {
+    explicit CInputModifiers(Qt::KeyboardModifiers m)
+        : m_saved(g_inputModifiers), m_bSavedValid(g_bInputModifiersValid) {
         g_inputModifiers = m;
         g_bInputModifiersValid = true;
     }
@@ -108,14 +109,10 @@ short GetKeyState(int nVirtKey) {
     const Qt::KeyboardModifiers m =
         g_bInputModifiersValid ? g_inputModifiers : QGuiApplication::queryKeyboardModifiers();
     switch (nVirtKey) {
-    case int(VK_SHIFT):
-        return (m & Qt::ShiftModifier) ? short(-128) : short(0);
-    case int(VK_CONTROL):
-        return (m & Qt::ControlModifier) ? short(-128) : short(0);
-    case int(VK_MENU):
-        return (m & Qt::AltModifier) ? short(-128) : short(0);
-    default:
-        return 0;
+    case int(VK_SHIFT): return (m & Qt::ShiftModifier) ? short(-128) : short(0);
+    case int(VK_CONTROL): return (m & Qt::ControlModifier) ? short(-128) : short(0);
+    case int(VK_MENU): return (m & Qt::AltModifier) ? short(-128) : short(0);
+    default: return 0;
     }
 }
 
@@ -218,8 +215,10 @@ void CListViewWidget::RepaintRows(int nFirst, int nLast) {
 void CListViewWidget::EnsureVisible(int nItem) {
     const int nTop = TopRow();
     const int nPage = std::max(1, VisibleRows());
-    if (nItem < nTop) verticalScrollBar()->setValue(nItem);
-    else if (nItem >= nTop + nPage) verticalScrollBar()->setValue(nItem - nPage + 1);
+    if (nItem < nTop)
+        verticalScrollBar()->setValue(nItem);
+    else if (nItem >= nTop + nPage)
+        verticalScrollBar()->setValue(nItem - nPage + 1);
 }
 
 void CListViewWidget::paintEvent(QPaintEvent* e) {
@@ -240,7 +239,8 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         const CListItem& item = d->items[size_t(i)];
         if (d->pSmallImages) {
             if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage, devicePixelRatioF())) {
-                p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize), *px);
+                p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize),
+                             *px);
             }
         }
         const QRect label = LabelRect(i);
@@ -260,7 +260,8 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         } else {
             p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
         }
-        if (m_nEditItem != i) p.drawText(band.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        if (m_nEditItem != i)
+            p.drawText(band.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         if (bFocus && (item.nState & LVIS_FOCUSED)) {
             QStyleOptionFocusRect o;
             o.initFrom(this);
@@ -280,22 +281,28 @@ LRESULT CListViewWidget::MouseMessage(UINT message, QMouseEvent* e) {
 void CListViewWidget::mousePressEvent(QMouseEvent* e) {
     if (m_pEditor) FinishEdit(true);
     e->accept();
-    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONDOWN, e);
-    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONDOWN, e);
+    if (e->button() == Qt::LeftButton)
+        MouseMessage(WM_LBUTTONDOWN, e);
+    else if (e->button() == Qt::RightButton)
+        MouseMessage(WM_RBUTTONDOWN, e);
 }
 
 void CListViewWidget::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONUP, e);
-    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONUP, e);
+    if (e->button() == Qt::LeftButton)
+        MouseMessage(WM_LBUTTONUP, e);
+    else if (e->button() == Qt::RightButton)
+        MouseMessage(WM_RBUTTONUP, e);
 }
 
 void CListViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     if (m_pEditor) FinishEdit(true);
     CancelScheduledEdit();
     e->accept();
-    if (e->button() == Qt::LeftButton) MouseMessage(WM_LBUTTONDBLCLK, e);
-    else if (e->button() == Qt::RightButton) MouseMessage(WM_RBUTTONDOWN, e);
+    if (e->button() == Qt::LeftButton)
+        MouseMessage(WM_LBUTTONDBLCLK, e);
+    else if (e->button() == Qt::RightButton)
+        MouseMessage(WM_RBUTTONDOWN, e);
 }
 
 void CListViewWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -336,8 +343,10 @@ void CListViewWidget::focusOutEvent(QFocusEvent* e) {
 
 void CListViewWidget::contextMenuEvent(QContextMenuEvent* e) {
     // A right click was NM_RCLICK already; the Menu key goes to the dialog.
-    if (e->reason() == QContextMenuEvent::Mouse) e->accept();
-    else e->ignore();
+    if (e->reason() == QContextMenuEvent::Mouse)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void CListViewWidget::resizeEvent(QResizeEvent* e) {
@@ -477,7 +486,8 @@ bool CListViewWidget::eventFilter(QObject* pObject, QEvent* e) {
         }
     } else if (e->type() == QEvent::FocusOut) {
         // Focus elsewhere ends the edit as Enter would.
-        QMetaObject::invokeMethod(this, [this] { FinishEdit(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FinishEdit(true); }, Qt::QueuedConnection);
     }
     return false;
 }

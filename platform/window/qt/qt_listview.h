@@ -26,7 +26,7 @@ public:
 
     int RowHeight() const;
     int TopRow() const;
-    int VisibleRows() const;  // whole rows that fit
+    int VisibleRows() const;           // whole rows that fit
     QRect RowRect(int nItem) const;    // viewport coordinates
     QRect LabelRect(int nItem) const;  // the text part of the row
     void EnsureVisible(int nItem);
@@ -40,26 +40,26 @@ public:
 
     // Label editor over row nItem; the result is reported through FinishEdit.
     void BeginEdit(int nItem);
-    void ScheduleEdit(int nItem);   // after the double-click time, unless a double click comes
+    void ScheduleEdit(int nItem);  // after the double-click time, unless a double click comes
     void CancelScheduledEdit();
     QLineEdit* Editor() const { return m_pEditor; }
     int EditItem() const { return m_nEditItem; }
 
 protected:
-    void paintEvent(QPaintEvent* e) override;             // -> none: the list draws itself
-    void mousePressEvent(QMouseEvent* e) override;        // -> WM_LBUTTONDOWN / WM_RBUTTONDOWN
-    void mouseReleaseEvent(QMouseEvent* e) override;      // -> WM_LBUTTONUP / WM_RBUTTONUP
-    void mouseDoubleClickEvent(QMouseEvent* e) override;  // -> WM_LBUTTONDBLCLK
-    void mouseMoveEvent(QMouseEvent* e) override;         // -> WM_MOUSEMOVE
-    void keyPressEvent(QKeyEvent* e) override;            // -> WM_KEYDOWN
-    void focusInEvent(QFocusEvent* e) override;           // -> WM_SETFOCUS
-    void focusOutEvent(QFocusEvent* e) override;          // -> WM_KILLFOCUS
-    void contextMenuEvent(QContextMenuEvent* e) override; // -> none: NM_RCLICK went already
-    void resizeEvent(QResizeEvent* e) override;           // -> none: scroll ranges
-    void scrollContentsBy(int dx, int dy) override;       // -> none
-    void dragEnterEvent(QDragEnterEvent* e) override;     // -> none: accepts local files
-    void dragMoveEvent(QDragMoveEvent* e) override;       // -> none
-    void dropEvent(QDropEvent* e) override;               // -> WM_DROPFILES
+    void paintEvent(QPaintEvent* e) override;                // -> none: the list draws itself
+    void mousePressEvent(QMouseEvent* e) override;           // -> WM_LBUTTONDOWN / WM_RBUTTONDOWN
+    void mouseReleaseEvent(QMouseEvent* e) override;         // -> WM_LBUTTONUP / WM_RBUTTONUP
+    void mouseDoubleClickEvent(QMouseEvent* e) override;     // -> WM_LBUTTONDBLCLK
+    void mouseMoveEvent(QMouseEvent* e) override;            // -> WM_MOUSEMOVE
+    void keyPressEvent(QKeyEvent* e) override;               // -> WM_KEYDOWN
+    void focusInEvent(QFocusEvent* e) override;              // -> WM_SETFOCUS
+    void focusOutEvent(QFocusEvent* e) override;             // -> WM_KILLFOCUS
+    void contextMenuEvent(QContextMenuEvent* e) override;    // -> none: NM_RCLICK went already
+    void resizeEvent(QResizeEvent* e) override;              // -> none: scroll ranges
+    void scrollContentsBy(int dx, int dy) override;          // -> none
+    void dragEnterEvent(QDragEnterEvent* e) override;        // -> none: accepts local files
+    void dragMoveEvent(QDragMoveEvent* e) override;          // -> none
+    void dropEvent(QDropEvent* e) override;                  // -> WM_DROPFILES
     bool eventFilter(QObject* pObject, QEvent* e) override;  // editor keys and focus
 
 private:

@@ -22,9 +22,7 @@ CMsgContext* g_pContext = nullptr;
 
 CMsgContext* CurrentMsgContext() { return g_pContext; }
 
-bool IsHandleValid(HWND hWnd) {
-    return hWnd && LiveRecords().count(reinterpret_cast<const CWndGlue*>(hWnd)) != 0;
-}
+bool IsHandleValid(HWND hWnd) { return hWnd && LiveRecords().count(reinterpret_cast<const CWndGlue*>(hWnd)) != 0; }
 
 CWndGlue::CWndGlue(QWidget* pWidget, WndKind kind) : m_pWidget(pWidget), m_kind(kind) {
     LiveRecords().insert(this);
@@ -49,9 +47,7 @@ CWndGlue* CWndGlue::FromWidget(const QWidget* pWidget) {
     return LiveRecords().count(p) ? p : nullptr;
 }
 
-CWndGlue* CWndGlue::FromHandle(HWND hWnd) {
-    return IsHandleValid(hWnd) ? reinterpret_cast<CWndGlue*>(hWnd) : nullptr;
-}
+CWndGlue* CWndGlue::FromHandle(HWND hWnd) { return IsHandleValid(hWnd) ? reinterpret_cast<CWndGlue*>(hWnd) : nullptr; }
 
 void CWndGlue::AttachTemporary(std::unique_ptr<CWnd> pWnd) {
     m_pTemporary = std::move(pWnd);
@@ -89,8 +85,7 @@ void CWndGlue::Detach(CWnd* pWnd) {
     Attach(m_pTemporary.get());
 }
 
-LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
-                           const std::function<LRESULT()>& qtDefault) {
+LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& qtDefault) {
     // Painting runs no command; anything else may (see PumpWaitingMessages).
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_ICONERASEBKGND) NoteHandlerDispatch();
     CMsgContext ctx{Handle(), message, wParam, lParam, qtDefault ? &qtDefault : nullptr};

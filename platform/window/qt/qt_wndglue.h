@@ -52,8 +52,7 @@ public:
     CWnd* Object() const { return m_pWnd; }
     bool IsTemporary(const CWnd* pWnd) const { return pWnd && pWnd == m_pTemporary.get(); }
 
-    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
-                     const std::function<LRESULT()>& qtDefault = {});
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& qtDefault = {});
     LRESULT Notify(NMHDR* pHdr);
 
     CWndGlue* ParentGlue() const;
@@ -82,4 +81,3 @@ bool IsHandleValid(HWND hWnd);
 
 // Whether pWnd's message map binds command nID (searching its base maps too).
 bool HasCommandHandler(const CWnd* pWnd, UINT nID);
-
