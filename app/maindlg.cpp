@@ -222,7 +222,7 @@ BOOL CMainDlg::SetStatus2(const CString& text) {
     return PumpWaitingMessages() ? TRUE : FALSE;
 }
 
-// Asked every few units of work; the pump itself polls only every few milliseconds.
+// Asked every few units of work; the pump polls the window system at most once a frame.
 BOOL CMainDlg::PumpMessages() { return PumpWaitingMessages() ? TRUE : FALSE; }
 
 void CMainDlg::SetSearchControls(BOOL bIdle) {

@@ -2,8 +2,9 @@
 // two data roots and the shared image list, binds every command, and is the search front
 // the engine reports to.
 //
-// Notifications: SetStatus1, SetStatus2 and PumpMessages pump all pending messages, so any
-// handler of this window (and of its lists) may run inside them while a search runs.
+// Notifications: SetStatus1, SetStatus2 and PumpMessages offer a pump; at most once a frame
+// (pacing.h) it dispatches every pending message, so any handler of this window (and of
+// its lists) may run inside them while a search runs.
 // OnInitDialog raises WM_SIZE (through MoveWindow) and may run the Welcome dialog; OnAbout,
 // OnHelp and the About item of the system menu run modal dialogs.
 #pragma once

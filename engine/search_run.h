@@ -17,8 +17,8 @@
 // Notifications: ScanDirectory, CompareFiles and EmitGroups call the front's SetStatus1
 // and SetStatus2, which pump messages, so any handler of the front may run inside them;
 // between status updates they call the front's PumpMessages every so many units of work
-// (CPumpPacer), with the same effect.
-// OnSearch does all of that.
+// (CPumpPacer), with the same effect. OnSearch runs all four stages, so it raises all of
+// these.
 #pragma once
 #include <cstddef>
 

@@ -52,9 +52,10 @@ constexpr DWORD ERROR_TRASH_FOLDER = 0x20000002;
 // of files that are also reached another way.
 bool IsRemoteFileSystem(unsigned long nType);
 
-// Why the calling thread's last failed listing call, or its last failed open or read of
-// a CReadFile, failed: the system's own error code (an errno value; not one of the
-// ERROR_ results of the shell and registry calls). Read it before the next such call.
+// Why the calling thread's last failed system call failed: the system's own error code
+// (errno; not one of the ERROR_ results of the shell and registry calls). The listing and
+// CReadFile leave it set when they fail; twinfind-cli also reads it after a failed write
+// of its output. Read it before the next such call.
 DWORD GetLastError();
 // The system's text for such a code ("Permission denied").
 const char* GetSystemErrorText(DWORD dwError);
