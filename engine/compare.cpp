@@ -68,9 +68,10 @@ std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
 
 // The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
-    rBuffer.assign(pEntry->m_strDirectory.GetString(), static_cast<std::size_t>(pEntry->m_strDirectory.GetLength()));
-    if (NeedsSeparator(pEntry->m_strDirectory)) rBuffer += PATH_SEPARATOR;
-    rBuffer.append(pEntry->m_strName.GetString(), static_cast<std::size_t>(pEntry->m_strName.GetLength()));
+    rBuffer.clear();
+    AppendJoinedPath(rBuffer, pEntry->m_strDirectory.GetString(),
+                     static_cast<std::size_t>(pEntry->m_strDirectory.GetLength()), pEntry->m_strName.GetString(),
+                     static_cast<std::size_t>(pEntry->m_strName.GetLength()));
     return rBuffer.c_str();
 }
 

@@ -146,15 +146,7 @@ CFileEntry::~CFileEntry() {
     delete m_pMemo;
 }
 
-CString CFileEntry::GetFullPath() const {
-    CString path;
-    path.GetBuffer(m_strDirectory.GetLength() + 1 + m_strName.GetLength());
-    path.ReleaseBuffer(0);
-    path += m_strDirectory;
-    if (NeedsSeparator(m_strDirectory)) path += PATH_SEPARATOR;
-    path += m_strName;
-    return path;
-}
+CString CFileEntry::GetFullPath() const { return JoinPath(m_strDirectory, m_strName.GetString()); }
 
 void* CFileEntry::operator new(std::size_t nBytes) {
     if (!kSlabs || nBytes != sizeof(CFileEntry)) return ::operator new(nBytes);

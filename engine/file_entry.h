@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/core/cstring.h"
 #include "platform/core/fileid.h"
@@ -82,11 +84,20 @@ struct CFileEntry {
     CString GetFullPath() const;
 };
 
-// Whether a separator goes between this folder path and a name: not when the path
-// already ends with one ("/", or "dir/" as it was given), so no path reads "dir//name".
-inline bool NeedsSeparator(const CString& folder) {
-    const int n = folder.GetLength();
-    return n == 0 || folder[n - 1] != PATH_SEPARATOR;
+// Joins a folder path and a name the one way every path here is joined: a separator
+// goes between them unless the folder already ends with one ("/", or "dir/" as it was
+// given), so no path reads "dir//name". Into a buffer the caller keeps, or a new string.
+inline void AppendJoinedPath(std::string& rOut, const char* pFolder, std::size_t nFolder, const char* pName,
+                             std::size_t nName) {
+    rOut.append(pFolder, nFolder);
+    if (nFolder == 0 || pFolder[nFolder - 1] != PATH_SEPARATOR) rOut += PATH_SEPARATOR;
+    rOut.append(pName, nName);
+}
+inline CString JoinPath(const CString& folder, const char* pszName) {
+    std::string path;
+    AppendJoinedPath(path, folder.GetString(), static_cast<std::size_t>(folder.GetLength()), pszName,
+                     std::strlen(pszName));
+    return CString(path.c_str());
 }
 
 // Deletes the entry at rRoot with all it owns and empties rRoot. This is how the owner

@@ -132,8 +132,7 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
 
     m_subfolders.clear();
     WIN32_FIND_DATA fd;
-    const CString prefix = NeedsSeparator(path) ? path + PATH_SEPARATOR : path;
-    HANDLE hFind = FindFirstFileEx(prefix + pattern, FindExInfoBasic, &fd);
+    HANDLE hFind = FindFirstFileEx(JoinPath(path, pattern), FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
         // A pseudo file system holds no one's files.
         const DWORD dwError = GetLastError();
@@ -150,7 +149,7 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
             if (!IsDotOrDotDot(fd.cFileName) &&
                 !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
                                           (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-                m_subfolders.push_back({prefix + fd.cFileName, fd.id});
+                m_subfolders.push_back({JoinPath(path, fd.cFileName), fd.id});
             }
             continue;
         }
