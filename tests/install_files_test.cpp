@@ -192,7 +192,7 @@ TEST(ManPageTest, HeaderNamesTheVersionAndTheChangelogDate) {
     const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
     const size_t nMonth = months.find(month) / 3 + 1;
     ASSERT_GT(nYear, 2000) << changelog.substr(at, 80);
-    char szDate[16];
+    char szDate[48];
     std::snprintf(szDate, sizeof szDate, "%04d-%02zu-%02d", nYear, nMonth, nDay);
     for (const char* path : {"/cli/twinfind-cli.1", "/app/twinfind.1"}) {
         const std::string source = Slurp(kSource + path);
