@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrashRow{"DataHomeItself", DataTrash, "data", false, false},
         TrashRow{"HomeTrashWithoutDataHome", HomeTrash, "home/.local/share/Trash/files/a", false, true, ""},
         TrashRow{"HomeTrashFolderWithoutDataHome", HomeTrash, "home/.local/share/Trash", true, true, ""},
-        // The base directory specification ignores a relative path: the home's trash counts.
+        // The XDG base directory standard ignores a relative path: the home's trash counts.
         TrashRow{"RelativeDataHomeIgnored", HomeTrash, "data/Trash", false, false, "=data"},
         TrashRow{"RelativeDataHomeFallsBackToHome", HomeTrash, "home/.local/share/Trash", true, true, "=data"},
         TrashRow{"DataHomeWinsOverHome", HomeTrash, "home/.local/share/Trash", false, false},

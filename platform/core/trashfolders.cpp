@@ -1,6 +1,6 @@
 // Trash folders over stat, statfs and realpath. The user's trash comes from the
 // environment (the password database when HOME is not set); a mount's top is found as
-// the trash specification has it, by the device of the folder above.
+// the freedesktop.org trash standard has it, by the device of the folder above.
 #include "platform/core/trashfolders.h"
 
 #include <pwd.h>
@@ -27,7 +27,7 @@ std::string Tidy(std::string_view path) {
     return out;
 }
 
-// XDG_DATA_HOME when it is an absolute path (the base directory specification ignores
+// XDG_DATA_HOME when it is an absolute path (the XDG base directory standard ignores
 // any other), else ~/.local/share. Empty when no home is known.
 std::string HomeTrashPath() {
     const char* pszData = getenv("XDG_DATA_HOME");
