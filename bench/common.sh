@@ -24,6 +24,20 @@ build_cli() {
   fi
 }
 
+# build_release BUILD TARGET...: a release build of this tree's targets, the window
+# included, in BUILD; the log goes to BUILD/build.log and is shown only when it fails.
+build_release() {
+  local out="$1"
+  shift
+  mkdir -p "$out"
+  echo "bench: building $* (Release) in $out" >&2
+  if ! { cmake -S "$repo" -B "$out" -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF &&
+         cmake --build "$out" --target "$@" -j 2; } >"$out/build.log" 2>&1; then
+    cat "$out/build.log" >&2
+    return 1
+  fi
+}
+
 # make_tree KIND FILES: the tree under $data, made unless the same recipe made it. The
 # kind "scale" comes from our own make_scale_tree.py, the others from the corpus maker.
 make_tree() {

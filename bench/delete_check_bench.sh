@@ -20,13 +20,7 @@ while (($#)); do
 done
 
 build="$repo/build/delete-bench"
-mkdir -p "$build"
-echo "delete-bench: building (Release) in build/delete-bench" >&2
-if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF &&
-       cmake --build "$build" --target delete_check_bench -j 2; } >"$build/build.log" 2>&1; then
-  cat "$build/build.log" >&2
-  exit 1
-fi
+build_release "$build" delete_check_bench
 tree="$(tree_path "$name")"
 scratch="$data/delete-scratch"
 trap 'rm -rf "$scratch"' EXIT

@@ -24,13 +24,7 @@ while (($#)); do
 done
 
 install_missing xvfb xauth
-mkdir -p "$build"
-echo "list-bench: building (Release) in $build" >&2
-if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF &&
-       cmake --build "$build" --target list_removal_bench -j 2; } >"$build/build.log" 2>&1; then
-  cat "$build/build.log" >&2
-  exit 1
-fi
+build_release "$build" list_removal_bench
 prog="$build/bench/list_removal_bench"
 
 # The window never sees the user's own configuration or trash.

@@ -25,13 +25,7 @@ while (($#)); do
 done
 
 build="$repo/build/gui-bench"
-mkdir -p "$build"
-echo "pump-gap: building (Release) in build/gui-bench" >&2
-if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF &&
-       cmake --build "$build" --target pump_gap_bench -j 2; } >"$build/build.log" 2>&1; then
-  cat "$build/build.log" >&2
-  exit 1
-fi
+build_release "$build" pump_gap_bench
 gap="$build/bench/pump_gap_bench"
 
 # bigpair: one file of random bytes and its copy, made once.
