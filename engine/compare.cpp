@@ -14,9 +14,10 @@
 // digest. Equal digests prove nothing: files are called identical only after a byte
 // comparison. A memo is trusted as long as no status update has run a handler since it
 // was checked; after one, the file's stamp is compared again before its digests are used.
-// Between blocks the front is asked to pump now and then (CPumpPacer); a pump that ran a
-// handler counts like such an update, and an abort set there ends the comparison; one set
-// by the pair's own "Comparing" update lets it finish.
+// Between blocks, and after every open and read once 30 ms have passed, the front is
+// asked to pump (CPumpPacer); a pump that ran a handler counts like such an update, and
+// an abort set there ends the comparison; one set by the pair's own "Comparing" update
+// lets it finish.
 #include "engine/compare.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) 
     // Until a handler has run in this search, what is read is trusted as in a front
     // without handlers, and the memo gets no stamp (a system call per file): the first
     // handler to run makes it useless, since an unknown stamp matches nothing.
-    if (m_front.StatusUpdatesRunHandlers() && m_nHandlerUpdates > 0) {
+    if (m_front.StatusUpdatesRunHandlers() && HandlerUpdates() > 0) {
         // Started afresh when the file is not as it was when the memo was made.
         CFileStamp stamp;
         if (!file.GetStamp(&stamp)) return nullptr;
@@ -131,25 +132,25 @@ CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) 
     } else if (!pMemo) {
         pMemo = pEntry->m_pMemo = new CContentMemo;
     }
-    pMemo->nCheckedAt = m_nHandlerUpdates;
+    pMemo->nCheckedAt = HandlerUpdates();
     return pMemo;
 }
 
 void CComparer::AfterStatusUpdate(BOOL bRanHandlers) {
-    if (bRanHandlers) ++m_nHandlerUpdates;
+    if (bRanHandlers) ++m_nStatusHandlerUpdates;
 }
 
 CContentMemo* CComparer::UsableMemo(CFileEntry* pEntry) {
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo || pMemo->nBlocks == 0) return nullptr;
-    if (pMemo->nCheckedAt != m_nHandlerUpdates) {
+    if (pMemo->nCheckedAt != HandlerUpdates()) {
         CFileStamp now;
         GetFileStamp(FullPathInto(pEntry, m_path), &now);
         if (!now.SameAs(pMemo->stamp)) {
             pMemo->Forget();
             return nullptr;
         }
-        pMemo->nCheckedAt = m_nHandlerUpdates;
+        pMemo->nCheckedAt = HandlerUpdates();
     }
     return pMemo;
 }
@@ -166,11 +167,8 @@ bool CComparer::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
 }
 
 BOOL CComparer::OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize) {
-    if (!rFile.Open(FullPathInto(pEntry, m_path), nSize, pEntry->m_id)) return FALSE;
-    // An open can take long on slow storage: the window answers by time after it. A
-    // failed open is reported first, since a pump may change the last error.
-    AfterStatusUpdate(m_pacer.TickTime());
-    return TRUE;
+    // The pacer looks at the clock after each call inside (the file layer's hook).
+    return rFile.Open(FullPathInto(pEntry, m_path), nSize, pEntry->m_id);
 }
 
 bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
@@ -187,13 +185,20 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // Both have the size the listing gave a: a file of another size is no duplicate.
     const std::uint64_t nSize = pA->GetSize().Bytes();
     CReadFile fileA, fileB;
-    // Reports the file named by m_path, right after the call that failed on it.
-    auto unreadable = [this] {
+    // On slow storage an open is long, and the front pumps inside it: an abort that came
+    // there ends the pair before the next call, like one between blocks.
+    auto abortedInside = [bAbortedBefore] { return g_search.bAbort && !bAbortedBefore; };
+
+    // Reports the file named by m_path, right after the call that failed on it; after
+    // an abort the file layer fails what is left of the run, and nothing is reported.
+    auto unreadable = [this, abortedInside] {
+        if (abortedInside()) return false;
         const DWORD dwError = GetLastError();
         m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
         return false;
     };
     auto readFailed = [&](CFileEntry* pEntry) {
+        if (abortedInside()) return;
         const DWORD dwError = GetLastError();
         FullPathInto(pEntry, m_path);
         m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
@@ -204,8 +209,9 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
 
     const CContentMemo* pKnownA = UsableMemo(pA);
     if (!pKnownA && !OpenEntry(pA, fileA, nSize)) return unreadable();
+    if (abortedInside()) return false;
     if (!OpenEntry(pB, fileB, nSize)) return unreadable();
-    if (oneFile()) return false;
+    if (abortedInside() || oneFile()) return false;
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
@@ -227,7 +233,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
             AppendDigest(pLearnB, nBlock, nDigestB);
             if (nDigestB != pKnownA->nFirstDigest) return false;
             if (!OpenEntry(pA, fileA, nSize)) return unreadable();
-            if (oneFile()) return false;
+            if (abortedInside() || oneFile()) return false;
             pLearnA = MemoForRead(pA, fileA);
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
@@ -252,7 +258,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         if (nLenA != kBlock) break;
         // Two large files take long to read: the window answers between blocks.
         Tick();
-        if (g_search.bAbort && !bAbortedBefore) return false;
+        if (abortedInside()) return false;
     }
     // Also catches a file whose length changed since it was listed.
     if (nTotal != static_cast<std::uint32_t>(pA->GetSize().nLow)) bEqual = false;

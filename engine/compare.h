@@ -50,7 +50,7 @@ public:
         const CContentMemo* pMemoA = pA->m_pMemo;
         const CContentMemo* pMemoB = pB->m_pMemo;
         if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
-        if (pMemoA->nCheckedAt == m_nHandlerUpdates && pMemoB->nCheckedAt == m_nHandlerUpdates &&
+        if (pMemoA->nCheckedAt == HandlerUpdates() && pMemoB->nCheckedAt == HandlerUpdates() &&
             pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
             return true;
         }
@@ -62,7 +62,7 @@ public:
     // else nullptr. Two entries whose such digests differ at a block both know differ.
     const CContentMemo* CurrentMemo(const CFileEntry* pEntry) const {
         const CContentMemo* pMemo = pEntry->m_pMemo;
-        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != m_nHandlerUpdates) return nullptr;
+        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != HandlerUpdates()) return nullptr;
         return pMemo;
     }
     // As CurrentMemo, but a memo checked before the last such update is checked against
@@ -70,25 +70,21 @@ public:
     const CContentMemo* CheckedMemo(CFileEntry* pEntry) { return UsableMemo(pEntry); }
     // The status updates and pumps in which a handler may have run; current digests are
     // current only as long as it stays the same.
-    std::uint32_t HandlerUpdates() const { return m_nHandlerUpdates; }
+    std::uint32_t HandlerUpdates() const { return m_nStatusHandlerUpdates + m_pacer.HandlerPumps(); }
 
     // Counts a status update, after which a handler may have changed files.
     void AfterStatusUpdate(BOOL bRanHandlers);
     // One unit of work without a status update (pacer); a pump that ran handlers counts
     // as such an update. TRUE when handlers may have run.
-    BOOL Tick() {
-        const BOOL bRan = m_pacer.Tick();
-        AfterStatusUpdate(bRan);
-        return bRan;
-    }
+    BOOL Tick() { return m_pacer.Tick(); }
 
 private:
     static constexpr std::size_t kBlock = 65536;
 
     bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
     // Opens the entry's file (its full path left in m_path), expecting nSize bytes and the
-    // listed identity, then lets the front pump if the pacer's interval has passed; a
-    // handler may have run and set the abort flag. FALSE as CReadFile::Open.
+    // listed identity; the front may pump inside (the pacer's hook), so a handler may
+    // have run and set the abort flag. FALSE as CReadFile::Open.
     BOOL OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
@@ -102,8 +98,9 @@ private:
 
     CSearchFront& m_front;
     CPumpPacer& m_pacer;
-    // Status updates and pumps in which a handler of the front could have run; a memo
-    // checked at an older count is checked against its file's stamp again before use.
-    std::uint32_t m_nHandlerUpdates = 0;
+    // Status updates in which a handler of the front could have run (the pacer counts
+    // such pumps); a memo checked at an older sum is checked against its file's stamp
+    // again before use.
+    std::uint32_t m_nStatusHandlerUpdates = 0;
     std::string m_path;  // the full path of the file being opened or examined
 };

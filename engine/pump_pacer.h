@@ -4,11 +4,17 @@
 // since the last pump. A unit takes microseconds on a warm cache, so on a fast disk the
 // count decides; on slow storage (a network or FUSE file system answering each call
 // late) one unit may take longer than the interval, and the clock, read after every
-// call that can block, decides. The clock is coarse and costs no system call.
+// call of the file layer that can block (blocking.h, while a CBlockingCalls scope lives),
+// decides. The clock is coarse and costs no system call. The pacer counts the pumps in
+// which a handler ran, wherever they came from: what was read before one may be stale.
+// Once one of its pumps has set the abort flag, the file layer's calls still to be made
+// in the run fail at once, so that the run ends without waiting on slow storage.
 #pragma once
 #include <cstdint>
 
 #include "engine/search_front.h"
+#include "engine/search_state.h"
+#include "platform/core/blocking.h"
 #include "platform/core/pacing.h"
 #include "platform/core/tickcount.h"
 
@@ -33,17 +39,51 @@ public:
         if (++m_nUnits < m_nEvery && !IntervalPassed()) return FALSE;
         return Pump();
     }
-    // After a call that can block but is no unit of its own (an open): pumps only when
-    // the interval has passed. Returns as Tick does.
+    // After a call that can block but is no unit of its own: pumps only when the
+    // interval has passed. Returns as Tick does.
     BOOL TickTime() { return IntervalPassed() ? Pump() : FALSE; }
 
+    // Pumps so far in which handlers may have run.
+    std::uint32_t HandlerPumps() const { return m_nHandlerPumps; }
+
+    // For its lifetime, every call of the file layer that can block ends with TickTime,
+    // and none is made once a pump of the pacer set the abort flag.
+    class CBlockingCalls {
+    public:
+        explicit CBlockingCalls(CPumpPacer& pacer)
+            : m_previous(
+                  SetBlockingCallHook({&CPumpPacer::AfterBlockingCall, &CPumpPacer::BlockingCallsCancelled, &pacer})) {
+            pacer.m_bAbortedInPump = false;
+        }
+        ~CBlockingCalls() { SetBlockingCallHook(m_previous); }
+        CBlockingCalls(const CBlockingCalls&) = delete;
+        CBlockingCalls& operator=(const CBlockingCalls&) = delete;
+
+    private:
+        CBlockingCallHook m_previous;
+    };
+
 private:
+    static void AfterBlockingCall(void* pPacer) { static_cast<CPumpPacer*>(pPacer)->TickTime(); }
+    // Not inside a pump: its handlers (a drop in) may still use the file layer.
+    static bool BlockingCallsCancelled(void* pPacer) {
+        const auto* p = static_cast<const CPumpPacer*>(pPacer);
+        return p->m_bAbortedInPump && !p->m_bPumping;
+    }
+
     bool IntervalPassed() { return GetTickCount64Coarse() - m_nLastPumpMs >= kIntervalMs; }
     BOOL Pump() {
+        // A handler that touches files inside the pump (a drop in) must not pump again.
+        if (m_bPumping) return FALSE;
+        m_bPumping = true;
         m_nUnits = 0;
+        const bool bAbortedBefore = g_search.bAbort != 0;
         const BOOL bRan = m_front.PumpMessages();
+        if (bRan) ++m_nHandlerPumps;
+        if (!bAbortedBefore && g_search.bAbort) m_bAbortedInPump = true;
         // From the end of the pump: its handlers' own time is no engine work.
         m_nLastPumpMs = GetTickCount64Coarse();
+        m_bPumping = false;
         return bRan;
     }
 
@@ -51,4 +91,7 @@ private:
     unsigned m_nEvery = kDefaultEvery;
     unsigned m_nUnits = 0;
     std::uint64_t m_nLastPumpMs;
+    std::uint32_t m_nHandlerPumps = 0;
+    bool m_bPumping = false;
+    bool m_bAbortedInPump = false;
 };

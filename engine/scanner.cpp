@@ -134,6 +134,7 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
     WIN32_FIND_DATA fd;
     HANDLE hFind = FindFirstFileEx(JoinPath(path, pattern), FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
+        if (g_search.bAbort) return;  // the file layer fails what is left of the run
         // A pseudo file system holds no one's files.
         const DWORD dwError = GetLastError();
         const bool bNamed = bSearchPath || dwError != ERROR_PSEUDO_FILE_SYSTEM;

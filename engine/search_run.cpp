@@ -5,6 +5,7 @@
 
 #include "engine/file_entry.h"
 #include "engine/search_state.h"
+#include "platform/core/remotefolders.h"
 
 void CSearchRun::OnSearch() {
     // 1. Start.
@@ -21,6 +22,12 @@ void CSearchRun::OnSearch() {
 
     m_front.SetSearchControls(FALSE);
     m_front.DeleteAllResultRows();
+
+    // Scanning and grouping wait on the file system: the window answers by time after
+    // every call that can block, however slow it is, and a remote folder, once listed,
+    // is kept for the run so that no later open walks its whole path in one call.
+    const CPumpPacer::CBlockingCalls paced(m_pacer);
+    const CRemoteFolders remoteFolders;
 
     // 2. Scan. A path added while a path is being scanned is scanned in this run.
     for (int i = 0; i < m_front.GetSearchPathCount(); ++i) {

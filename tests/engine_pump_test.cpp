@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/compare.h"
+#include "platform/core/blocking.h"
 #include "platform/core/tickcount.h"
 #include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
+#include "tests/engine_mounts.h"
 
 namespace {
 
@@ -582,5 +585,165 @@ INSTANTIATE_TEST_SUITE_P(
         TimeRow{"BlocksOf40Ms", 40, MakeThreeBlockTwins, {"a", "b"}, kComparingX, 4, kAny, kPairX},
         TimeRow{"BlocksWithoutTimePassing", 0, MakeThreeBlockTwins, {"a", "b"}, kComparingX, 0, 0, kPairX}),
     RowName<TimeRow>);
+
+// ---- Slow file systems ---------------------------------------------------------------------
+
+// Every call of the file layer that can block takes 100 ms on the pacer's clock, and the
+// clock stands still otherwise, as on a FUSE or network file system that answers each
+// call late. Whatever the run does (listing, examining, opening, reading, checking a
+// stamp), no two such calls may pass without a pump or status update between them; the
+// results are those of a run on a fast disk.
+struct SlowRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    std::size_t nIndexFrom;
+    bool bHandlers;        // status updates run a handler: memos are checked against stamps
+    bool bMirror = false;  // the paths are searched in a FUSE mirror of the tree (bindfs)
+};
+void PrintTo(const SlowRow& row, std::ostream* os) { *os << row.name; }
+
+class SlowCallsTest : public PumpTest, public ::testing::WithParamInterface<SlowRow> {
+protected:
+    // Set by the hook below: calls since the last pump or status update, the most seen.
+    struct CSlowCalls {
+        CBlockingCallHook pacer;
+        int nSincePoint = 0;
+        int nMost = 0;
+        int nAll = 0;
+    };
+    static void SlowCall(void* pContext) {
+        auto* p = static_cast<CSlowCalls*>(pContext);
+        g_nFakeNowMs += 100;
+        ++p->nAll;
+        p->nMost = std::max(p->nMost, ++p->nSincePoint);
+        if (p->pacer.pfn) p->pacer.pfn(p->pacer.pContext);
+    }
+    static bool SlowCancelled(void* pContext) {
+        auto* p = static_cast<CSlowCalls*>(pContext);
+        return p->pacer.pfnCancelled && p->pacer.pfnCancelled(p->pacer.pContext);
+    }
+    // Wraps the run's own hook (the pacer's) from the first status line on.
+    static void WrapAtFirstEvent(CRunSetup& setup, CSlowCalls& slow, bool& bHooked,
+                                 std::function<void()> onEvent = nullptr) {
+        setup.onEvent = [&slow, &bHooked, onEvent](const Strings&) {
+            slow.nSincePoint = 0;
+            if (!bHooked) {
+                slow.pacer = SetBlockingCallHook({&SlowCall, &SlowCancelled, &slow});
+                bHooked = true;
+            }
+            if (onEvent) onEvent();
+        };
+    }
+};
+
+TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
+    const SlowRow& row = GetParam();
+    row.make(m_tree);
+    CMount mirror;
+    if (row.bMirror) {
+        // A FUSE file system: its folders are kept during the run, and files below them
+        // opened a name at a time.
+        m_tree.MakeDir("mir");
+        if (!mirror.MountMirror(m_tree.Root(), m_tree.Path("mir"))) GTEST_SKIP() << mirror.Why();
+    }
+    CRunSetup fast;
+    fast.nPumpEvery = 1000000;
+    fast.nIndexFrom = row.nIndexFrom;
+    fast.bStatusHook = row.bHandlers;
+    const CTranscript expected = Run(row.paths, fast);
+
+    CSlowCalls slow;
+    bool bHooked = false;
+    CRunSetup setup = fast;
+    setup.bStatusHook = setup.bPumpHook = true;
+    WrapAtFirstEvent(setup, slow, bHooked);
+    const CTranscript t = Run(row.paths, setup);
+    EXPECT_TRUE(bHooked);
+    EXPECT_GT(slow.nAll, 10);
+    EXPECT_LE(slow.nMost, 1);
+    EXPECT_EQ(t.groups, expected.groups);
+    EXPECT_EQ(t.counters, expected.counters);
+    EXPECT_EQ(SetBlockingCallHook({}).pfn, nullptr);  // the run took its hook away
+    if (row.bMirror) {
+        // Nothing of the mirror is held open after the run.
+        EXPECT_EQ(umount2(m_tree.Path("mir").c_str(), 0), 0) << std::strerror(errno);
+    }
+}
+
+void MakeMixedTree(const CTempTree& tree) {
+    tree.MakeFile("a/deep/er/x", std::string(3 * kBlock + 5, 'y'));
+    tree.MakeFile("b/x", std::string(3 * kBlock + 5, 'y'));
+    tree.MakeFile("b/y", std::string(3 * kBlock + 5, 'z'));
+    tree.MakeFile("a/small", "twin");
+    tree.MakeFile("b/small", "twin");
+    tree.MakeHardLink("b/small", "b/small-link");
+    tree.MakeSymlink("../a/deep", "b/deep-link");
+    for (int i = 0; i < 6; ++i) tree.MakeFile("c/s" + std::to_string(i), std::string(10 + i, 'q'));
+}
+void MakeLongChain(const CTempTree& tree) {
+    MakeChain(tree, "chain", 40, 300);
+    std::string copyOf7(300, 'c');  // as MakeChain makes its eighth file
+    copyOf7[0] = 'H';
+    copyOf7[1] = copyOf7[2] = 'A';
+    tree.MakeFile("chain/copy", copyOf7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, SlowCallsTest,
+    ::testing::Values(SlowRow{"MixedTree", MakeMixedTree, {"a", "b", "c"}, 16, false},
+                      SlowRow{"MixedTreeWithHandlers", MakeMixedTree, {"a", "b", "c"}, 16, true},
+                      SlowRow{"LongChainIndexed", MakeLongChain, {"chain"}, 0, true},
+                      SlowRow{"LongChainPairByPair", MakeLongChain, {"chain"}, SIZE_MAX, false},
+                      SlowRow{"MixedTreeInAMirror", MakeMixedTree, {"mir/a", "mir/b", "mir/c"}, 16, true, true},
+                      SlowRow{"LongChainInAMirror", MakeLongChain, {"mir/chain"}, 0, false, true}),
+    RowName<SlowRow>);
+
+// An abort that comes in a pump ends the run without another call of the file layer
+// but the closing of what is open (two files at most): on slow storage each call left
+// would keep the user waiting. Nothing is reported unreadable on the way out. Tried at
+// pumps spread over the whole run: listing, opening, reading.
+TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
+    const SlowRow& row = GetParam();
+    row.make(m_tree);
+    CMount mirror;
+    if (row.bMirror) {
+        m_tree.MakeDir("mir");
+        if (!mirror.MountMirror(m_tree.Root(), m_tree.Path("mir"))) GTEST_SKIP() << mirror.Why();
+    }
+    CRunSetup setup;
+    setup.nPumpEvery = 1000000;
+    setup.nIndexFrom = row.nIndexFrom;
+    int nPumps = 0;
+    {
+        CSlowCalls slow;
+        bool bHooked = false;
+        WrapAtFirstEvent(setup, slow, bHooked);
+        setup.bPumpHook = true;
+        const CTranscript t = Run(row.paths, setup);
+        nPumps = Count(t.events, "pump");
+    }
+    ASSERT_GT(nPumps, 4);
+    for (const int nAt : {1, nPumps / 4, nPumps / 2, 3 * nPumps / 4, nPumps - 1}) {
+        CSlowCalls slow;
+        bool bHooked = false;
+        int nSeen = 0;
+        int nCallsAtAbort = -1;
+        WrapAtFirstEvent(setup, slow, bHooked);
+        setup.onEvent = [&, wrap = setup.onEvent](const Strings& events) {
+            wrap(events);
+            if (events.back() == "pump" && ++nSeen == nAt && !g_search.bAbort) {
+                g_search.bAbort = 1;
+                nCallsAtAbort = slow.nAll;
+            }
+        };
+        const CTranscript t = Run(row.paths, setup);
+        SCOPED_TRACE("abort at pump " + std::to_string(nAt));
+        ASSERT_GE(nCallsAtAbort, 0);
+        EXPECT_LE(slow.nAll - nCallsAtAbort, 2);
+        EXPECT_TRUE(t.unreadable.empty());
+        EXPECT_EQ(t.events.back(), "1:Search Aborted... ");
+    }
+}
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/blocking.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "tests/engine_tree.h"
@@ -33,6 +35,12 @@ class ReadFileTest : public ::testing::TestWithParam<ReadRow> {
 protected:
     CTempTree m_tree;
 };
+
+int OpenDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
 
 std::string Content(std::size_t n) {
     std::string s(n, '\0');
@@ -294,6 +302,123 @@ TEST(FindFile, BasicLevelLeavesOutOnlyWhatItSays) {
     if (!RunningAsRoot()) {
         EXPECT_EQ(standard["ro"].dwFileAttributes, FILE_ATTRIBUTE_READONLY);
     }
+}
+
+// Every call that can wait on storage ends with the blocking-call hook, so a search can
+// look at its clock after each one; the hook may clobber errno (a pump would), and the
+// caller still reads the error of its own call.
+struct HookRow {
+    std::string name;
+    std::function<BOOL(const CTempTree&)> run;  // the calls; TRUE when they succeeded
+    int nMinCalls;                              // the hook ran at least this often
+    DWORD dwError;                              // GetLastError() after a failure; 0: success
+};
+void PrintTo(const HookRow& row, std::ostream* os) { *os << row.name; }
+
+class BlockingHookTest : public ::testing::TestWithParam<HookRow> {
+protected:
+    void SetUp() override {
+        m_tree.MakeFile("d/a", "one");
+        m_tree.MakeFile("d/b", Content(3 * kBlock));
+        m_tree.MakeFile("d/c", "three");
+        m_previous = SetBlockingCallHook({&Count, nullptr, &m_nCalls});
+    }
+    void TearDown() override { SetBlockingCallHook(m_previous); }
+    static void Count(void* pCalls) {
+        ++*static_cast<int*>(pCalls);
+        errno = EBUSY;
+    }
+    CTempTree m_tree;
+    int m_nCalls = 0;
+    CBlockingCallHook m_previous;
+};
+
+TEST_P(BlockingHookTest, RunsAfterEachCallAndKeepsTheError) {
+    const HookRow& row = GetParam();
+    const BOOL bOk = row.run(m_tree);
+    const DWORD dwError = GetLastError();
+    EXPECT_GE(m_nCalls, row.nMinCalls);
+    EXPECT_EQ(bOk, row.dwError == 0);
+    if (row.dwError) {
+        EXPECT_EQ(dwError, row.dwError);
+    }
+}
+
+BOOL ListAll(const CTempTree& tree, const std::string& rel) {
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFileEx((tree.Path(rel) + "/*.*").c_str(), FindExInfoBasic, &fd);
+    if (h == INVALID_HANDLE_VALUE) return FALSE;
+    while (FindNextFile(h, &fd)) {
+    }
+    FindClose(h);
+    return TRUE;
+}
+
+BOOL ReadAll(const CTempTree& tree, const std::string& rel, std::uint64_t nSize) {
+    CReadFile file;
+    if (!file.Open(tree.Path(rel).c_str(), nSize, CFileId{})) return FALSE;
+    static char buffer[kBlock];
+    while (file.Read(buffer, kBlock) == kBlock) {
+    }
+    return TRUE;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocking, BlockingHookTest,
+    ::testing::Values(
+        // The folder opened, then each of five entries read and examined.
+        HookRow{"ListingOfFiveEntries", [](const CTempTree& t) { return ListAll(t, "d"); }, 1 + 2 * 5, 0},
+        HookRow{"ListingOfNoFolder", [](const CTempTree& t) { return ListAll(t, "none"); }, 1, ENOENT},
+        // Opened and examined, then four reads (the last one empty).
+        HookRow{"ReadingThreeBlocks", [](const CTempTree& t) { return ReadAll(t, "d/b", 3 * kBlock); }, 2 + 4, 0},
+        HookRow{"OpeningNoFile", [](const CTempTree& t) { return ReadAll(t, "d/none", 1); }, 1, ENOENT},
+        HookRow{"IdentityOfNoFile",
+                [](const CTempTree& t) {
+                    CFileId id;
+                    return GetFileIdentity(t.Path("d/none").c_str(), &id);
+                },
+                1, ENOENT},
+        HookRow{"StampOfAFile",
+                [](const CTempTree& t) {
+                    CFileStamp stamp;
+                    return GetFileStamp(t.Path("d/a").c_str(), &stamp);
+                },
+                1, 0}),
+    RowName<HookRow>);
+
+// A hook that cancels: the calls asked after it said so are not made and fail with
+// ECANCELED, while a file is still closed (on a thread of its own: nobody waits for it).
+TEST(BlockingHook, CancelledCallsAreNotMade) {
+    CTempTree tree;
+    tree.MakeFile("f", Content(3 * kBlock));
+    struct CState {
+        int nCalls = 0;
+        int nCancelAfter = 2;
+    } state;
+    const CBlockingCallHook previous = SetBlockingCallHook({[](void* p) { ++static_cast<CState*>(p)->nCalls; },
+                                                            [](void* p) {
+                                                                auto* s = static_cast<CState*>(p);
+                                                                return s->nCalls >= s->nCancelAfter;
+                                                            },
+                                                            &state});
+    const int nBefore = OpenDescriptors();
+    {
+        CReadFile file;
+        ASSERT_TRUE(file.Open(tree.Path("f").c_str(), 3 * kBlock, CFileId{}));  // open, examine
+        static char buffer[kBlock];
+        EXPECT_EQ(file.Read(buffer, kBlock), 0u);
+        EXPECT_TRUE(file.HadError());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ECANCELED));
+        EXPECT_EQ(state.nCalls, 2);
+    }
+    for (int i = 0; i < 500 && OpenDescriptors() != nBefore; ++i) usleep(10000);
+    EXPECT_EQ(OpenDescriptors(), nBefore);
+
+    WIN32_FIND_DATA fd;
+    EXPECT_EQ(FindFirstFileEx((tree.Root() + "/*.*").c_str(), FindExInfoBasic, &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ECANCELED));
+    EXPECT_EQ(state.nCalls, 2);
+    SetBlockingCallHook(previous);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <thread>
+
+#include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
+#include "platform/core/remotefolders.h"
 
 namespace {
 
@@ -28,7 +32,9 @@ void FillStamp(const struct stat& st, CFileStamp* pStamp) {
 BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileId& expectedId) {
     Close();
     // O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
-    m_nFd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A remote file is opened a name at a time below a kept folder (remotefolders.h).
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    m_nFd = expectedId.bRemote ? OpenUnderKeptFolder(path, kFlags) : Blocking([&] { return ::open(path, kFlags); });
     if (m_nFd < 0) return FALSE;
     // The name may lead elsewhere now (a link to another file, a FIFO): only the object
     // listed under it is read. The same examination gives the stamp later.
@@ -43,7 +49,8 @@ BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileI
         m_id.bRemote = expectedId.bRemote;
     } else {
         struct statfs fs;
-        m_id.bRemote = fstatfs(m_nFd, &fs) == 0 && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
+        m_id.bRemote = Blocking([&] { return fstatfs(m_nFd, &fs); }) == 0 &&
+                       IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
     }
     if (!S_ISREG(m_nMode) || (expectedId.bKnown && !m_id.SameAs(expectedId))) {
         const bool bFolder = S_ISDIR(m_nMode);
@@ -61,7 +68,7 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     auto* p = static_cast<unsigned char*>(pBuffer);
     std::size_t nDone = 0;
     while (nDone < nBytes) {
-        ssize_t n = ::read(m_nFd, p + nDone, nBytes - nDone);
+        const ssize_t n = Blocking([&] { return ::read(m_nFd, p + nDone, nBytes - nDone); });
         if (n > 0) {
             nDone += static_cast<std::size_t>(n);
             m_nOffset += static_cast<std::uint64_t>(n);
@@ -82,7 +89,8 @@ bool CReadFile::Examine() const {
     m_bExamined = true;
     struct statx stx;
     constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO;
-    if (m_nFd < 0 || statx(m_nFd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kWanted, &stx) != 0 ||
+    if (m_nFd < 0 ||
+        Blocking([&] { return statx(m_nFd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kWanted, &stx); }) != 0 ||
         (stx.stx_mask & kWanted) != kWanted) {
         return false;
     }
@@ -107,7 +115,16 @@ BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
 }
 
 void CReadFile::Close() {
-    if (m_nFd >= 0) ::close(m_nFd);
+    if (m_nFd >= 0) {
+        if (BlockingCallsCancelled()) {
+            // The work was called off: a remote close waits for a flush, and nobody
+            // needs to wait for it.
+            std::thread([nFd = m_nFd] { ::close(nFd); }).detach();
+        } else {
+            ::close(m_nFd);
+            AfterBlockingCall();  // a remote close waits for a flush
+        }
+    }
     m_nFd = -1;
     m_bError = false;
     m_bExamined = false;
@@ -121,7 +138,7 @@ void CReadFile::Close() {
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {
     *pStamp = CFileStamp{};
     struct stat st;
-    if (!path || stat(path, &st) != 0) return FALSE;
+    if (!path || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
     FillStamp(st, pStamp);
     return TRUE;
 }

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/blocking.h"
+#include "platform/core/remotefolders.h"
+
 namespace {
 
 struct CFindState {
@@ -51,7 +54,7 @@ void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
 bool IsEntryRemote(CFindState& state, int nDirFd, const char* name, dev_t nDevice) {
     if (!state.bFolderDeviceKnown) {
         struct stat st;
-        state.bFolderDeviceKnown = fstat(nDirFd, &st) == 0;
+        state.bFolderDeviceKnown = Blocking([&] { return fstat(nDirFd, &st); }) == 0;
         state.nFolderDevice = state.bFolderDeviceKnown ? st.st_dev : 0;
     }
     if (state.bFolderDeviceKnown && nDevice == state.nFolderDevice) return state.bFolderRemote;
@@ -60,11 +63,12 @@ bool IsEntryRemote(CFindState& state, int nDirFd, const char* name, dev_t nDevic
     }
     // O_PATH opens nothing on the file system itself, so nothing here can block.
     bool bRemote = false;
-    const int nFd = openat(nDirFd, name, O_PATH | O_CLOEXEC);
+    const int nFd = Blocking([&] { return openat(nDirFd, name, O_PATH | O_CLOEXEC); });
     if (nFd >= 0) {
         struct statfs fs;
         struct stat st;
-        if (fstatfs(nFd, &fs) == 0 && fstat(nFd, &st) == 0 && st.st_dev == nDevice) {
+        if (Blocking([&] { return fstatfs(nFd, &fs); }) == 0 && Blocking([&] { return fstat(nFd, &st); }) == 0 &&
+            st.st_dev == nDevice) {
             bRemote = IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
             state.otherDevices.emplace_back(nDevice, bRemote);
         }
@@ -91,12 +95,12 @@ bool Describe(CFindState& state, int nDirFd, const struct dirent* pEnt, WIN32_FI
     if (nLen >= sizeof pData->cFileName) return false;
     if (state.bBasic && IsDotOrDotDot(name)) return DescribeDotUnexamined(name, nLen, pData);
     struct stat st;
-    if (fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (Blocking([&] { return fstatat(nDirFd, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
         // In a folder that can be read but not searched (no x bit) nothing can be
         // examined, "." included: the whole folder fails, rather than each of its files
         // left out without a word. One file kept from view (a security module) is left out.
         struct stat stDot;
-        if (errno == EACCES && fstatat(nDirFd, ".", &stDot, 0) != 0 && errno == EACCES) {
+        if (errno == EACCES && Blocking([&] { return fstatat(nDirFd, ".", &stDot, 0); }) != 0 && errno == EACCES) {
             state.bFailed = true;
             errno = EACCES;
         }
@@ -105,7 +109,7 @@ bool Describe(CFindState& state, int nDirFd, const struct dirent* pEnt, WIN32_FI
     DWORD dwAttrs = 0;
     if (S_ISLNK(st.st_mode)) {
         dwAttrs |= FILE_ATTRIBUTE_REPARSE_POINT;
-        if (fstatat(nDirFd, name, &st, 0) != 0) return false;
+        if (Blocking([&] { return fstatat(nDirFd, name, &st, 0); }) != 0) return false;
     }
     if (S_ISDIR(st.st_mode)) {
         dwAttrs |= FILE_ATTRIBUTE_DIRECTORY;
@@ -113,7 +117,9 @@ bool Describe(CFindState& state, int nDirFd, const struct dirent* pEnt, WIN32_FI
         return false;
     }
     if (name[0] == '.' && !IsDotOrDotDot(name)) dwAttrs |= FILE_ATTRIBUTE_HIDDEN;
-    if (!state.bBasic && faccessat(nDirFd, name, W_OK, AT_EACCESS) != 0) dwAttrs |= FILE_ATTRIBUTE_READONLY;
+    if (!state.bBasic && Blocking([&] { return faccessat(nDirFd, name, W_OK, AT_EACCESS); }) != 0) {
+        dwAttrs |= FILE_ATTRIBUTE_READONLY;
+    }
 
     std::uint64_t nSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     pData->dwFileAttributes = dwAttrs;
@@ -209,10 +215,18 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
         strFolder.assign(1, pSep ? PATH_SEPARATOR : '.');
     }
 
-    DIR* pDir = opendir(strFolder.c_str());
-    if (!pDir) return INVALID_HANDLE_VALUE;
+    // Below a kept remote folder, opened a name at a time (remotefolders.h).
+    const int nDirFd = OpenUnderKeptFolder(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (nDirFd < 0) return INVALID_HANDLE_VALUE;
+    DIR* pDir = fdopendir(nDirFd);
+    if (!pDir) {
+        const int nError = errno;
+        close(nDirFd);
+        errno = nError;
+        return INVALID_HANDLE_VALUE;
+    }
     struct statfs fs;
-    const bool bTyped = fstatfs(dirfd(pDir), &fs) == 0;
+    const bool bTyped = Blocking([&] { return fstatfs(dirfd(pDir), &fs); }) == 0;
     if (bTyped && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
         closedir(pDir);
         errno = static_cast<int>(ERROR_PSEUDO_FILE_SYSTEM);
@@ -221,6 +235,9 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
     auto* pState = new CFindState;
     pState->pDir = pDir;
     pState->bFolderRemote = bTyped && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
+    if (pState->bFolderRemote) {
+        if (CRemoteFolders* pKept = CRemoteFolders::Current()) pKept->Keep(strFolder, nDirFd);
+    }
     pState->strNamePattern = pNamePattern;
     pState->bMatchAll = std::strcmp(pNamePattern, "*.*") == 0 || std::strcmp(pNamePattern, "*") == 0;
     pState->bBasic = level == FindExInfoBasic;
@@ -248,7 +265,7 @@ BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData) {
             errno = EACCES;
             return FALSE;
         }
-        struct dirent* pEnt = readdir(pState->pDir);
+        struct dirent* pEnt = Blocking([&] { return readdir(pState->pDir); });
         if (!pEnt) return FALSE;
         if (!Matches(*pState, pEnt->d_name)) continue;
         if (Describe(*pState, nDirFd, pEnt, pData)) return TRUE;
@@ -260,6 +277,7 @@ BOOL FindClose(HANDLE hFind) {
     if (!hFind || hFind == INVALID_HANDLE_VALUE) return FALSE;
     auto* pState = static_cast<CFindState*>(hFind);
     closedir(pState->pDir);
+    AfterBlockingCall();  // never cancelled
     delete pState;
     return TRUE;
 }
@@ -275,8 +293,11 @@ const char* GetSystemErrorText(DWORD dwError) {
 BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};
     struct stat st;
-    if (!path || stat(path, &st) != 0) return FALSE;
+    if (!path || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
     struct statfs fs;
-    FillIdentity(st, statfs(path, &fs) == 0 && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type)), pId);
+    FillIdentity(
+        st,
+        Blocking([&] { return statfs(path, &fs); }) == 0 && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type)),
+        pId);
     return TRUE;
 }

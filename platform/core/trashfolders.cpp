@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
 
 namespace {
@@ -79,12 +80,12 @@ bool IsMountTop(const std::string& path, const CFileId& id) {
     std::uint64_t nDevice = id.nDevice, nInode = id.nInode;
     struct stat st;
     if (!id.bKnown) {
-        if (stat(path.c_str(), &st) != 0) return false;
+        if (Blocking([&] { return stat(path.c_str(), &st); }) != 0) return false;
         nDevice = static_cast<std::uint32_t>(st.st_dev);
         nInode = st.st_ino;
     }
     const std::string up = path + (path.ends_with('/') ? ".." : "/..");
-    if (stat(up.c_str(), &st) != 0) return false;
+    if (Blocking([&] { return stat(up.c_str(), &st); }) != 0) return false;
     return static_cast<std::uint32_t>(st.st_dev) != nDevice || st.st_ino == nInode;
 }
 
@@ -106,7 +107,9 @@ bool IsHomeTrash(const std::string& path, const CHomeTrash& home) {
     if (home.strPath.empty()) return false;
     if (path == home.strPath) return true;
     struct stat st;
-    if (!home.id.bKnown || stat(path.c_str(), &st) != 0 || st.st_ino != home.id.nInode) return false;
+    if (!home.id.bKnown || Blocking([&] { return stat(path.c_str(), &st); }) != 0 || st.st_ino != home.id.nInode) {
+        return false;
+    }
     CFileId id;
     return GetFileIdentity(path.c_str(), &id) && id.SameAs(home.id);
 }
@@ -143,7 +146,7 @@ bool HasDotNames(std::string_view path) {
 
 // The real path, links and dots resolved; empty when it cannot be made.
 std::string RealPath(const char* path) {
-    char* pszReal = realpath(path, nullptr);
+    char* pszReal = Blocking([&] { return realpath(path, nullptr); });
     if (!pszReal) return {};
     std::string real(pszReal);
     free(pszReal);

@@ -1,0 +1,23 @@
+// The hook after calls that can block: one process-wide pointer pair, read on every call.
+#include "platform/core/blocking.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+CBlockingCallHook g_hook;
+
+}  // namespace
+
+CBlockingCallHook SetBlockingCallHook(CBlockingCallHook hook) { return std::exchange(g_hook, hook); }
+
+void AfterBlockingCall() {
+    if (!g_hook.pfn) return;
+    // The caller reads errno after the call that set it; a pump in the hook may not change it.
+    const int nSaved = errno;
+    g_hook.pfn(g_hook.pContext);
+    errno = nSaved;
+}
+
+bool BlockingCallsCancelled() { return g_hook.pfnCancelled && g_hook.pfnCancelled(g_hook.pContext); }

@@ -1,0 +1,117 @@
+// Kept folders: a map by path with a list for the order of use, so that a search that
+// wanders over a large remote tree keeps the folders it used last.
+#include "platform/core/remotefolders.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/blocking.h"
+
+namespace {
+
+CRemoteFolders* g_pCurrent = nullptr;
+
+// openat(nDirFd, name, nFlags) as two calls: finding the name, then opening what was
+// found. On a FUSE file system one open is a lookup, an open and often an examination,
+// each answered late; apart, the window answers between them. The second step reopens
+// through /proc; without /proc the open is made in one call.
+int OpenInTwoSteps(int nDirFd, const char* name, int nFlags) {
+    if (nFlags & O_PATH) return Blocking([&] { return openat(nDirFd, name, nFlags); });
+    const int nFound = Blocking([&] { return openat(nDirFd, name, O_PATH | O_CLOEXEC); });
+    if (nFound < 0) return -1;
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", nFound);
+    int nFd = Blocking([&] { return open(proc, nFlags); });
+    if (nFd < 0 && errno == ENOENT) nFd = Blocking([&] { return openat(nDirFd, name, nFlags); });
+    const int nError = errno;
+    close(nFound);
+    errno = nError;
+    return nFd;
+}
+
+}  // namespace
+
+CRemoteFolders::CRemoteFolders(std::size_t nKeep) : m_nKeep(nKeep < 2 ? 2 : nKeep), m_pPrevious(g_pCurrent) {
+    g_pCurrent = this;
+}
+
+CRemoteFolders::~CRemoteFolders() {
+    for (const auto& [path, kept] : m_byPath) close(kept.nFd);
+    g_pCurrent = m_pPrevious;
+}
+
+CRemoteFolders* CRemoteFolders::Current() { return g_pCurrent; }
+
+int CRemoteFolders::Find(const std::string& path) {
+    const auto it = m_byPath.find(path);
+    if (it == m_byPath.end()) return -1;
+    m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
+    return it->second.nFd;
+}
+
+void CRemoteFolders::Keep(std::string_view path, int nFd) {
+    std::string key(path);
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    if (key.empty() || Find(key) >= 0) return;
+    // O_PATH opens nothing on the file system: it costs no call there, and no handle.
+    const int nKept = openat(nFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (nKept < 0) return;
+    m_lru.push_front(key);
+    m_byPath.emplace(std::move(key), CKept{nKept, m_lru.begin()});
+    if (m_byPath.size() > m_nKeep) {
+        const auto oldest = m_byPath.find(m_lru.back());
+        close(oldest->second.nFd);
+        m_byPath.erase(oldest);
+        m_lru.pop_back();
+    }
+}
+
+int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
+    if (m_byPath.empty() || !path) return -2;
+    // The deepest kept folder on the path, looked for from the file's own folder upward.
+    std::string prefix(path);
+    std::size_t nRest = std::string::npos;
+    int nDirFd = -1;
+    for (std::size_t nSlash = prefix.rfind('/'); nSlash != std::string::npos && nSlash > 0;
+         nSlash = prefix.rfind('/', nSlash - 1)) {
+        prefix.resize(nSlash);
+        nDirFd = Find(prefix);
+        if (nDirFd >= 0) {
+            nRest = nSlash + 1;
+            break;
+        }
+    }
+    if (nDirFd < 0) return -2;
+
+    // One name at a time; the folders on the way are kept for the next file.
+    std::string walked = prefix;
+    const char* pName = path + nRest;
+    for (;;) {
+        const char* pSlash = std::strchr(pName, '/');
+        if (!pSlash) break;
+        const std::string name(pName, static_cast<std::size_t>(pSlash - pName));
+        pName = pSlash + 1;
+        if (name.empty() || name == ".") continue;
+        const int nNext = Blocking([&] { return openat(nDirFd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+        if (nNext < 0) return -1;
+        walked += '/';
+        walked += name;
+        Keep(walked, nNext);
+        close(nNext);
+        nDirFd = Find(walked);
+        if (nDirFd < 0) return -1;  // could not be kept: errno from that
+    }
+    return OpenInTwoSteps(nDirFd, *pName ? pName : ".", nFlags);
+}
+
+int OpenUnderKeptFolder(const char* path, int nFlags) {
+    if (CRemoteFolders* pFolders = CRemoteFolders::Current()) {
+        const int nFd = pFolders->OpenBelow(path, nFlags);
+        if (nFd != -2) return nFd;
+    }
+    return Blocking([&] { return open(path, nFlags); });
+}
