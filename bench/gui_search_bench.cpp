@@ -2,21 +2,33 @@
 // the status lines, the pump and the result list in the loop.
 //
 //   gui_search_bench TREE [ROUNDS]
+//   gui_search_bench --close-after MS TREE
 //
 // Prints, per round: "gui SECONDS CPUSECONDS ROWS FILES SAMESIZE DUPSETS DUPFILES" (the
 // counters as the engine left them), timed from the "Search" click to its return; the
 // processor time is the whole process's (all its threads) over the same stretch.
+//
+// With --close-after, the window's close box is used MS milliseconds into the search, as
+// a window manager does it: under X (xcb) another connection sends the window the
+// WM_DELETE_WINDOW message, elsewhere another thread queues a close event. Prints "close
+// MS": from the close to the end of the dialog, the search aborted on the way.
 #include <time.h>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/mainapp.h"
 #include "app/maindlg.h"
@@ -36,12 +48,45 @@ static double ProcessCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The close box of the window under X, from a connection of its own: what a window
+// manager sends when the user clicks it.
+static bool SendDeleteWindow(unsigned long nWindow) {
+    xcb_connection_t* pConn = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConn)) return false;
+    auto atom = [pConn](const char* name) {
+        xcb_intern_atom_reply_t* pReply = xcb_intern_atom_reply(
+            pConn, xcb_intern_atom(pConn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = pReply ? pReply->atom : XCB_ATOM_NONE;
+        std::free(pReply);
+        return a;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(nWindow);
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(pConn, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(pConn);
+    xcb_disconnect(pConn);
+    return true;
+}
+
 int main(int argc, char** argv) {
+    int nCloseAfterMs = -1;
+    if (argc > 2 && std::strcmp(argv[1], "--close-after") == 0) {
+        nCloseAfterMs = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fputs("usage: gui_search_bench TREE [ROUNDS]\n", stderr);
+        std::fputs("usage: gui_search_bench [--close-after MS] TREE [ROUNDS]\n", stderr);
         return 2;
     }
-    const int nRounds = argc > 2 ? std::atoi(argv[2]) : 1;
+    const int nRounds = nCloseAfterMs >= 0 ? 1 : argc > 2 ? std::atoi(argv[2]) : 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -61,7 +106,26 @@ int main(int argc, char** argv) {
     CMainDlg dlg;
     theApp.m_pMainWnd = &dlg;
     int nResult = 0;
+    std::thread closer;
+    std::atomic<Clock::rep> closedAt{0};
     QTimer::singleShot(0, [&] {
+        if (nCloseAfterMs >= 0) {
+            QWidget* pWindow = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible()) pWindow = w;
+            }
+            const bool bX = QGuiApplication::platformName() == QLatin1String("xcb");
+            const unsigned long nWindow = pWindow ? static_cast<unsigned long>(pWindow->winId()) : 0;
+            closer = std::thread([=, &closedAt] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(nCloseAfterMs));
+                closedAt = Clock::now().time_since_epoch().count();
+                if (bX) {
+                    SendDeleteWindow(nWindow);
+                } else if (pWindow) {
+                    QMetaObject::invokeMethod(pWindow, &QWidget::close, Qt::QueuedConnection);
+                }
+            });
+        }
         CWnd* pPaths = dlg.GetDlgItem(IDC_PATH_LIST);
         pPaths->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(HDropFromPaths({CString(argv[1])})));
         auto* pResults = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
@@ -80,5 +144,12 @@ int main(int argc, char** argv) {
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
+    if (closer.joinable()) {
+        const Clock::time_point tExit = Clock::now();
+        closer.join();
+        const Clock::time_point tClosed{Clock::duration(closedAt.load())};
+        std::printf("close %.1f\n", std::chrono::duration<double, std::milli>(tExit - tClosed).count());
+        nResult = 0;
+    }
     return nResult;
 }
