@@ -11,8 +11,9 @@
 // file's stamp, when handlers can change files). The grouping asks KnownToDiffer before
 // it compares a pair: known blocks that differ answer without reading. A reference whose
 // first block is known is opened only when the candidate's first block has the same
-// digest. Equal digests prove nothing: files are called identical only after a byte
-// comparison. A memo is trusted as long as no status update has run a handler since it
+// digest, and the candidate is read on against the reference's known digests until one
+// differs or they run out. Equal digests prove nothing: files are called identical only
+// after a byte comparison. A memo is trusted as long as no status update has run a handler since it
 // was checked; after one, the file's stamp is compared again before its digests are used.
 // Between blocks, and after every open and read once 30 ms have passed, the front is
 // asked to pump (CPumpPacer); a pump that ran a handler counts like such an update, and
@@ -215,6 +216,10 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
     CContentMemo* pLearnB = MemoForRead(pB, fileB);
 
+    // While the reference is not open, the candidate is read ahead against the digests
+    // known of the reference, as long as they hold (no handler ran since they were
+    // checked): a candidate that differs in a known block never has the reference read.
+    const std::uint32_t nHandlerUpdatesAtStart = HandlerUpdates();
     bool bEqual = true;
     std::uint32_t nTotal = 0;  // wraps like the listing's low half
     std::size_t nLenB = kBlock;
@@ -227,14 +232,34 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         std::uint64_t nDigestB = 0;
         bool bDigestB = false;
         if (!fileA.IsOpen()) {
-            // First block of the candidate against the reference's known one.
             nDigestB = DigestBlock(s_bufferB, nLenB);
             bDigestB = true;
             AppendDigest(pLearnB, nBlock, nDigestB);
-            if (nDigestB != pKnownA->nFirstDigest) return false;
+            if (nDigestB != pKnownA->Digest(nBlock)) return false;
+            const bool bMoreKnown = nBlock + 1 < pKnownA->nBlocks && nLenB == kBlock;
+            if (bMoreKnown && HandlerUpdates() == nHandlerUpdatesAtStart) {
+                Tick();
+                if (abortedInside()) return false;
+                continue;
+            }
+            // Equal digests prove nothing: both files are compared byte for byte, the
+            // candidate again from its start when it was read ahead.
             if (!OpenEntry(pA, fileA, nSize)) return unreadable();
             if (abortedInside() || oneFile()) return false;
             pLearnA = MemoForRead(pA, fileA);
+            if (nBlock > 0) {
+                if (!fileB.Rewind()) {
+                    readFailed(pB);
+                    return false;
+                }
+                nBlock = 0;
+                nLenB = fileB.Read(s_bufferB, kBlock);
+                if (fileB.HadError()) {
+                    readFailed(pB);
+                    pLearnB = nullptr;
+                }
+                bDigestB = false;
+            }
         }
         const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
         if (fileA.HadError()) {

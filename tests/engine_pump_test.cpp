@@ -747,3 +747,98 @@ TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The candidate read ahead of the reference ---------------------------------------------
+
+// The reference a/ref has been read to its end against b/other (which differs only in
+// its last bytes), so all its digests are known when c/cand comes. The candidate is then
+// read ahead against them: one that differs in a known block never has the reference
+// opened, which shows when the reference is taken away at the pair's "Comparing" line
+// (behind the memo's back: this front says its updates change nothing). Equal digests
+// prove nothing: an equal candidate is compared byte for byte, so a reference gone is
+// reported and no group is formed, and one still there groups with it.
+struct AheadRow {
+    std::string name;
+    std::size_t nChangedAt;  // the candidate differs from the reference at this byte; npos: equal
+    bool bTakeAway;          // a/ref is removed at "Comparing ref , cand"
+    Groups groups;
+    Strings unreadable;
+};
+void PrintTo(const AheadRow& row, std::ostream* os) { *os << row.name; }
+
+class CTrustingFront : public CHeadlessFront {
+public:
+    BOOL StatusUpdatesRunHandlers() override { return FALSE; }
+    BOOL SetStatus1(const CString& text) override {
+        CHeadlessFront::SetStatus1(text);
+        return FALSE;
+    }
+};
+
+class ReadAheadTest : public ::testing::TestWithParam<AheadRow> {
+protected:
+    static Strings ComparedTexts(const CHeadlessFront& front) {
+        Strings texts;
+        for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) {
+            const std::string text = status.strText.GetString();
+            if (text.rfind("Comparing ", 0) == 0) texts.push_back(text);
+        }
+        return texts;
+    }
+    void SetUp() override { g_search.Reset(); }
+    void TearDown() override { g_search.Reset(); }
+    CTempTree m_tree;
+};
+
+TEST_P(ReadAheadTest, ReferenceIsReadOnlyWhenItsDigestsAgree) {
+    const AheadRow& row = GetParam();
+    constexpr std::size_t kSize = 3 * kBlock + 10;
+    std::string content(kSize, 'r');
+    for (std::size_t i = 0; i < kSize; i += 4099) content[i] = static_cast<char>('a' + i % 23);
+    m_tree.MakeFile("a/ref", content);
+    std::string other = content;
+    other[kSize - 1] ^= 1;
+    m_tree.MakeFile("b/other", other);
+    std::string cand = content;
+    if (row.nChangedAt != std::string::npos) cand[row.nChangedAt] ^= 1;
+    m_tree.MakeFile("c/cand", cand);
+
+    CTrustingFront front;
+    // A later file goes right after the first of its size: ref, other, cand.
+    for (const char* rel : {"a", "c", "b"}) front.AddSearchPath(m_tree.Path(rel).c_str());
+    front.SetStatusHook([&](int, const CString& text) {
+        if (row.bTakeAway && std::string(text.GetString()) == "Comparing ref , cand") {
+            ASSERT_EQ(unlink(m_tree.Path("a/ref").c_str()), 0);
+        }
+    });
+    CSearchRun(front).OnSearch();
+    EXPECT_EQ(ComparedTexts(front), (Strings{"Comparing ref , other", "Comparing ref , cand"}));
+
+    Groups groups;
+    for (const CHeadlessFront::CRow& r : front.GetRows()) {
+        if (r.nTag == 0) {
+            groups.emplace_back();
+        } else {
+            groups.back().push_back(std::string(r.strText.GetString()).substr(m_tree.Root().size() + 1));
+        }
+    }
+    Strings unreadable;
+    for (const CHeadlessFront::CUnreadable& r : front.GetUnreadable()) {
+        unreadable.push_back(std::string(r.strPath.GetString()).substr(m_tree.Root().size() + 1));
+    }
+    EXPECT_EQ(groups, row.groups);
+    EXPECT_EQ(unreadable, row.unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compare, ReadAheadTest,
+    ::testing::Values(AheadRow{"DiffersInTheSecondBlock", kBlock + 7, true, {}, {}},
+                      AheadRow{"DiffersInTheLastBytes", 3 * kBlock + 2, true, {}, {}},
+                      AheadRow{"DiffersInTheFirstBlock", 5, true, {}, {}},
+                      AheadRow{"EqualAndTheReferenceThere", std::string::npos, false, {{"a/ref", "c/cand"}}, {}},
+                      AheadRow{"EqualButTheReferenceGone", std::string::npos, true, {}, {"a/ref"}}),
+    RowName<AheadRow>);
+
+}  // namespace

@@ -84,6 +84,17 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     return nDone;
 }
 
+BOOL CReadFile::Rewind() {
+    if (m_nFd < 0) {
+        errno = EBADF;
+        return FALSE;
+    }
+    if (Blocking([&] { return lseek(m_nFd, 0, SEEK_SET); }) != 0) return FALSE;
+    m_nOffset = 0;
+    m_bError = false;
+    return TRUE;
+}
+
 bool CReadFile::Examine() const {
     if (m_bExamined) return m_stamp.bKnown;
     m_bExamined = true;
