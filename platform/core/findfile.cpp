@@ -215,16 +215,23 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
         strFolder.assign(1, pSep ? PATH_SEPARATOR : '.');
     }
 
-    // Below a kept remote folder, opened a name at a time (remotefolders.h).
-    const int nDirFd = OpenUnderKeptFolder(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-    if (nDirFd < 0) return INVALID_HANDLE_VALUE;
-    DIR* pDir = fdopendir(nDirFd);
-    if (!pDir) {
-        const int nError = errno;
-        close(nDirFd);
-        errno = nError;
-        return INVALID_HANDLE_VALUE;
+    // Below a kept remote folder, opened a name at a time (remotefolders.h); else by its
+    // path, with opendir's own calls (fdopendir would add two a folder).
+    CRemoteFolders* pKept = CRemoteFolders::Current();
+    const int nKeptFd =
+        pKept ? pKept->OpenBelow(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC) : -2;
+    DIR* pDir = nullptr;
+    if (nKeptFd == -2) {
+        pDir = Blocking([&] { return opendir(strFolder.c_str()); });
+    } else if (nKeptFd >= 0) {
+        pDir = fdopendir(nKeptFd);
+        if (!pDir) {
+            const int nError = errno;
+            close(nKeptFd);
+            errno = nError;
+        }
     }
+    if (!pDir) return INVALID_HANDLE_VALUE;
     struct statfs fs;
     const bool bTyped = Blocking([&] { return fstatfs(dirfd(pDir), &fs); }) == 0;
     if (bTyped && IsPseudoFileSystem(static_cast<unsigned long>(fs.f_type))) {
@@ -235,9 +242,7 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
     auto* pState = new CFindState;
     pState->pDir = pDir;
     pState->bFolderRemote = bTyped && IsRemoteFileSystem(static_cast<unsigned long>(fs.f_type));
-    if (pState->bFolderRemote) {
-        if (CRemoteFolders* pKept = CRemoteFolders::Current()) pKept->Keep(strFolder, nDirFd);
-    }
+    if (pState->bFolderRemote && pKept) pKept->Keep(strFolder, dirfd(pDir));
     pState->strNamePattern = pNamePattern;
     pState->bMatchAll = std::strcmp(pNamePattern, "*.*") == 0 || std::strcmp(pNamePattern, "*") == 0;
     pState->bBasic = level == FindExInfoBasic;
