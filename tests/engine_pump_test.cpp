@@ -619,6 +619,16 @@ protected:
         p->nMost = std::max(p->nMost, ++p->nSincePoint);
         if (p->pacer.pfn) p->pacer.pfn(p->pacer.pContext);
     }
+    // The row's tree, and on mir a FUSE mirror of it when the row asks for one: there the
+    // folders are kept during the run, and files below them opened a name at a time.
+    void MakeRowTree() {
+        GetParam().make(m_tree);
+        if (!GetParam().bMirror) return;
+        m_tree.MakeDir("mir");
+        if (!m_mirror.MountMirror(m_tree.Root(), m_tree.Path("mir"))) GTEST_SKIP() << m_mirror.Why();
+    }
+    CMount m_mirror;  // unmounted before the tree goes
+
     static bool SlowCancelled(void* pContext) {
         auto* p = static_cast<CSlowCalls*>(pContext);
         return p->pacer.pfnCancelled && p->pacer.pfnCancelled(p->pacer.pContext);
@@ -639,14 +649,8 @@ protected:
 
 TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
     const SlowRow& row = GetParam();
-    row.make(m_tree);
-    CMount mirror;
-    if (row.bMirror) {
-        // A FUSE file system: its folders are kept during the run, and files below them
-        // opened a name at a time.
-        m_tree.MakeDir("mir");
-        if (!mirror.MountMirror(m_tree.Root(), m_tree.Path("mir"))) GTEST_SKIP() << mirror.Why();
-    }
+    MakeRowTree();
+    if (IsSkipped()) return;
     CRunSetup fast;
     fast.nPumpEvery = 1000000;
     fast.nIndexFrom = row.nIndexFrom;
@@ -668,6 +672,7 @@ TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
     if (row.bMirror) {
         // Nothing of the mirror is held open after the run.
         EXPECT_EQ(umount2(m_tree.Path("mir").c_str(), 0), 0) << std::strerror(errno);
+        m_mirror.Unmount();
     }
 }
 
@@ -700,17 +705,13 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<SlowRow>);
 
 // An abort that comes in a pump ends the run without another call of the file layer
-// but the closing of what is open (two files at most): on slow storage each call left
-// would keep the user waiting. Nothing is reported unreadable on the way out. Tried at
+// but the closing of a listing (files close on a thread of their own): on slow storage
+// each call left would keep the user waiting. Nothing is reported unreadable on the way out. Tried at
 // pumps spread over the whole run: listing, opening, reading.
 TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
     const SlowRow& row = GetParam();
-    row.make(m_tree);
-    CMount mirror;
-    if (row.bMirror) {
-        m_tree.MakeDir("mir");
-        if (!mirror.MountMirror(m_tree.Root(), m_tree.Path("mir"))) GTEST_SKIP() << mirror.Why();
-    }
+    MakeRowTree();
+    if (IsSkipped()) return;
     CRunSetup setup;
     setup.nPumpEvery = 1000000;
     setup.nIndexFrom = row.nIndexFrom;
@@ -740,7 +741,7 @@ TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
         const CTranscript t = Run(row.paths, setup);
         SCOPED_TRACE("abort at pump " + std::to_string(nAt));
         ASSERT_GE(nCallsAtAbort, 0);
-        EXPECT_LE(slow.nAll - nCallsAtAbort, 2);
+        EXPECT_LE(slow.nAll - nCallsAtAbort, 1);
         EXPECT_TRUE(t.unreadable.empty());
         EXPECT_EQ(t.events.back(), "1:Search Aborted... ");
     }
