@@ -656,6 +656,17 @@ TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
     fast.nIndexFrom = row.nIndexFrom;
     fast.bStatusHook = row.bHandlers;
     const CTranscript expected = Run(row.paths, fast);
+    if (row.bMirror) {
+        // Through the mirror (folders kept, names opened one at a time) as on the disk.
+        Strings sourcePaths;
+        for (const std::string& path : row.paths) sourcePaths.push_back(path.substr(4));
+        Groups onDisk = Run(sourcePaths, fast).groups;
+        for (auto& group : onDisk) {
+            for (std::string& path : group) path = "mir/" + path;
+        }
+        EXPECT_EQ(expected.groups, onDisk);
+        EXPECT_FALSE(onDisk.empty());
+    }
 
     CSlowCalls slow;
     bool bHooked = false;
@@ -686,6 +697,15 @@ void MakeMixedTree(const CTempTree& tree) {
     tree.MakeSymlink("../a/deep", "b/deep-link");
     for (int i = 0; i < 6; ++i) tree.MakeFile("c/s" + std::to_string(i), std::string(10 + i, 'q'));
 }
+// Names as bytes: a newline, bytes that are no UTF-8, a leading dash, spaces, dots; a
+// hidden name (".x") is passed over.
+void MakeOddNames(const CTempTree& tree) {
+    const std::string content(kBlock + 3, 'o');
+    tree.MakeFile("odd/line\nbreak/\xff\xfe name", content);
+    tree.MakeFile("odd/-dash/a..b.", content);
+    tree.MakeFile("odd/ spaced /.x", std::string(kBlock + 3, 'p'));
+    tree.MakeFile("odd/ spaced /x", std::string(kBlock + 3, 'p'));
+}
 void MakeLongChain(const CTempTree& tree) {
     MakeChain(tree, "chain", 40, 300);
     std::string copyOf7(300, 'c');  // as MakeChain makes its eighth file
@@ -701,7 +721,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowRow{"LongChainIndexed", MakeLongChain, {"chain"}, 0, true},
                       SlowRow{"LongChainPairByPair", MakeLongChain, {"chain"}, SIZE_MAX, false},
                       SlowRow{"MixedTreeInAMirror", MakeMixedTree, {"mir/a", "mir/b", "mir/c"}, 16, true, true},
-                      SlowRow{"LongChainInAMirror", MakeLongChain, {"mir/chain"}, 0, false, true}),
+                      SlowRow{"LongChainInAMirror", MakeLongChain, {"mir/chain"}, 0, false, true},
+                      SlowRow{"OddNamesInAMirror", MakeOddNames, {"mir/odd"}, 16, true, true}),
     RowName<SlowRow>);
 
 // An abort that comes in a pump ends the run without another call of the file layer
