@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "app/mainapp.h"
+#include "bench/bench_window.h"
 #include "app/maindlg.h"
 #include "lists/resultlistctrl.h"
 #include "lists/transfer.h"
@@ -40,23 +41,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool bCheck = std::strcmp(argv[2], "check") == 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseBenchPlatform();
     QApplication app(argc, argv);
-
     QTemporaryDir config;
-    if (!config.isValid() || !QDir().mkpath(config.filePath("Quorvel Software/Pixtrove"))) return 1;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    SetShellExecuteHook([](const CString&, const CString&, int) { return INT_PTR(42); });
     int nKeptBoxes = 0;
-    SetMessageBoxHook([&](const CString& text, UINT nType, const CString&) {
-        if (nType == MB_OK) {
-            ++nKeptBoxes;
-            std::fprintf(stderr, "box: %.200s\n", text.GetString());
-        }
-        return nType == MB_YESNO ? IDYES : IDOK;
-    });
-    RegisterTwinfindResources();
-    AfxSetAppTitle("twinfind");
+    const bool bPrepared =
+        config.isValid() && PrepareBenchWindow(config.path(), [&](const CString& text, UINT nType, const CString&) {
+            if (nType == MB_OK) {
+                ++nKeptBoxes;
+                std::fprintf(stderr, "box: %.200s\n", text.GetString());
+            }
+            return nType == MB_YESNO ? IDYES : IDOK;
+        });
+    if (!bPrepared) return 1;
 
     CMainDlg dlg;
     theApp.m_pMainWnd = &dlg;

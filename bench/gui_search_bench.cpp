@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include "app/mainapp.h"
+#include "bench/bench_window.h"
 #include "app/maindlg.h"
 #include "engine/search_state.h"
 #include "platform/window/listctrl.h"
@@ -87,21 +88,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int nRounds = nCloseAfterMs >= 0 ? 1 : argc > 2 ? std::atoi(argv[2]) : 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseBenchPlatform();
     QApplication app(argc, argv);
-
-    // A configuration folder of its own where the maker's other product is installed,
-    // so no Welcome dialog waits for a person.
     QTemporaryDir config;
-    if (!config.isValid() || !QDir().mkpath(config.filePath("Quorvel Software/Pixtrove"))) return 1;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    SetShellExecuteHook([](const CString&, const CString&, int) { return INT_PTR(42); });
-    SetMessageBoxHook([](const CString& text, UINT, const CString&) {
-        std::fprintf(stderr, "box: %s\n", text.GetString());
-        return IDOK;
-    });
-    RegisterTwinfindResources();
-    AfxSetAppTitle("twinfind");
+    if (!config.isValid() || !PrepareBenchWindow(config.path())) return 1;
 
     CMainDlg dlg;
     theApp.m_pMainWnd = &dlg;

@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include "app/mainapp.h"
+#include "bench/bench_window.h"
 #include "app/maindlg.h"
 #include "lists/resultlistctrl.h"
 #include "platform/shell/shellapi.h"
@@ -169,20 +170,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // A configuration folder of its own where the maker's other product is installed, so
-    // no Welcome dialog waits for a person; the search runs on an empty folder.
+    // The search runs on an empty folder.
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !QDir().mkpath(scratch.filePath("config/Quorvel Software/Pixtrove")) ||
+    if (!scratch.isValid() || !PrepareBenchWindow(scratch.filePath("config")) ||
         !QDir().mkpath(scratch.filePath("empty")))
         return 1;
-    qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toLocal8Bit());
-    SetShellExecuteHook([](const CString&, const CString&, int) { return INT_PTR(42); });
-    SetMessageBoxHook([](const CString& text, UINT, const CString&) {
-        std::fprintf(stderr, "box: %s\n", text.GetString());
-        return IDOK;
-    });
-    RegisterTwinfindResources();
-    AfxSetAppTitle("twinfind");
 
     CMainDlg dlg;
     theApp.m_pMainWnd = &dlg;
