@@ -59,9 +59,12 @@ void CRemoteFolders::Keep(std::string_view path, int nFd) {
     if (key.empty() || Find(key) >= 0) return;
     // O_PATH opens nothing on the file system: it costs no call there, and no handle.
     const int nKept = openat(nFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (nKept < 0) return;
+    if (nKept >= 0) Adopt(std::move(key), nKept);
+}
+
+void CRemoteFolders::Adopt(std::string key, int nFd) {
     m_lru.push_front(key);
-    m_byPath.emplace(std::move(key), CKept{nKept, m_lru.begin()});
+    m_byPath.emplace(std::move(key), CKept{nFd, m_lru.begin()});
     if (m_byPath.size() > m_nKeep) {
         const auto oldest = m_byPath.find(m_lru.back());
         close(oldest->second.nFd);
@@ -100,10 +103,14 @@ int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
         if (nNext < 0) return -1;
         walked += '/';
         walked += name;
-        Keep(walked, nNext);
-        close(nNext);
-        nDirFd = Find(walked);
-        if (nDirFd < 0) return -1;  // could not be kept: errno from that
+        // Already an O_PATH folder: kept as it is. A walk through ".." may meet a kept one.
+        if (const int nKnown = Find(walked); nKnown >= 0) {
+            close(nNext);
+            nDirFd = nKnown;
+        } else {
+            Adopt(walked, nNext);
+            nDirFd = nNext;
+        }
     }
     return OpenInTwoSteps(nDirFd, *pName ? pName : ".", nFlags);
 }

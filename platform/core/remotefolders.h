@@ -40,6 +40,8 @@ private:
         int nFd;
         std::list<std::string>::iterator lru;
     };
+    // Keeps nFd (taken over: closed here if it cannot be kept) under key, not kept yet.
+    void Adopt(std::string key, int nFd);
     // The kept folder's descriptor, made the newest; -1 when not kept.
     int Find(const std::string& path);
 
