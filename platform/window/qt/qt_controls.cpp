@@ -42,6 +42,14 @@ bool CaptionFits(const QAbstractButton* w, const QStyleOptionButton& opt, QStyle
     const QRect room = w->style()->subElementRect(contents, &opt, w);
     return room.contains(QFontMetrics(font, w).boundingRect(room, nFlags | Qt::TextShowMnemonic, opt.text));
 }
+
+// A push button or check box drawn by its style, its caption in face.
+void DrawInFace(QAbstractButton* w, QStyleOptionButton opt, const QFont& face, QStyle::ControlElement element) {
+    QStylePainter p(w);
+    p.setFont(face);
+    opt.fontMetrics = QFontMetrics(face, w);
+    p.drawControl(element, opt);
+}
 }  // namespace
 
 CButtonWidget::CButtonWidget(QWidget* pParent)
@@ -59,13 +67,9 @@ QFont CButtonWidget::DisplayFont() const {
 }
 
 void CButtonWidget::paintEvent(QPaintEvent*) {
-    QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const QFont face = DisplayFont();
-    p.setFont(face);
-    opt.fontMetrics = QFontMetrics(face, this);
-    p.drawControl(QStyle::CE_PushButton, opt);
+    DrawInFace(this, opt, DisplayFont(), QStyle::CE_PushButton);
 }
 
 void CButtonWidget::keyPressEvent(QKeyEvent* e) {
@@ -92,13 +96,9 @@ QFont CCheckWidget::DisplayFont() const {
 }
 
 void CCheckWidget::paintEvent(QPaintEvent*) {
-    QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const QFont face = DisplayFont();
-    p.setFont(face);
-    opt.fontMetrics = QFontMetrics(face, this);
-    p.drawControl(QStyle::CE_CheckBox, opt);
+    DrawInFace(this, opt, DisplayFont(), QStyle::CE_CheckBox);
 }
 
 CStaticWidget::CStaticWidget(QWidget* pParent)
