@@ -124,7 +124,12 @@ QFont CStaticWidget::DisplayFont() const {
     // A one-line static of the main window's layout is 12 pixels high: a whole line of the
     // face, descenders included, must fit.
     if (!IsOneLine() || height() <= 0) return font();
-    return Fitted(font(), [this](const QFont& f) { return qCeil(QFontMetricsF(f, this).height()) <= height(); });
+    const QString text = DisplayText();
+    const int flags = AlignmentFlags();
+    return Fitted(font(), [&](const QFont& f) {
+        const QFontMetricsF fm(f, this);
+        return qCeil(std::max(fm.height(), fm.boundingRect(QRectF(rect()), flags, text).height())) <= height();
+    });
 }
 
 int CStaticWidget::AlignmentFlags() const {
