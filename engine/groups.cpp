@@ -5,8 +5,8 @@
 // Within a chain every entry in turn is the reference and is compared with each later
 // entry not yet grouped; a match is listed and leaves the chain at once, so it is never
 // compared again. One file is listed once, under the first of its names met (a name is
-// a hard link, a symbolic link, or the file seen through a mirror view: CFileId::SameAs):
-// else deleting all but one row of a group could delete every copy. So a candidate of
+// a hard link or a symbolic link: CFileId::SameAs): else deleting all but one row of a
+// group could delete every copy. So a candidate of
 // the identity of a file already in the group is passed over, and once the group is
 // complete the other names of its files leave the chain, lest they form a group of the
 // same files again; in a long chain they are found through the chain's inodes, so that
@@ -154,14 +154,18 @@ void CGrouper::PassOfReference(std::size_t r) {
 }
 
 void CGrouper::ListInGroup(CFileEntry* pRef, CFileEntry* pCand, bool bFirst) {
+    // Every row of a group is seen against one version of the reference; a reference
+    // that changed between two of its pairs leaves the later rows unseen.
+    if (bFirst) m_refSeen = m_comparer.SeenA();
+    const bool bRefAsBefore = m_comparer.SeenA().SameAs(m_refSeen);
     if (bFirst) {
         ++g_search.nDuplicateSets;
         m_front.AppendHeaderRow();
-        m_front.AppendFileRow(pRef->GetFullPath());
+        m_front.AppendFileRow(pRef->GetFullPath(), m_refSeen);
         m_members.Add(pRef->m_id);
     }
     ++g_search.nDuplicateFiles;
-    m_front.AppendFileRow(pCand->GetFullPath());
+    m_front.AppendFileRow(pCand->GetFullPath(), bRefAsBefore ? m_comparer.SeenB() : CFileSeen{});
     m_members.Add(pCand->m_id);
 
     CString counts;

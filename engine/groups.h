@@ -16,8 +16,8 @@
 
 struct CFileEntry;
 
-// The identities of the files of the group being formed. SameAs is no equivalence, so
-// they are kept by inode, and a candidate is tried against each member of its inode.
+// The identities of the files of the group being formed, by inode, so that the chain's
+// other names of them are found by inode too.
 class CGroupMembers {
 public:
     void Add(const CFileId& id) {
@@ -70,6 +70,7 @@ private:
     CChainIndex m_index;
     std::size_t m_nChainIndexFrom = 16;
     CGroupMembers m_members;  // of the files in the group being formed
+    CFileSeen m_refSeen;      // the reference as its group's first pair saw it
     // (inode, position) of the chain's entries of known identity, sorted; made at the
     // first group of a long chain.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_byInode;

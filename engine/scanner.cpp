@@ -80,7 +80,7 @@ DWORD CVisitedFolders::FailureOf(const CString& path, const CFileId& id) const {
     for (const CFailure& failure : m_failures) {
         const bool bSameText = failure.strPath == text;
         if (bSameText && failure.bNamed) return 0;  // named under this very text already
-        if (!dwError && (bSameText || failure.id.SameObjectAs(id))) dwError = failure.dwError;
+        if (!dwError && (bSameText || failure.id.SameAs(id))) dwError = failure.dwError;
     }
     return dwError;
 }

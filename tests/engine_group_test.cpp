@@ -359,9 +359,10 @@ TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
 }
 
 // A FUSE mirror view of a folder (bindfs, on mir) shows each file of src under a device
-// of its own with the file's inode, size and times: the file and its view are one file,
-// never a group, while a real copy still groups with either. src/x/a and src/y/b hold the
-// same bytes, copy/c too; src/z/d is of another size. Root only, with bindfs installed.
+// of its own: the system gives the view another identity, so the file and its view are
+// compared and listed like two copies (a Delete proves on disk which copy stays), and a
+// real copy groups with both. src/x/a and src/y/b hold the same bytes, copy/c too;
+// src/z/d is of another size. Root only, with bindfs installed.
 struct MirrorRow {
     std::string name;
     Strings paths;
@@ -376,7 +377,7 @@ protected:
     CMount m_mount;
 };
 
-TEST_P(MirrorTest, ViewIsNoCopy) {
+TEST_P(MirrorTest, ViewIsListedLikeACopy) {
     const MirrorRow& row = GetParam();
     m_tree.MakeFile("src/x/a", "same bytes");
     m_tree.MakeFile("src/z/d", "of another size");
@@ -399,24 +400,36 @@ TEST_P(MirrorTest, ViewIsNoCopy) {
 INSTANTIATE_TEST_SUITE_P(
     Grouping, MirrorTest,
     ::testing::Values(
-        // a and its view are of one size, yet never opened against each other.
-        MirrorRow{"FolderAndItsMirror", {"src", "mir"}, {}, {}}, MirrorRow{"MirrorFirst", {"mir", "src"}, {}, {}},
-        MirrorRow{"FolderAndTheMirrorOfItsParent", {"src/x", "mir"}, {}, {}},
-        // Found as a, view of b, view of a, b: the chain reads a, b, view of a, view of b.
+        MirrorRow{"FolderAndItsMirror",
+                  {"src", "mir"},
+                  {{"src/z/d", "mir/z/d"}, {"src/x/a", "mir/x/a"}},
+                  {"Comparing d , d", "Comparing a , a"}},
+        MirrorRow{"MirrorFirst",
+                  {"mir", "src"},
+                  {{"mir/z/d", "src/z/d"}, {"mir/x/a", "src/x/a"}},
+                  {"Comparing d , d", "Comparing a , a"}},
+        MirrorRow{"FolderAndTheMirrorOfItsParent", {"src/x", "mir"}, {{"src/x/a", "mir/x/a"}}, {"Comparing a , a"}},
+        // Found as a, view of b, view of a, b: one group of all four, a the reference.
         MirrorRow{"TwoCopiesAndTheirViews",
                   {"src/x", "mir/y", "mir/x", "src/y"},
-                  {{"src/x/a", "src/y/b"}},
-                  {"Comparing a , b"},
+                  {{"src/x/a", "src/y/b", "mir/x/a", "mir/y/b"}},
+                  {"Comparing a , b", "Comparing a , a", "Comparing a , b"},
                   true},
-        MirrorRow{
-            "ViewsFirst", {"mir/x", "src/y", "src/x", "mir/y"}, {{"mir/x/a", "mir/y/b"}}, {"Comparing a , b"}, true},
+        MirrorRow{"ViewsFirst",
+                  {"mir/x", "src/y", "src/x", "mir/y"},
+                  {{"mir/x/a", "mir/y/b", "src/x/a", "src/y/b"}},
+                  {"Comparing a , b", "Comparing a , a", "Comparing a , b"},
+                  true},
         // A copy outside the mirrored folder: found as a, view of a, c.
-        MirrorRow{
-            "CopyOutsideTheMirror", {"src/x", "mir/x", "copy"}, {{"src/x/a", "copy/c"}}, {"Comparing a , c"}, true},
+        MirrorRow{"CopyOutsideTheMirror",
+                  {"src/x", "mir/x", "copy"},
+                  {{"src/x/a", "copy/c", "mir/x/a"}},
+                  {"Comparing a , c", "Comparing a , a"},
+                  true},
         MirrorRow{"CopyOutsideTheMirrorViewFirst",
                   {"mir/x", "src/x", "copy"},
-                  {{"mir/x/a", "copy/c"}},
-                  {"Comparing a , c"},
+                  {{"mir/x/a", "copy/c", "src/x/a"}},
+                  {"Comparing a , c", "Comparing a , a"},
                   true}),
     RowName<MirrorRow>);
 

@@ -377,9 +377,9 @@ TEST(FileIdentity, OneFolderUnderSeveralTexts) {
     EXPECT_FALSE(plain.SameAs(parent));
 }
 
-// The rule for one identity, on identities made by hand: one object (device and
-// inode), or one file seen through a mirror view (the same inode on another device, at
-// least one side remote, the same size and the same times to the nanosecond).
+// The rule for one identity, on identities made by hand: one object, the same device
+// and inode. A mirror view (the same inode, size and times on another device, remote)
+// is not taken for the file: views number and time their files as they like.
 CFileId Id(std::uint32_t nDevice, std::uint64_t nInode, bool bRemote, std::uint64_t nSize = 100,
            std::int64_t nModified = 1700000000123456789, std::int64_t nChanged = 1700000001987654321) {
     CFileId id;
@@ -415,62 +415,57 @@ TEST_P(SameAsTest, TellsOneFileFromTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileIdentity, SameAsTest,
-    ::testing::Values(
-        SameAsRow{"SameDeviceAndInode", Id(2049, 77, false), Id(2049, 77, false), true},
-        // A file written since it was listed is still that file.
-        SameAsRow{"SameDeviceAndInodeOtherSizeAndTimes", Id(2049, 77, false), Id(2049, 77, false, 5, 1, 2), true},
-        SameAsRow{"OtherInode", Id(2049, 77, false), Id(2049, 78, false), false},
-        SameAsRow{"MirrorOnFuse", Id(2049, 77, false), Id(52, 77, true), true},
-        SameAsRow{"MirrorOfAMirror", Id(52, 77, true), Id(53, 77, true), true},
-        SameAsRow{"SameValuesNeitherRemote", Id(2049, 77, false), Id(2050, 77, false), false},
-        SameAsRow{"ModifiedOneNanosecondApart", Id(2049, 77, false), Id(52, 77, true, 100, 1700000000123456790), false},
-        SameAsRow{"ChangedOneNanosecondApart", Id(2049, 77, false),
-                  Id(52, 77, true, 100, 1700000000123456789, 1700000001987654320), false},
-        SameAsRow{"OtherSize", Id(2049, 77, false), Id(52, 77, true, 101), false},
-        SameAsRow{"OtherInodeOnFuse", Id(2049, 77, false), Id(52, 78, true), false},
-        SameAsRow{"UnknownSide", Id(2049, 77, false), CFileId{}, false},
-        SameAsRow{"UnknownBesideItsMirror", Id(2049, 77, false),
-                  [] {
-                      CFileId id = Id(52, 77, true);
-                      id.bKnown = false;
-                      return id;
-                  }(),
-                  false}),
+    ::testing::Values(SameAsRow{"SameDeviceAndInode", Id(2049, 77, false), Id(2049, 77, false), true},
+                      // A file written since it was listed is still that file.
+                      SameAsRow{"SameDeviceAndInodeOtherSizeAndTimes", Id(2049, 77, false),
+                                Id(2049, 77, false, 5, 1, 2), true},
+                      SameAsRow{"OtherInode", Id(2049, 77, false), Id(2049, 78, false), false},
+                      SameAsRow{"SameInodeSizeAndTimesOnAMirror", Id(2049, 77, false), Id(52, 77, true), false},
+                      SameAsRow{"MirrorOfAMirror", Id(52, 77, true), Id(53, 77, true), false},
+                      SameAsRow{"SameValuesNeitherRemote", Id(2049, 77, false), Id(2050, 77, false), false},
+                      SameAsRow{"OtherInodeOnFuse", Id(2049, 77, false), Id(52, 78, true), false},
+                      SameAsRow{"UnknownSide", Id(2049, 77, false), CFileId{}, false},
+                      SameAsRow{"UnknownBesideItsMirror", Id(2049, 77, false),
+                                [] {
+                                    CFileId id = Id(52, 77, true);
+                                    id.bKnown = false;
+                                    return id;
+                                }(),
+                                false}),
     RowName<SameAsRow>);
 
-// A bindfs mirror of a folder shows each file under a device of its own: the paths
-// still give one identity, as the listing and GetFileIdentity see them, while a copy
-// and the same name of another file stay apart. Root only, with bindfs installed.
+// A bindfs mirror of a folder shows each file under a device of its own: the view is
+// another identity than the file, as the listing, GetFileIdentity and an open file see
+// it, and the view's file system is known to be remote. Root only, with bindfs installed.
 class MirrorIdentityTest : public ::testing::Test {
 protected:
     CTempTree m_tree;
     CMount m_mount;
 };
 
-TEST_F(MirrorIdentityTest, ViewAndFileAreOne) {
+TEST_F(MirrorIdentityTest, ViewIsAnotherIdentity) {
     m_tree.MakeFile("src/a", "one content");
-    m_tree.MakeFile("src/b", "one content");
     m_tree.MakeDir("mir");
     if (!m_mount.MountMirror(m_tree.Path("src"), m_tree.Path("mir"))) GTEST_SKIP() << m_mount.Why();
-    CFileId a, viewA, viewB;
+    CFileId a, viewA, viewAgain;
     ASSERT_TRUE(GetFileIdentity(m_tree.Path("src/a").c_str(), &a));
     ASSERT_TRUE(GetFileIdentity(m_tree.Path("mir/a").c_str(), &viewA));
-    ASSERT_TRUE(GetFileIdentity(m_tree.Path("mir/b").c_str(), &viewB));
+    ASSERT_TRUE(GetFileIdentity(m_tree.Path("mir/a").c_str(), &viewAgain));
     EXPECT_FALSE(a.bRemote);
     EXPECT_TRUE(viewA.bRemote);
     ASSERT_NE(a.nDevice, viewA.nDevice) << "bindfs showed the file under its own device";
-    EXPECT_TRUE(a.SameAs(viewA));
-    EXPECT_FALSE(a.SameAs(viewB));
+    EXPECT_FALSE(a.SameAs(viewA));
+    EXPECT_TRUE(viewA.SameAs(viewAgain));
     auto listed = List(m_tree.Path("mir") + "/*.*");
     EXPECT_TRUE(listed["a"].id.bRemote);
-    EXPECT_TRUE(listed["a"].id.SameAs(a));
-    EXPECT_FALSE(listed["b"].id.SameAs(a));
+    EXPECT_TRUE(listed["a"].id.SameAs(viewA));
+    EXPECT_FALSE(listed["a"].id.SameAs(a));
     EXPECT_EQ(listed["a"].id.nSize, 11u);
     // An open file, with no listing to say which device is remote, asks itself.
     CReadFile file;
     ASSERT_TRUE(file.Open(m_tree.Path("mir/a").c_str(), 11, CFileId{}));
     EXPECT_TRUE(file.GetId().bRemote);
-    EXPECT_TRUE(file.GetId().SameAs(a));
+    EXPECT_TRUE(file.GetId().SameAs(viewA));
 }
 
 TEST(FileIdentity, UnknownNeverMatches) {
