@@ -159,7 +159,7 @@ void CMainDlg::OnClear() {
     GetDlgItem(IDC_STATUS1)->SetWindowText("Reset");
     GetDlgItem(IDC_STATUS2)->SetWindowText("Reset");
     m_listPaths.DeleteAllItems();
-    m_listResults.DeleteAllItems();
+    m_listResults.DeleteAllRows();
 }
 
 void CMainDlg::OnAbout() {
@@ -234,10 +234,10 @@ int CMainDlg::GetSearchPathCount() { return m_listPaths.GetItemCount(); }
 
 CString CMainDlg::GetSearchPath(int nIndex) { return m_listPaths.GetItemText(nIndex, 0); }
 
-void CMainDlg::DeleteAllResultRows() { m_listResults.DeleteAllItems(); }
+void CMainDlg::DeleteAllResultRows() { m_listResults.DeleteAllRows(); }
 
 void CMainDlg::AutoSelectResults() { m_listResults.AutoSelect(); }
 
 void CMainDlg::AppendHeaderRow() { m_listResults.AppendHeaderRow(); }
 
-void CMainDlg::AppendFileRow(const CString& path) { m_listResults.AppendFileRow(path); }
+void CMainDlg::AppendFileRow(const CString& path, const CFileSeen& seen) { m_listResults.AppendFileRow(path, seen); }

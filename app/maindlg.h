@@ -36,7 +36,7 @@ public:
     void DeleteAllResultRows() override;
     void AutoSelectResults() override;
     void AppendHeaderRow() override;
-    void AppendFileRow(const CString& path) override;
+    void AppendFileRow(const CString& path, const CFileSeen& seen) override;
     CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 

@@ -96,7 +96,7 @@ public:
         m_bGroupOpen = true;
         m_bFirstOfGroup = true;
     }
-    void AppendFileRow(const CString& path) override {
+    void AppendFileRow(const CString& path, const CFileSeen& /*seen*/) override {
         if (m_bFirstOfGroup) {
             m_bFirstOfGroup = false;
             BeginGroup(path);

@@ -287,6 +287,10 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     }
     // Also catches a file whose length changed since it was listed.
     if (nTotal != static_cast<std::uint32_t>(pA->GetSize().nLow)) bEqual = false;
+    if (bEqual) {
+        m_seenA = fileA.GetSeen();
+        m_seenB = fileB.GetSeen();
+    }
     return bEqual;
 }
 

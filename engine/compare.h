@@ -42,6 +42,9 @@ public:
 
     // pA is the reference, pB the candidate; true when the files are identical.
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
+    // After CompareFiles said identical: each file as it was opened for that comparison.
+    const CFileSeen& SeenA() const { return m_seenA; }
+    const CFileSeen& SeenB() const { return m_seenB; }
 
     // True when what was read of both files before proves that they differ. Asked for
     // every pair of a chain, so the usual answer (first blocks that differ, both known
@@ -103,4 +106,6 @@ private:
     // again before use.
     std::uint32_t m_nStatusHandlerUpdates = 0;
     std::string m_path;  // the full path of the file being opened or examined
+    CFileSeen m_seenA;
+    CFileSeen m_seenB;
 };

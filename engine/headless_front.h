@@ -18,6 +18,7 @@ public:
         CString strText;
         int nImage = 0;
         int nTag = 0;
+        CFileSeen seen;  // of a file row
     };
     struct CStatus {
         int nLine = 0;  // 1 or 2
@@ -50,8 +51,8 @@ public:
     CString GetSearchPath(int nIndex) override { return m_searchPaths.at(static_cast<size_t>(nIndex)); }
     void DeleteAllResultRows() override { m_rows.clear(); }
     void AutoSelectResults() override { ++m_nAutoSelectCount; }
-    void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0}); }
-    void AppendFileRow(const CString& path) override { m_rows.push_back({path, 1, 1}); }
+    void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0, {}}); }
+    void AppendFileRow(const CString& path, const CFileSeen& seen) override { m_rows.push_back({path, 1, 1, seen}); }
     void ReportUnreadable(const CString& path, DWORD dwError) override { m_unreadable.push_back({path, dwError}); }
     // Only the hooks run anything inside an update or a pump.
     BOOL StatusUpdatesRunHandlers() override { return m_statusHook || m_pumpHook ? TRUE : FALSE; }

@@ -2,6 +2,7 @@
 // program, a headless recorder in tests and the CLI. The engine calls nothing else.
 #pragma once
 #include "platform/core/cstring.h"
+#include "platform/core/fileread.h"
 #include "platform/core/wintypes.h"
 
 struct CFileEntry;
@@ -33,8 +34,12 @@ public:
     // The result list. Rows are only ever appended at the current end.
     virtual void DeleteAllResultRows() = 0;
     virtual void AutoSelectResults() = 0;
-    virtual void AppendHeaderRow() = 0;                   // "", image 0, tag 0
-    virtual void AppendFileRow(const CString& path) = 0;  // path, image 1, tag 1
+    virtual void AppendHeaderRow() = 0;  // "", image 0, tag 0
+    // path, image 1, tag 1. seen: the file as the comparison that listed it saw it, at
+    // the same version of its group's first file as every other row of the group was
+    // seen at; unknown when that cannot be said. A Delete needs not read again two files
+    // of one group that are both still as seen.
+    virtual void AppendFileRow(const CString& path, const CFileSeen& seen) = 0;
 
     // A folder that could not be listed or searched (a search path that does not exist
     // or is no folder included), a search path that is not searched because it lies on

@@ -160,6 +160,21 @@ void CResultListCtrl::AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag) {
     SetItemData(nIndex, dwTag);
 }
 
+void CResultListCtrl::AppendFileRow(LPCTSTR lpszPath, const CFileSeen& seen) {
+    AppendRow(lpszPath, 1, TAG_FILE);
+    if (seen.Known()) m_seen[lpszPath] = seen;
+}
+
+void CResultListCtrl::DeleteAllRows() {
+    DeleteAllItems();
+    m_seen.clear();
+}
+
+CFileSeen CResultListCtrl::SeenOf(const CString& path) const {
+    const auto it = m_seen.find(std::string(path.GetString(), static_cast<std::size_t>(path.GetLength())));
+    return it == m_seen.end() ? CFileSeen{} : it->second;
+}
+
 void CResultListCtrl::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     const NMLISTVIEW* pNMLV = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     // A row the list view deselected by itself loses its highlight too, so it no longer

@@ -14,8 +14,11 @@
 // messages.
 #pragma once
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/fileread.h"
 #include "platform/window/listctrl.h"
 
 constexpr UINT LVIS_MARKED = LVIS_SELECTED | LVIS_DROPHILITED;
@@ -39,7 +42,8 @@ public:
     // A file row whose group lost its header to a removal while the search still added
     // to it gets a new header row first.
     void AppendHeaderRow() { AppendRow("", 0, TAG_HEADER); }
-    void AppendFileRow(LPCTSTR lpszPath) { AppendRow(lpszPath, 1, TAG_FILE); }
+    // seen: the file as the search saw it (fileread.h), for SeenOf.
+    void AppendFileRow(LPCTSTR lpszPath, const CFileSeen& seen = {});
     // Any text, image and tag; the search appends only the two rows above.
     void AppendRow(LPCTSTR lpszText, int nImage, DWORD_PTR dwTag);
 
@@ -51,6 +55,11 @@ public:
     // and the header rows of the groups that leaves empty; other selected rows stay,
     // still selected.
     void RemoveSelectedTaken(const std::vector<CString>& takenPaths);
+
+    // Every row goes, and what the search saw with them.
+    void DeleteAllRows();
+    // What the search saw of the file at path when it listed it; unknown when nothing.
+    CFileSeen SeenOf(const CString& path) const;
 
 protected:
     void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
@@ -65,6 +74,8 @@ private:
     // The last group's header went with its file rows; rows the search appends next
     // belong to that group, not to the one above.
     bool m_bLastHeaderRemoved = false;
+    // By path: a file is listed once in a search.
+    std::unordered_map<std::string, CFileSeen> m_seen;
 };
 
 void FreeSelectedFileList(char* pList);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fileread.h"
+#include "platform/core/findfile.h"
 #include "tests/as_user.h"
 #include "tests/engine_fixture.h"
 #include "tests/engine_mounts.h"
@@ -432,6 +434,56 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Comparing a , c", "Comparing a , a"},
                   true}),
     RowName<MirrorRow>);
+
+// Each file row carries the file as the comparison that listed it saw it, so a Delete
+// needs not read again two files of a group both still as seen. The reference is
+// rewritten (same bytes, new times) before the group's second pair: rows seen against
+// its older version are told apart from those seen against the newer.
+struct SeenRow {
+    std::string name;
+    bool bRewriteReference;
+    std::vector<bool> known;  // per row of the one group: seen as the file is now
+};
+void PrintTo(const SeenRow& row, std::ostream* os) { *os << row.name; }
+
+class SeenTest : public EngineTest, public ::testing::WithParamInterface<SeenRow> {};
+
+TEST_P(SeenTest, RowsCarryTheFileAsCompared) {
+    const SeenRow& row = GetParam();
+    m_tree.MakeFile("d/a", "same bytes");
+    m_tree.MakeFile("d/b", "same bytes");
+    m_tree.MakeFile("d/c", "same bytes");
+    int nPairs = 0;
+    m_front.SetStatusHook([&](int nLine, const CString& text) {
+        const std::string t = Relative(text);
+        if (nLine != 1 || t.rfind("Comparing ", 0) != 0 || ++nPairs != 2 || !row.bRewriteReference) return;
+        usleep(10000);  // a time the coarse clock tells from the first write
+        m_tree.MakeFile("d/" + t.substr(10, t.find(" , ") - 10), "same bytes");  // the reference
+    });
+    Search({"d"});
+    Groups groups = RowGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    std::sort(groups[0].begin(), groups[0].end());
+    ASSERT_EQ(groups[0], (Strings{"d/a", "d/b", "d/c"}));
+    std::vector<bool> known;
+    for (const CHeadlessFront::CRow& r : m_front.GetRows()) {
+        if (r.nTag != 1) continue;
+        CFileSeen now;
+        ASSERT_TRUE(GetFileIdentity(r.strText, &now.id));
+        ASSERT_TRUE(GetFileStamp(r.strText, &now.stamp));
+        known.push_back(r.seen.SameAs(now));
+        if (!r.seen.Known()) continue;
+        EXPECT_EQ(r.seen.stamp.nSize, 10u);
+    }
+    EXPECT_EQ(known, row.known);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grouping, SeenTest,
+                         ::testing::Values(SeenRow{"Untouched", false, {true, true, true}},
+                                           // The reference is seen as first compared, the
+                                           // second candidate against its newer version.
+                                           SeenRow{"ReferenceRewrittenBetweenPairs", true, {false, true, false}}),
+                         RowName<SeenRow>);
 
 // Files of 4 GiB or more are compared like any other, with no box: two sparse 5 GiB
 // files are grouped, a third that differs in its last byte is not.

@@ -125,6 +125,15 @@ BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
     return pStamp->bKnown ? TRUE : FALSE;
 }
 
+CFileSeen CReadFile::GetSeen() const {
+    CFileSeen seen;
+    if (Examine()) {
+        seen.id = m_id;
+        seen.stamp = m_stamp;
+    }
+    return seen;
+}
+
 void CReadFile::Close() {
     if (m_nFd >= 0) {
         if (BlockingCallsCancelled()) {

@@ -23,6 +23,17 @@ struct CFileStamp {
     }
 };
 
+// What a reader saw of a file: its identity and stamp, examined together when it was
+// opened. Two files seen identical stay so while both are still seen as they were.
+struct CFileSeen {
+    CFileId id;
+    CFileStamp stamp;
+
+    bool Known() const noexcept { return id.bKnown && stamp.bKnown; }
+    // The same file, unchanged: unknown matches nothing.
+    bool SameAs(const CFileSeen& other) const noexcept { return id.SameAs(other.id) && stamp.SameAs(other.stamp); }
+};
+
 // One file open for reading, closed by Close or the destructor. Opening never blocks,
 // even on a FIFO that took a listed file's place. The caller says what it expects (the
 // listing's size and identity): a short read that reaches the size is taken as the end
@@ -53,6 +64,8 @@ public:
     // The open file's stamp, from the examination Open made (one system call serves the
     // type, the identity and the stamp); FALSE (and an unknown stamp) when not open.
     BOOL GetStamp(CFileStamp* pStamp) const;
+    // The identity and stamp together; unknown when not open.
+    CFileSeen GetSeen() const;
     void Close();
 
 private:
