@@ -2,6 +2,7 @@
 #include "engine/headless_front.h"
 
 #include "engine/file_entry.h"
+#include "platform/core/blocking.h"
 
 CHeadlessFront::~CHeadlessFront() {
     ReleaseEntries(m_pSizeRoot);
@@ -12,6 +13,8 @@ BOOL CHeadlessFront::RecordStatus(int nLine, const CString& text) {
     (nLine == 1 ? m_strStatus1 : m_strStatus2) = text;
     if (m_bKeepStatusHistory) m_statusHistory.push_back({nLine, text});
     if (!m_statusHook) return FALSE;
+    // The hooks stand for a window's handlers: their calls are not the search's.
+    const CBlockingCallsSuspended handlersOwnCalls;
     m_statusHook(nLine, text);
     return TRUE;
 }
@@ -23,6 +26,7 @@ BOOL CHeadlessFront::SetStatus2(const CString& text) { return RecordStatus(2, te
 BOOL CHeadlessFront::PumpMessages() {
     ++m_nPumps;
     if (!m_pumpHook) return FALSE;
+    const CBlockingCallsSuspended handlersOwnCalls;
     m_pumpHook();
     return TRUE;
 }

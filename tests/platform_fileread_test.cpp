@@ -421,4 +421,37 @@ TEST(BlockingHook, CancelledCallsAreNotMade) {
     SetBlockingCallHook(previous);
 }
 
+// A pump's handlers make calls of their own: inside a suspension the hook neither runs
+// nor cancels, the nesting counts, and a hook set meanwhile stays once it ends.
+TEST(BlockingHook, SuspendedScopesNeitherRunNorCancel) {
+    CTempTree tree;
+    tree.MakeFile("f", "bytes");
+    struct CState {
+        int nCalls = 0;
+        bool bCancel = true;
+    } state, other;
+    const CBlockingCallHook hook{[](void* p) { ++static_cast<CState*>(p)->nCalls; },
+                                 [](void* p) { return static_cast<CState*>(p)->bCancel; }, &state};
+    const CBlockingCallHook previous = SetBlockingCallHook(hook);
+    CFileStamp stamp;
+    EXPECT_FALSE(GetFileStamp(tree.Path("f").c_str(), &stamp));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ECANCELED));
+    {
+        const CBlockingCallsSuspended outer;
+        {
+            const CBlockingCallsSuspended inner;
+            EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));
+        }
+        EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));
+        EXPECT_EQ(state.nCalls, 0);
+        other.bCancel = false;
+        SetBlockingCallHook({hook.pfn, hook.pfnCancelled, &other});
+        EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));
+        EXPECT_EQ(other.nCalls, 0);
+    }
+    EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));
+    EXPECT_EQ(other.nCalls, 1);
+    SetBlockingCallHook(previous);
+}
+
 }  // namespace

@@ -7,17 +7,22 @@
 namespace {
 
 CBlockingCallHook g_hook;
+int g_nSuspended = 0;
 
 }  // namespace
 
 CBlockingCallHook SetBlockingCallHook(CBlockingCallHook hook) { return std::exchange(g_hook, hook); }
 
+CBlockingCallsSuspended::CBlockingCallsSuspended() { ++g_nSuspended; }
+
+CBlockingCallsSuspended::~CBlockingCallsSuspended() { --g_nSuspended; }
+
 void AfterBlockingCall() {
-    if (!g_hook.pfn) return;
+    if (!g_hook.pfn || g_nSuspended) return;
     // The caller reads errno after the call that set it; a pump in the hook may not change it.
     const int nSaved = errno;
     g_hook.pfn(g_hook.pContext);
     errno = nSaved;
 }
 
-bool BlockingCallsCancelled() { return g_hook.pfnCancelled && g_hook.pfnCancelled(g_hook.pContext); }
+bool BlockingCallsCancelled() { return g_hook.pfnCancelled && !g_nSuspended && g_hook.pfnCancelled(g_hook.pContext); }

@@ -24,6 +24,18 @@ struct CBlockingCallHook {
 // Installs hook and returns the one it replaces; {} removes it.
 CBlockingCallHook SetBlockingCallHook(CBlockingCallHook hook);
 
+// For its lifetime the hook neither runs nor cancels (the hook stays installed, and one
+// set meanwhile stays too): a pump dispatches handlers (a Delete, a drop) whose calls
+// are theirs, never the search's, so the search's pacing must not pump again inside
+// them nor its abort fail them. Scopes nest.
+class CBlockingCallsSuspended {
+public:
+    CBlockingCallsSuspended();
+    ~CBlockingCallsSuspended();
+    CBlockingCallsSuspended(const CBlockingCallsSuspended&) = delete;
+    CBlockingCallsSuspended& operator=(const CBlockingCallsSuspended&) = delete;
+};
+
 // Called by this layer after each call that can block.
 void AfterBlockingCall();
 // Whether the hook cancels the calls still to be made.

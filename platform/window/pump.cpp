@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "platform/core/blocking.h"
 #include "platform/core/pacing.h"
 #include "platform/window/qt/qt_wndglue.h"
 
@@ -122,7 +123,10 @@ bool PumpWaitingMessages() {
     InstallNoDialogKeys();
     const unsigned long nBefore = g_nHandlerDispatches;
     ++g_nPumpDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        const CBlockingCallsSuspended handlersOwnCalls;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     --g_nPumpDepth;
     // Counted across the dispatch: a pump nested in a handler must not hide that one ran.
     return g_nHandlerDispatches != nBefore;
