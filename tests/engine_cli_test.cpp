@@ -298,8 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                ERunAs::kTester, kDataHome},
         CliRow{"MountTrashBelowAPath", WithTrashedCopy("m/.Trash-0"), "p1 p2 m", 0, "p1/a\np2/b\n\n", "", "",
                ERunAs::kTester, kDataHome, {{"tmpfs", "m"}}},
-        CliRow{"TrashNameOffAMountTopIsSearched", WithTrashedCopy("p3/.Trash-1000"), "p1 p2 p3", 0,
-               "p1/a\np3/.Trash-1000/files/c\np2/b\n\n", "", "", ERunAs::kTester, kDataHome},
+        CliRow{"TrashShapeOffAMountTopBelowAPath", WithTrashedCopy("p3/.Trash-1000"), "p1 p2 p3", 0, "p1/a\np2/b\n\n",
+               "", "", ERunAs::kTester, kDataHome},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

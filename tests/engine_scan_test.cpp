@@ -359,15 +359,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    1,
                                    {},
                                    "data"},
-                      TrashScanRow{"TrashNamesNotAtAMountTopAreSearched",
+                      // Off a mount's top a trash is told by its shape, files and info side by
+                      // side (a trash made through a view of the folder): a name alone is none.
+                      TrashScanRow{"TrashShapesOffAMountTopAreNotSearched",
                                    [](const CTempTree& t) {
                                        Trashed(t, "top/.Trash-1000");
-                                       t.MakeFile("top/.Trash/1000/files/k", "kept");
+                                       Trashed(t, "top/.Trash/1000");
+                                       Trashed(t, "top/old/Trash");
+                                   },
+                                   {"top"},
+                                   {"Scanning top", "Scanning top/.Trash", "Scanning top/keep", "Scanning top/old"},
+                                   1},
+                      TrashScanRow{"TrashNamesWithoutTheShapeAreSearched",
+                                   [](const CTempTree& t) {
+                                       t.MakeFile("top/.Trash-1000/files/k", "kept");
+                                       t.MakeFile("top/.Trash/1000/info/k.trashinfo", "[Trash Info]\n");
+                                       t.MakeFile("top/Trash/k", "kept");
                                    },
                                    {"top"},
                                    {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000",
-                                    "Scanning top/.Trash-1000/files", "Scanning top/.Trash-1000/info",
-                                    "Scanning top/.Trash/1000", "Scanning top/.Trash/1000/files", "Scanning top/keep"},
+                                    "Scanning top/.Trash-1000/files", "Scanning top/.Trash/1000",
+                                    "Scanning top/.Trash/1000/info", "Scanning top/Trash", "Scanning top/keep"},
                                    4},
                       TrashScanRow{"TrashAtAMountTop",
                                    [](const CTempTree& t) {

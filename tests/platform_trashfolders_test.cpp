@@ -3,6 +3,7 @@
 // trash folders at the top of a mount, which the test makes on a tmpfs of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -68,6 +69,15 @@ auto With(std::function<void(const CTempTree&)> first, std::function<void(const 
         then(t);
     };
 }
+// Folders of a trash's shape: files/a and info/a.trashinfo in each.
+auto Shaped(std::vector<std::string> rels) {
+    return [rels](const CTempTree& t) {
+        for (const std::string& rel : rels) {
+            t.MakeFile(rel + "/files/a", "thrown away");
+            t.MakeFile(rel + "/info/a.trashinfo", "[Trash Info]\n");
+        }
+    };
+}
 auto Dirs(std::vector<std::string> rels) {
     return [rels](const CTempTree& t) {
         for (const std::string& rel : rels) t.MakeFile(rel + "/files/a", "thrown away");
@@ -86,10 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
         TrashRow{"DataHomeItself", DataTrash, "data", false, false},
         TrashRow{"HomeTrashWithoutDataHome", HomeTrash, "home/.local/share/Trash/files/a", false, true, ""},
         TrashRow{"HomeTrashFolderWithoutDataHome", HomeTrash, "home/.local/share/Trash", true, true, ""},
-        // The XDG base directory standard ignores a relative path: the home's trash counts.
-        TrashRow{"RelativeDataHomeIgnored", HomeTrash, "data/Trash", false, false, "=data"},
-        TrashRow{"RelativeDataHomeFallsBackToHome", HomeTrash, "home/.local/share/Trash", true, true, "=data"},
+        // As GLib takes it, a relative XDG_DATA_HOME is one from the working folder, which
+        // is not the tree: the tree's data/Trash is an ordinary folder then.
+        TrashRow{"RelativeDataHomeIsNotTheTrees", HomeTrash, "data/Trash", false, false, "=data"},
         TrashRow{"DataHomeWinsOverHome", HomeTrash, "home/.local/share/Trash", false, false},
+        // The trash of the home as another environment places it still has a trash's shape.
+        TrashRow{"HomeTrashOfAnotherEnvironment", Shaped({"home/.local/share/Trash"}),
+                 "home/.local/share/Trash/files/a", false, true},
+        // Off a mount's top, a trash is told by its shape: files and info side by side in a
+        // folder of a trash's name (one made through a view of the folder lies there).
+        TrashRow{"UserTrashShapeNotAtMountTop", Shaped({".Trash-1000"}), ".Trash-1000", true, true},
+        TrashRow{"UserFolderOfAdminTrashShapeNotAtMountTop", Shaped({".Trash/1000"}), ".Trash/1000", true, true},
+        TrashRow{"AdminTrashNotAtMountTopHoldsTheShape", Shaped({".Trash/1000"}), ".Trash", false, false},
+        TrashRow{"TrashShapeAnywhere", Shaped({"x/y/Trash"}), "x/y/Trash/files/a", false, true},
+        TrashRow{"ShapeUnderAnotherName", Shaped({"x/Bin", "x/1000"}), "x/Bin/files/a", false, false},
+        TrashRow{"DigitsOutsideAnAdminTrash", Shaped({"x/1000"}), "x/1000", false, false},
         // A link to the trash is the trash (identity); a path through a link into it is
         // in it (the real path).
         TrashRow{"LinkToTheTrash", With(DataTrash, [](const CTempTree& t) { t.MakeSymlink("data/Trash", "link"); }),
@@ -117,6 +138,30 @@ INSTANTIATE_TEST_SUITE_P(
             With(Dirs({"mnt/.Trash-1000"}), [](const CTempTree& t) { t.MakeSymlink("../mnt/.Trash-1000", "docs/t"); }),
             "docs/t/files/a", false, true, "data", true}),
     RowName<TrashRow>);
+
+// A relative XDG_DATA_HOME is taken from the working folder, as GLib takes it; an empty
+// one is no data home at all.
+TEST(TrashFolders, RelativeDataHomeFromTheWorkingFolder) {
+    CTempTree tree;
+    CScopedEnvironment env;
+    tree.MakeDir("rel/Trash");
+    tree.MakeDir("home/.local/share/Trash");
+    char* pszOld = getcwd(nullptr, 0);
+    ASSERT_NE(pszOld, nullptr);
+    ASSERT_EQ(chdir(tree.Root().c_str()), 0);
+    env.Set("HOME", tree.Path("home"));
+    env.Set("XDG_DATA_HOME", "rel");
+    EXPECT_EQ(UserTrashPath(), "rel/Trash");
+    EXPECT_TRUE(IsTrashFolder(tree.Path("rel/Trash").c_str()));
+    env.Set("XDG_DATA_HOME", "");
+    EXPECT_EQ(UserTrashPath(), tree.Path("home") + "/.local/share/Trash");
+    EXPECT_TRUE(IsTrashFolder(tree.Path("home/.local/share/Trash").c_str()));
+    env.Set("XDG_DATA_HOME", std::nullopt);
+    env.Set("HOME", "");
+    EXPECT_EQ(UserTrashPath(), ".local/share/Trash");
+    EXPECT_EQ(chdir(pszOld), 0);
+    free(pszOld);
+}
 
 // The environment is read at every question: a test that moves the trash is believed.
 TEST(TrashFolders, EnvironmentReadWhenAsked) {

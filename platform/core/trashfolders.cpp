@@ -1,6 +1,8 @@
 // Trash folders over stat, statfs and realpath. The user's trash comes from the
-// environment (the password database when HOME is not set); a mount's top is found as
-// the freedesktop.org trash standard has it, by the device of the folder above.
+// environment as GLib reads it (the password database when HOME is not set); a mount's
+// top is found as the freedesktop.org trash standard has it, by the device of the folder
+// above. A trash's own shape (files and info side by side) makes any folder of a trash's
+// name one, wherever it lies.
 #include "platform/core/trashfolders.h"
 
 #include <pwd.h>
@@ -28,33 +30,51 @@ std::string Tidy(std::string_view path) {
     return out;
 }
 
-// XDG_DATA_HOME when it is an absolute path (the XDG base directory standard ignores
-// any other), else ~/.local/share. Empty when no home is known.
+// The user's trash, tidy and absolute (a relative folder taken from the working folder);
+// empty when nothing names it.
 std::string HomeTrashPath() {
-    const char* pszData = getenv("XDG_DATA_HOME");
-    if (pszData && pszData[0] == '/') return Tidy(std::string(pszData) + "/Trash");
-    std::string home;
-    if (const char* pszHome = getenv("HOME"); pszHome && pszHome[0]) {
-        home = pszHome;
-    } else {
-        struct passwd pw;
-        struct passwd* pFound = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &pFound) == 0 && pFound && pw.pw_dir && pw.pw_dir[0]) {
-            home = pw.pw_dir;
-        }
+    std::string trash = UserTrashPath();
+    if (trash.empty()) return trash;
+    if (trash[0] != '/') {
+        char* pszCwd = getcwd(nullptr, 0);
+        if (!pszCwd) return {};
+        trash = std::string(pszCwd) + "/" + trash;
+        free(pszCwd);
     }
-    return home.empty() ? std::string() : Tidy(home + "/.local/share/Trash");
+    return Tidy(trash);
 }
 
-bool IsTrashName(std::string_view name) {
-    constexpr std::string_view kTrash = ".Trash";
-    if (name == kTrash) return true;
-    if (name.size() < kTrash.size() + 2 || name.substr(0, kTrash.size() + 1) != ".Trash-") return false;
-    for (char c : name.substr(kTrash.size() + 1)) {
+bool IsDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+// ".Trash" or ".Trash-" and digits: the names of a mount's trash folders.
+bool IsMountTrashName(std::string_view name) {
+    constexpr std::string_view kTrash = ".Trash";
+    if (name == kTrash) return true;
+    return name.size() > kTrash.size() + 1 && name.substr(0, kTrash.size() + 1) == ".Trash-" &&
+           IsDigits(name.substr(kTrash.size() + 1));
+}
+
+// The folder at path holds a folder named name (itself, not a link to one).
+bool HoldsFolder(const std::string& path, const char* name) {
+    const std::string sub = path + (path.ends_with('/') ? "" : "/") + name;
+    struct stat st;
+    return Blocking([&] { return lstat(sub.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder at path, of the last name given and below a folder named parentName, has a
+// trash's shape: "Trash", ".Trash" or ".Trash-" and digits (or a user's folder of digits
+// in a ".Trash") holding both "files" and "info". A trash made through a view of a folder
+// lies inside the folder seen without the view, and a user's trash stays one when the
+// environment names another.
+bool IsShapedTrash(const std::string& path, std::string_view name, std::string_view parentName) {
+    const bool bNamed = name == "Trash" || IsMountTrashName(name) || (IsDigits(name) && parentName == ".Trash");
+    return bNamed && HoldsFolder(path, "files") && HoldsFolder(path, "info");
 }
 
 // A tidy path's last name and the text of its parent: "a/b" gives "a" and "b", "b"
@@ -115,9 +135,10 @@ bool IsHomeTrash(const std::string& path, const CHomeTrash& home) {
 }
 
 bool IsTrashFolderAt(const std::string& path, const CHomeTrash& home) {
-    std::string parent;
+    std::string parent, grandparent;
     const std::string_view name = LastName(path, &parent);
-    if (IsTrashName(name) && IsMountTop(parent, CFileId{})) return true;
+    if (IsMountTrashName(name) && IsMountTop(parent, CFileId{})) return true;
+    if (IsShapedTrash(path, name, LastName(parent, &grandparent))) return true;
     return IsHomeTrash(path, home);
 }
 
@@ -165,6 +186,24 @@ bool IsInTrash(const char* path, const CHomeTrash& home) {
 
 }  // namespace
 
+std::string UserTrashPath() {
+    // As GLib takes the user's data folder: XDG_DATA_HOME when set and not empty (a
+    // relative one too), else HOME (even empty) and .local/share, else the password
+    // database's home.
+    if (const char* pszData = getenv("XDG_DATA_HOME"); pszData && pszData[0]) return std::string(pszData) + "/Trash";
+    std::string home;
+    if (const char* pszHome = getenv("HOME")) {
+        home = pszHome;
+    } else {
+        struct passwd pw;
+        struct passwd* pFound = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &pFound) != 0 || !pFound || !pw.pw_dir) return {};
+        home = pw.pw_dir;
+    }
+    return home.empty() ? std::string(".local/share/Trash") : home + "/.local/share/Trash";
+}
+
 bool IsTrashFolder(const char* path) {
     if (!path || !path[0]) return false;
     return IsTrashFolderAt(Tidy(path), LearnHomeTrash());
@@ -185,9 +224,11 @@ bool CTrashFolders::IsTrashSubfolder(const char* folderPath, const CFileId& fold
                                      const CFileId& id, bool bLink) const {
     if (m_home.bKnown && id.SameAs(m_home)) return true;
     const std::string folder = Tidy(folderPath);
-    if (IsTrashName(name) && IsMountTop(folder, folderId)) return true;
-    if (!bLink) return false;
+    if (IsMountTrashName(name) && IsMountTop(folder, folderId)) return true;
     const std::string full = folder + (folder.ends_with('/') ? "" : "/") + name;
+    std::string parent;
+    if (IsShapedTrash(full, name, LastName(folder, &parent))) return true;
+    if (!bLink) return false;
     const std::string real = RealPath(full.c_str());
     return !real.empty() && WalkUp(real, CHomeTrash{m_strHome, m_home});
 }

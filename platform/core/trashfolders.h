@@ -1,17 +1,29 @@
 // Trash folders: the user's own ($XDG_DATA_HOME/Trash, by default
-// $HOME/.local/share/Trash) and those at the top of every mount ($topdir/.Trash, which
+// $HOME/.local/share/Trash), those at the top of every mount ($topdir/.Trash, which
 // holds a folder per user, and $topdir/.Trash-$uid), where the desktop's trash keeps
-// what was thrown away. A file in them is no copy to keep, so the search passes them
-// over. The environment is read at every question (CTrashFolders: at every Refresh),
-// never once per process. No call here raises a notification or shows anything.
+// what was thrown away, and any folder named "Trash", ".Trash" or ".Trash-" and digits
+// that holds both "files" and "info", wherever it lies (a trash made through a view of a
+// folder, the user's trash of another environment). A file in them is no copy to keep,
+// so the search passes them over. The environment is read at every question
+// (CTrashFolders: at every Refresh), never once per process. No call here raises a
+// notification or shows anything.
 #pragma once
 #include <string>
 
 #include "platform/core/fileid.h"
 
-// path names a trash folder: the user's own (the same identity, or the same text), or
-// a folder named ".Trash" or ".Trash-" and digits whose parent is the top of a mount
-// (the parent's device differs from that of its own parent, or it is "/").
+// The user's trash folder, found as GLib finds it, so that the trash this program moves
+// files into is the one the desktop shows: XDG_DATA_HOME/Trash when XDG_DATA_HOME is set
+// and not empty (relative or not), else HOME/.local/share/Trash (HOME from the password
+// database when unset). Relative when the environment makes it so; empty when no home
+// can be found.
+std::string UserTrashPath();
+
+// path names a trash folder: the user's own (the same identity, or the same text), a
+// folder named ".Trash" or ".Trash-" and digits whose parent is the top of a mount (the
+// parent's device differs from that of its own parent, or it is "/"), or a folder of a
+// trash's shape: named "Trash", ".Trash" or ".Trash-" and digits (or digits, in a
+// ".Trash"), holding folders "files" and "info".
 bool IsTrashFolder(const char* path);
 // path or a folder above it is a trash folder. The path's text is walked upward, each
 // folder checked; then, if links or "." and ".." make it another path, the real path.
