@@ -8,9 +8,9 @@
 HGLOBAL MakeDropFilesBlock(const char* pList);
 
 // The main window's "Delete Files" command: confirm (counting selected file rows), trash
-// the selected files with the window disabled, each only while a copy of it that stays
-// is checked on disk (keptcopy.h), then drop the rows of what went to the trash or was
-// gone already. Shows modal message
-// boxes; with more than 10 selected rows the shell's progress window dispatches pending
-// messages between files.
+// the selected files with the window disabled, each only on proof on disk that a copy of
+// it stays (selectedfiles.h), report each file kept, put back, refused or gone with its
+// reason, then drop the rows of the files that left their place. Shows modal message
+// boxes; with more than 10 selected files, or more than 64 MiB to read for the proofs,
+// the shell's progress window dispatches pending messages while it works.
 void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list);

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "lists/transfer.h"
+#include "platform/core/blocking.h"
+#include "platform/core/provedtrash.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
 #include "platform/window/qt/qtconv.h"
@@ -593,12 +595,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 3}),
     [](const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.name; });
 
-// ---- the copy a delete keeps, checked on disk -------------------------------------------
+// ---- the copy a delete keeps, proved on disk ------------------------------------------
 
-// Rows: "H" a header; "gone-x" a file that is not there; "changed-x" a file of other
-// content; "link-x:y" a hard link to y and "sym-x:y" a symbolic link to y (y made
-// earlier in the rows); "trash-x" a file of the same content in the trash's files folder;
-// any other name a file of the same content.
+// Rows: "H" a header; "gone-x" a file that is not there; "changed-x" a file whose content
+// changed since the search; "link-x:y" a hard link to y and "sym-x:y" a symbolic link to
+// y (y made earlier in the rows); "trash-x" a file of the same content in the trash's
+// files folder; "eio-x" a file that cannot be examined (the file layer's fault seam says
+// EIO); any other name a file of the same content. Each row is listed with what a search
+// would have seen of it; then the changed files change. afterMove: what another program
+// does to the kept copy right after a file went ("remove", "rewrite", "link": a symbolic
+// link to the file that went takes its place).
 struct KeepRow {
     std::string name;
     std::vector<std::string> rows;
@@ -607,6 +613,8 @@ struct KeepRow {
     std::string statesAfter;
     std::set<std::string> trashed;            // names gone from their place
     std::map<std::string, std::string> kept;  // name -> the reason the report gives
+    std::string afterMove = {};
+    std::map<std::string, std::string> putBack = {};  // name -> the reason the report gives
 };
 void PrintTo(const KeepRow& row, std::ostream* os) { *os << row.name; }
 
@@ -619,8 +627,29 @@ protected:
             m_boxes.push_back({text.GetString(), nType});
             return nType == MB_YESNO ? IDYES : IDOK;
         });
+        SetFileFaultHook(
+            [](const char* path, void* pContext) {
+                const auto* self = static_cast<const KeptCopyTest*>(pContext);
+                return self->m_unreadable.count(path) ? EIO : 0;
+            },
+            this);
+        SetProvedTrashMoveHook([this](const CString&, const CString& kept) {
+            const std::string& what = GetParam().afterMove;
+            const std::string path = kept.GetString();
+            if (what.empty() || m_moves++ > 0) return;
+            m_touched.insert(path);
+            if (what == "remove" || what == "link") {
+                EXPECT_EQ(unlink(path.c_str()), 0);
+            }
+            if (what == "rewrite") Write(path, "rewritten content");
+            if (what == "link") {
+                EXPECT_EQ(symlink(m_lastSelected.c_str(), path.c_str()), 0);
+            }
+        });
     }
     void TearDown() override {
+        SetProvedTrashMoveHook({});
+        SetFileFaultHook(nullptr, nullptr);
         for (const std::string& p : m_inTrash) QFile::remove(QString::fromStdString(p));
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
@@ -631,6 +660,11 @@ protected:
             return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + name + "-" +
                    QFileInfo(m_files.path()).fileName().toStdString();
         return m_files.path().toStdString() + "/" + name;
+    }
+    static void Write(const std::string& path, const char* pszContent) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pszContent);
     }
     void Make(const std::string& spec) {
         const std::string path = PathOf(spec);
@@ -648,14 +682,17 @@ protected:
             ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
             m_inTrash.push_back(path);
         }
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(spec.rfind("changed-", 0) == 0 ? "other content" : "same content");
+        if (spec.rfind("eio-", 0) == 0) m_unreadable.insert(path);
+        Write(path, "same content");
     }
 
     QTemporaryDir m_files;
     std::vector<Box> m_boxes;
     std::vector<std::string> m_inTrash;
+    std::set<std::string> m_unreadable;
+    std::string m_lastSelected;
+    int m_moves = 0;
+    std::set<std::string> m_touched;  // what the hook changed behind the delete's back
 };
 
 TEST_P(KeptCopyTest, SelectedFileGoesOnlyWhileItsKeptCopyHoldsItsBytes) {
@@ -668,9 +705,20 @@ TEST_P(KeptCopyTest, SelectedFileGoesOnlyWhileItsKeptCopyHoldsItsBytes) {
         }
         Make(r);
         if (HasFatalFailure()) return;
-        list.AppendFileRow(PathOf(r).c_str());
+        CFileSeen seen;
+        bool bRegular = false;
+        GetFileSeen(PathOf(r).c_str(), &seen, &bRegular);
+        list.AppendFileRow(PathOf(r).c_str(), seen);
+    }
+    // Changed since the search: new bytes, at a time the file's stamp tells apart.
+    usleep(20000);
+    for (const std::string& r : row.rows) {
+        if (r.rfind("changed-", 0) == 0) Write(PathOf(r), "other content");
     }
     SetMarkStates(list, row.selection);
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        if (list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED) m_lastSelected = list.GetItemText(r, 0).GetString();
+    }
 
     DeleteSelectedFiles(&m_dlg, list);
 
@@ -679,25 +727,36 @@ TEST_P(KeptCopyTest, SelectedFileGoesOnlyWhileItsKeptCopyHoldsItsBytes) {
     EXPECT_EQ(ResultRowList(list), rowsAfter);
     EXPECT_EQ(MarkStates(list), row.statesAfter);
     for (const std::string& r : row.rows) {
-        if (r == "H" || r.rfind("gone-", 0) == 0) continue;
+        if (r == "H" || r.rfind("gone-", 0) == 0 || m_touched.count(PathOf(r))) continue;
         const std::string name = r.substr(0, r.find(':'));
         struct stat st;
         EXPECT_EQ(lstat(PathOf(r).c_str(), &st) != 0, row.trashed.count(name) != 0) << name;
     }
-    // The question, then the report when anything was kept; it names each kept file with
-    // its reason.
-    ASSERT_EQ(m_boxes.size(), row.kept.empty() ? 1u : 2u);
-    if (row.kept.empty()) return;
+    // The question, then the report when anything stayed; it names each such file with
+    // its reason, in the section of what became of it.
+    const bool bReport = !row.kept.empty() || !row.putBack.empty();
+    ASSERT_EQ(m_boxes.size(), bReport ? 2u : 1u);
+    if (!bReport) return;
     const std::string& report = m_boxes[1].text;
     EXPECT_EQ(m_boxes[1].nType, UINT(MB_OK));
-    EXPECT_EQ(report.rfind("These files were kept where they are, so that their content is not lost:", 0), 0u)
-        << report;
-    for (const auto& [name, reason] : row.kept)
-        EXPECT_NE(report.find("\n" + PathOf(name) + "\n    " + reason), std::string::npos) << name << "\n" << report;
+    const std::size_t nKeptAt = report.find("These files were kept where they are, so that their content is not lost:");
+    const std::size_t nPutBackAt =
+        report.find("These files were put back where they were, because their kept copy did not hold after the move:");
+    EXPECT_EQ(nKeptAt != std::string::npos, !row.kept.empty()) << report;
+    EXPECT_EQ(nPutBackAt != std::string::npos, !row.putBack.empty()) << report;
+    for (const auto& [name, reason] : row.kept) {
+        const std::size_t at = report.find("\n" + PathOf(name) + "\n    " + reason);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << report;
+        EXPECT_TRUE(at > nKeptAt && (nPutBackAt == std::string::npos || at < nPutBackAt)) << name;
+    }
+    for (const auto& [name, reason] : row.putBack) {
+        EXPECT_GT(report.find("\n" + PathOf(name) + "\n    " + reason), nPutBackAt) << name << "\n" << report;
+    }
 }
 
 const char kGoneReason[] = "its kept copy is gone";
 const char kChangedReason[] = "its kept copy has changed";
+const char kSelfChangedReason[] = "it has changed since the search";
 const char kSameReason[] = "its kept copy is the same file";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -726,8 +785,13 @@ INSTANTIATE_TEST_SUITE_P(
                 ".M.",
                 {},
                 {{"a", kSameReason}}},
-        KeepRow{
-            "KeptCopyInTheTrash", {"H", "trash-a", "b"}, "..M", {"H", "trash-a", "b"}, "..M", {}, {{"b", kGoneReason}}},
+        KeepRow{"KeptCopyInTheTrash",
+                {"H", "trash-a", "b"},
+                "..M",
+                {"H", "trash-a", "b"},
+                "..M",
+                {},
+                {{"b", "its kept copy is in the trash"}}},
         KeepRow{"OneGoodKeptCopyIsEnough",
                 {"H", "gone-a", "changed-b", "c", "d"},
                 "....M",
@@ -735,14 +799,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "....",
                 {"d"},
                 {}},
-        // A kept copy that is the same file as any file that goes would go with it.
+        // Each file is proved on its own: a kept copy that is another name of one selected
+        // file keeps that one, and still proves the others.
         KeepRow{"KeptCopySameAsAnotherSelectedFile",
                 {"H", "a", "b", "link-c:a"},
                 "..MM",
-                {"H", "a", "b", "link-c"},
-                "..MM",
-                {},
-                {{"b", kSameReason}, {"link-c", kSameReason}}},
+                {"H", "a", "link-c"},
+                "..M",
+                {"b"},
+                {{"link-c", kSameReason}}},
         KeepRow{"AnotherKeptCopySaves",
                 {"H", "a", "b", "link-c:a", "d"},
                 "..MM.",
@@ -765,7 +830,53 @@ INSTANTIATE_TEST_SUITE_P(
                 {"H", "a", "changed-b"},
                 "..M",
                 {"c"},
-                {{"changed-b", kChangedReason}}}),
+                {{"changed-b", kSelfChangedReason}}},
+        // What cannot be examined keeps the file: only "no such file" is gone.
+        KeepRow{"SelectedFileCannotBeExamined",
+                {"H", "a", "eio-b"},
+                "..M",
+                {"H", "a", "eio-b"},
+                "..M",
+                {},
+                {{"eio-b", "it could not be read to compare with its kept copy: Input/output error"}}},
+        KeepRow{"KeptCopyCannotBeExamined",
+                {"H", "eio-a", "b"},
+                "..M",
+                {"H", "eio-a", "b"},
+                "..M",
+                {},
+                {{"b", "its kept copy could not be read: Input/output error"}}},
+        // Each file is proved just before it goes: the second of a group finds its kept
+        // copy gone after the first went.
+        KeepRow{"KeptCopyRemovedAfterTheFirstFile",
+                {"H", "a", "b", "c"},
+                "..MM",
+                {"H", "a", "b", "c"},
+                "..MM",
+                {},
+                {{"c", kGoneReason}},
+                "remove",
+                {{"b", "its kept copy was gone after the move"}}},
+        // After the move the kept copy must still be the file it was: else the file comes
+        // back, and its row stays, selected.
+        KeepRow{"KeptCopyRewrittenDuringTheMove",
+                {"H", "a", "b"},
+                "..M",
+                {"H", "a", "b"},
+                "..M",
+                {},
+                {},
+                "rewrite",
+                {{"b", "its kept copy changed during the move"}}},
+        KeepRow{"KeptCopyReplacedByALinkToTheFile",
+                {"H", "a", "b"},
+                "..M",
+                {"H", "a", "b"},
+                "..M",
+                {},
+                {},
+                "link",
+                {{"b", "its kept copy was gone after the move"}}}),
     [](const ::testing::TestParamInfo<KeepRow>& info) { return info.param.name; });
 
 // ---- thousands of selected files in one go -------------------------------------------

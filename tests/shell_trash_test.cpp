@@ -2,10 +2,12 @@
 // left in place and reported once, Cancel, the question, refused operations. Runs on the
 // run-wide XDG_DATA_HOME (see shell_fixture.h), rebuilt for each test.
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <glib.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <map>
 #include <set>
 
+#include "platform/core/trash.h"
+#include "platform/core/trashfolders.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/shellapi.h"
 #include "tests/as_user.h"
@@ -74,7 +78,7 @@ protected:
         return p;
     }
 
-    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash, const TrashCheck& check = {}) {
+    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash, const TrashMover& mover = {}) {
         std::string list;
         for (const std::string& p : paths) list += p + '\0';
         list += '\0';
@@ -83,7 +87,7 @@ protected:
         m_op.pFrom = list.c_str();
         m_op.fFlags = flags;
         m_op.fAnyOperationsAborted = 7;  // the call must set it either way
-        m_report = SHTrashFileList(&m_op, check);
+        m_report = SHTrashFileList(&m_op, mover);
         return m_report.nResult;
     }
 
@@ -195,6 +199,73 @@ TEST_F(TrashTest, EmptyListDoesNothing) {
     EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
     EXPECT_TRUE(m_report.results.empty());
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// The trash is the one the desktop's GIO takes: its folder found as GLib finds the
+// user's data folder (each environment in a child process, since GLib learns it once),
+// and a file moved by either goes to the same trash folder.
+TEST(TrashPlaceTest, UserTrashIsWhereGLibPutsIt) {
+    const std::vector<std::pair<const char*, const char*>> environments = {
+        {"/abs/data", "/home/u"}, {"rel/data", "/home/u"}, {"", "/home/u"}, {nullptr, "/home/u"}, {nullptr, ""}};
+    for (const auto& [pszData, pszHome] : environments) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (pszData) {
+                setenv("XDG_DATA_HOME", pszData, 1);
+            } else {
+                unsetenv("XDG_DATA_HOME");
+            }
+            setenv("HOME", pszHome, 1);
+            _exit(UserTrashPath() == std::string(g_get_user_data_dir()) + "/Trash" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "XDG_DATA_HOME=" << (pszData ? pszData : "(unset)") << " HOME=" << pszHome;
+    }
+}
+
+TEST_F(TrashTest, MovedIntoTheTrashGioUses) {
+    const std::string ours = MakeFile("ours.txt");
+    const std::string gios = MakeFile("gios.txt");
+    CTrashedFile trashed;
+    DWORD dwError = 0;
+    ASSERT_EQ(MoveToTrash(ours.c_str(), &trashed, &dwError), TrashMove::Moved) << dwError;
+    GFile* pFile = g_file_new_for_path(gios.c_str());
+    ASSERT_TRUE(g_file_trash(pFile, nullptr, nullptr));
+    g_object_unref(pFile);
+    const std::map<std::string, std::string> trashed2 = TrashedOriginals();
+    EXPECT_EQ(trashed2.size(), 2u);
+    EXPECT_EQ(trashed2.count(ours), 1u);
+    EXPECT_EQ(trashed2.count(gios), 1u);
+    EXPECT_EQ(trashed.strFiles, shelltest::DataHome() + "/Trash/files/ours.txt");
+    EXPECT_EQ(trashed.strInfo, shelltest::DataHome() + "/Trash/info/ours.txt.trashinfo");
+    // Back where it was, its description gone; never over a file that took its place.
+    ASSERT_TRUE(PutBackFromTrash(trashed, &dwError));
+    EXPECT_EQ(shelltest::ReadFile(ours), "content of ours.txt");
+    EXPECT_FALSE(shelltest::Exists(trashed.strInfo));
+    ASSERT_EQ(MoveToTrash(ours.c_str(), &trashed, &dwError), TrashMove::Moved);
+    shelltest::WriteFile(ours, "another file");
+    EXPECT_FALSE(PutBackFromTrash(trashed, &dwError));
+    EXPECT_EQ(dwError, static_cast<DWORD>(EEXIST));
+    EXPECT_EQ(shelltest::ReadFile(ours), "another file");
+    EXPECT_EQ(shelltest::ReadFile(trashed.strFiles), "content of ours.txt");
+}
+
+// A name already in the trash gets a number, as GIO numbers it, and the second never
+// takes the first one's place.
+TEST_F(TrashTest, SameNameTwiceIsNumbered) {
+    const std::string a = MakeFile("a/x.tar.gz");
+    const std::string b = MakeFile("b/x.tar.gz");
+    CTrashedFile first, second;
+    DWORD dwError = 0;
+    ASSERT_EQ(MoveToTrash(a.c_str(), &first, &dwError), TrashMove::Moved);
+    ASSERT_EQ(MoveToTrash(b.c_str(), &second, &dwError), TrashMove::Moved);
+    EXPECT_EQ(first.strFiles.substr(first.strFiles.rfind('/') + 1), "x.tar.gz");
+    EXPECT_EQ(second.strFiles.substr(second.strFiles.rfind('/') + 1), "x.2.tar.gz");
+    EXPECT_EQ(shelltest::ReadFile(first.strFiles), "content of a/x.tar.gz");
+    EXPECT_EQ(shelltest::ReadFile(second.strFiles), "content of b/x.tar.gz");
 }
 
 // ---- Failures ---------------------------------------------------------------------------
@@ -351,33 +422,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrashGoneTest,
                          shelltest::RowName());
 
 TEST_F(TrashTest, ReportGivesEachKindItsOwnSection) {
-    const std::string kept = MakeFile("kept.txt");
     const std::string gone = Path("gone.txt");
     shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");  // the trash refuses every file
     const std::string refused = MakeFile("refused.txt");
-    EXPECT_EQ(Trash({kept, gone, refused}, kQuietTrash,
-                    [](std::size_t nIndex, CString& reason, const std::function<bool()>&) -> BOOL {
-                        if (nIndex != 0) return TRUE;
-                        reason = "its kept copy has changed";
-                        return FALSE;
-                    }),
-              ERROR_REQUEST_REFUSED);
-    ASSERT_EQ(m_report.results.size(), 3u);
-    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Kept);
-    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Gone);
-    EXPECT_EQ(m_report.results[2].outcome, TrashOutcome::Failed);
-    EXPECT_EQ(m_report.Left(), (std::vector<CString>{Cs(kept), Cs(refused)}));
+    EXPECT_EQ(Trash({gone, refused}), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(m_report.results.size(), 2u);
+    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Gone);
+    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Failed);
+    EXPECT_EQ(m_report.Left(), (std::vector<CString>{Cs(refused)}));
     ASSERT_EQ(m_boxes.size(), 1u);
     const std::string& text = m_boxes[0].text;
-    const size_t nKept = text.find("so that their content is not lost:\n\n" + kept + "\n    its kept copy has changed");
-    const size_t nFailed = text.find("left where they are:\n\n" + refused + "\n    ");
+    const size_t nFailed = text.find("left where they are:\n\n" + refused + "\n    Not a directory");
     const size_t nGone = text.find("no longer there:\n\n" + gone);
-    EXPECT_NE(nKept, std::string::npos) << text;
     EXPECT_NE(nFailed, std::string::npos) << text;
     EXPECT_NE(nGone, std::string::npos) << text;
-    EXPECT_LT(nKept, nFailed);
     EXPECT_LT(nFailed, nGone);
-    EXPECT_TRUE(shelltest::Exists(kept));
+    EXPECT_TRUE(shelltest::Exists(refused));
 }
 
 TEST_F(TrashTest, LongReportNamesTwentyAndCountsTheRest) {
@@ -397,53 +457,64 @@ TEST_F(TrashTest, NoErrorUiFlagKeepsTheReportQuiet) {
     EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Gone);
 }
 
-// ---- The caller's check -------------------------------------------------------------------
+// ---- The caller's mover -------------------------------------------------------------------
 
-// The check is asked once for each path, in list order, before that path is tried; the
-// paths it keeps stay with its reason, the others go.
-TEST_F(TrashTest, CheckDecidesEachPathBeforeItIsTried) {
+// The mover gets each path once, by path, in list order, with the file still in place;
+// what it says became of each is the outcome, and no box speaks for it.
+TEST_F(TrashTest, MoverDecidesEachPathInOrder) {
     const std::vector<std::string> paths{MakeFile("a"), MakeFile("b"), MakeFile("c")};
-    std::vector<std::size_t> asked;
+    std::vector<std::string> asked;
     std::vector<bool> existedWhenAsked;
     EXPECT_EQ(Trash(paths, kQuietTrash,
-                    [&](std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled) -> BOOL {
-                        asked.push_back(nIndex);
-                        existedWhenAsked.push_back(shelltest::Exists(paths[nIndex]));
+                    [&](const CString& path, const std::function<bool()>& cancelled) {
+                        asked.push_back(Str(path));
+                        existedWhenAsked.push_back(shelltest::Exists(Str(path)));
                         EXPECT_FALSE(cancelled());
-                        if (nIndex != 1) return TRUE;
-                        reason = "its kept copy is gone";
-                        return FALSE;
+                        if (Str(path) == paths[1]) return TrashOutcome::Kept;
+                        CTrashedFile trashed;
+                        DWORD dwError = 0;
+                        return MoveToTrash(path, &trashed, &dwError) == TrashMove::Moved ? TrashOutcome::Trashed
+                                                                                         : TrashOutcome::Failed;
                     }),
               ERROR_REQUEST_REFUSED);
-    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(asked, paths);
     EXPECT_EQ(existedWhenAsked, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Kept);
-    EXPECT_EQ(Str(m_report.results[1].reason), "its kept copy is gone");
     EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(paths[1])});
     EXPECT_TRUE(shelltest::Exists(paths[1]));
     EXPECT_EQ(TrashedOriginals().size(), 2u);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
-// Cancel pressed while the check works stops the operation before that path.
-TEST_F(TrashTest, CancelDuringTheCheckStopsBeforeThatPath) {
+// Cancel pressed while the mover works is seen by its cancelled() at the window's next
+// pump; the mover then changes nothing and the operation stops before that path.
+TEST_F(TrashTest, CancelDuringTheMoverStopsAtThatPath) {
     std::vector<std::string> paths;
     for (int i = 0; i < 4; ++i) paths.push_back(MakeFile("f" + std::to_string(i)));
     EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION,
-                    [&](std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled) -> BOOL {
-                        if (nIndex != 2) return TRUE;
-                        QWidget* w = ProgressWindow();
-                        EXPECT_NE(w, nullptr);
-                        if (auto* cancel = w ? w->findChild<QPushButton*>() : nullptr) cancel->click();
-                        EXPECT_TRUE(cancelled());
-                        reason = "stopped";
-                        return FALSE;
+                    [&](const CString& path, const std::function<bool()>& cancelled) {
+                        if (Str(path) == paths[2]) {
+                            QWidget* w = ProgressWindow();
+                            EXPECT_NE(w, nullptr);
+                            if (auto* cancel = w ? w->findChild<QPushButton*>() : nullptr) cancel->click();
+                            bool bSeen = false;
+                            for (int i = 0; i < 100 && !bSeen; ++i) {
+                                bSeen = cancelled();
+                                if (!bSeen) usleep(5000);
+                            }
+                            EXPECT_TRUE(bSeen);
+                            return TrashOutcome::NotTried;
+                        }
+                        CTrashedFile trashed;
+                        DWORD dwError = 0;
+                        return MoveToTrash(path, &trashed, &dwError) == TrashMove::Moved ? TrashOutcome::Trashed
+                                                                                         : TrashOutcome::Failed;
                     }),
               ERROR_CANCELLED);
     EXPECT_EQ(m_op.fAnyOperationsAborted, TRUE);
     const std::vector<SHTrashResult>& results = m_report.results;
     EXPECT_EQ(results[1].outcome, TrashOutcome::Trashed);
     EXPECT_EQ(results[2].outcome, TrashOutcome::NotTried);
-    EXPECT_TRUE(results[2].reason.IsEmpty());
     EXPECT_EQ(results[3].outcome, TrashOutcome::NotTried);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(TrashedOriginals().size(), 2u);
@@ -535,28 +606,23 @@ TEST_P(TrashShownNameTest, QuestionShowsSymbols) {
 
 TEST_P(TrashShownNameTest, ReportKeepsItsLinesAndShowsTheNamesSymbols) {
     const ShownNameRow& row = GetParam();
-    const std::string kept = MakeFile(row.bytes);
-    const std::string refused = MakeFile("refused " + row.bytes);
-    const TrashCheck check = [&](std::size_t nIndex, CString& reason, const std::function<bool()>&) {
-        reason = Cs("its copy " + row.bytes + " is gone");
-        return nIndex == 0 ? FALSE : TRUE;
-    };
-    // The second path is trashed; a third, not there at all, is reported gone.
+    const std::string refused = MakeFile(row.bytes);
+    shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");  // the trash refuses every file
+    // A second path, not there at all, is reported gone.
     const std::string gone = Path(row.bytes + " gone");
-    Trash({kept, refused, gone}, kQuietTrash, check);
+    Trash({refused, gone});
     ASSERT_EQ(m_boxes.size(), 1u);
-    const std::string dir = kept.substr(0, kept.rfind('/') + 1);
+    const std::string dir = refused.substr(0, refused.rfind('/') + 1);
     EXPECT_EQ(m_boxes[0].text,
-              "These files were kept where they are, so that their content is not lost:\n"
+              "These files could not be moved to the trash and were left where they are:\n"
               "\n" +
-                  dir + row.visible + "\n    its copy " + row.visible +
-                  " is gone"
+                  dir + row.visible +
+                  "\n    Not a directory"
                   "\n\n"
                   "These files were no longer there:\n"
                   "\n" +
                   dir + row.visible + " gone");
-    EXPECT_TRUE(shelltest::Exists(kept));
-    EXPECT_FALSE(shelltest::Exists(refused));
+    EXPECT_TRUE(shelltest::Exists(refused));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TrashShownNameTest,

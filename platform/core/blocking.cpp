@@ -8,6 +8,8 @@ namespace {
 
 CBlockingCallHook g_hook;
 int g_nSuspended = 0;
+FileFaultHook g_pfnFault = nullptr;
+void* g_pFaultContext = nullptr;
 
 }  // namespace
 
@@ -16,6 +18,18 @@ CBlockingCallHook SetBlockingCallHook(CBlockingCallHook hook) { return std::exch
 CBlockingCallsSuspended::CBlockingCallsSuspended() { ++g_nSuspended; }
 
 CBlockingCallsSuspended::~CBlockingCallsSuspended() { --g_nSuspended; }
+
+void SetFileFaultHook(FileFaultHook pfn, void* pContext) {
+    g_pfnFault = pfn;
+    g_pFaultContext = pContext;
+}
+
+int FileFault(const char* path) {
+    if (!g_pfnFault) return 0;
+    const int nError = g_pfnFault(path, g_pFaultContext);
+    if (nError) errno = nError;
+    return nError;
+}
 
 void AfterBlockingCall() {
     if (!g_hook.pfn || g_nSuspended) return;

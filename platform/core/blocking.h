@@ -36,6 +36,15 @@ public:
     CBlockingCallsSuspended& operator=(const CBlockingCallsSuspended&) = delete;
 };
 
+// Test seam: while set, every examination or open of a path by this layer (identity,
+// stamp, what a file is now, an open for reading) asks the hook first; a non-zero answer,
+// an errno such as EIO, fails that call with it, as a flaky network or FUSE file system
+// fails it. {} removes it.
+using FileFaultHook = int (*)(const char* path, void* pContext);
+void SetFileFaultHook(FileFaultHook pfn, void* pContext);
+// For this layer: the error the seam makes the call on path fail with, or 0 (errno set).
+int FileFault(const char* path);
+
 // Called by this layer after each call that can block.
 void AfterBlockingCall();
 // Whether the hook cancels the calls still to be made.

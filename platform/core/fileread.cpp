@@ -9,6 +9,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <thread>
 
 #include "platform/core/blocking.h"
@@ -19,6 +21,8 @@ namespace {
 
 // Below this size the system's own read-ahead already covers the file.
 constexpr std::uint64_t kAdviseFrom = 256 * 1024;
+// A comparison now asks whether to go on after each such block.
+constexpr std::size_t kCompareBlock = 256 * 1024;
 
 void FillStamp(const struct stat& st, CFileStamp* pStamp) {
     pStamp->nSize = static_cast<std::uint64_t>(st.st_size);
@@ -34,6 +38,7 @@ BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileI
     // O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
     // A remote file is opened a name at a time below a kept folder (remotefolders.h).
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (FileFault(path)) return FALSE;
     m_nFd = expectedId.bRemote ? OpenUnderKeptFolder(path, kFlags) : Blocking([&] { return ::open(path, kFlags); });
     if (m_nFd < 0) return FALSE;
     // The name may lead elsewhere now (a link to another file, a FIFO): only the object
@@ -125,6 +130,19 @@ BOOL CReadFile::GetStamp(CFileStamp* pStamp) const {
     return pStamp->bKnown ? TRUE : FALSE;
 }
 
+CFileSeen CReadFile::SeenNow() const {
+    if (m_nFd < 0) return CFileSeen{};
+    struct stat st;
+    if (Blocking([&] { return fstat(m_nFd, &st); }) != 0) return CFileSeen{};
+    CFileSeen seen;
+    FillStamp(st, &seen.stamp);
+    seen.id = m_id;
+    seen.id.nDevice = static_cast<std::uint32_t>(st.st_dev);
+    seen.id.nInode = st.st_ino;
+    seen.id.nSize = seen.stamp.nSize;
+    return seen;
+}
+
 CFileSeen CReadFile::GetSeen() const {
     CFileSeen seen;
     if (Examine()) {
@@ -158,7 +176,77 @@ void CReadFile::Close() {
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {
     *pStamp = CFileStamp{};
     struct stat st;
-    if (!path || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
+    if (!path || FileFault(path) || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
     FillStamp(st, pStamp);
     return TRUE;
+}
+
+BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular) {
+    *pSeen = CFileSeen{};
+    *pbRegular = false;
+    struct stat st;
+    if (!path || FileFault(path) || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
+    FillStamp(st, &pSeen->stamp);
+    pSeen->id.nDevice = static_cast<std::uint32_t>(st.st_dev);
+    pSeen->id.nInode = st.st_ino;
+    pSeen->id.nSize = pSeen->stamp.nSize;
+    pSeen->id.bKnown = true;
+    *pbRegular = S_ISREG(st.st_mode);
+    return TRUE;
+}
+
+CComparedNow CompareFilesNow(const char* first, const char* second, const std::function<bool()>& cancelled) {
+    CComparedNow result;
+    CReadFile a, b;
+    // No size expected: every block is read full until the end, however the file system
+    // splits its reads.
+    constexpr std::uint64_t kNoSize = ~std::uint64_t{0};
+    if (!a.Open(first, kNoSize, CFileId{})) {
+        result.result = ComparedNow::FirstUnreadable;
+        result.dwError = GetLastError();
+        return result;
+    }
+    result.first = a.GetSeen();
+    if (!b.Open(second, kNoSize, CFileId{})) {
+        result.result = ComparedNow::SecondUnreadable;
+        result.dwError = GetLastError();
+        return result;
+    }
+    result.second = b.GetSeen();
+    if (result.first.stamp.nSize != result.second.stamp.nSize) {
+        result.result = ComparedNow::Differ;
+        return result;
+    }
+    // Per thread: the window and the command line compare on one thread each.
+    static thread_local std::unique_ptr<unsigned char[]> s_a(new unsigned char[kCompareBlock]);
+    static thread_local std::unique_ptr<unsigned char[]> s_b(new unsigned char[kCompareBlock]);
+    std::uint64_t nTotal = 0;
+    for (;;) {
+        const std::size_t nA = a.Read(s_a.get(), kCompareBlock);
+        const std::size_t nB = b.Read(s_b.get(), kCompareBlock);
+        if (a.HadError() || b.HadError()) {
+            result.result = a.HadError() ? ComparedNow::FirstUnreadable : ComparedNow::SecondUnreadable;
+            result.dwError = GetLastError();
+            return result;
+        }
+        if (nA != nB || std::memcmp(s_a.get(), s_b.get(), nA) != 0) {
+            result.result = ComparedNow::Differ;
+            return result;
+        }
+        nTotal += nA;
+        if (nA < kCompareBlock) break;
+        if (cancelled && cancelled()) {
+            result.result = ComparedNow::Cancelled;
+            return result;
+        }
+    }
+    // What was read is one version of each only while neither changed meanwhile.
+    if (nTotal != result.first.stamp.nSize || !a.SeenNow().SameAs(result.first)) {
+        result.result = ComparedNow::FirstChanged;
+    } else if (!b.SeenNow().SameAs(result.second)) {
+        result.result = ComparedNow::SecondChanged;
+    } else {
+        result.result = ComparedNow::Same;
+    }
+    return result;
 }

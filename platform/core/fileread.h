@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
@@ -64,8 +65,10 @@ public:
     // The open file's stamp, from the examination Open made (one system call serves the
     // type, the identity and the stamp); FALSE (and an unknown stamp) when not open.
     BOOL GetStamp(CFileStamp* pStamp) const;
-    // The identity and stamp together; unknown when not open.
+    // The identity and stamp together, as examined at the open; unknown when not open.
     CFileSeen GetSeen() const;
+    // Examined again now, through the open file.
+    CFileSeen SeenNow() const;
     void Close();
 
 private:
@@ -84,3 +87,21 @@ private:
 // The stamp of the file path names, following symbolic links; FALSE (and an unknown
 // stamp) when it cannot be examined.
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp);
+// The identity (device and inode, no file system type) and stamp of what path names, in
+// one stat, links followed, and whether it is a regular file; FALSE (GetLastError) when
+// it cannot be examined.
+BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular);
+
+// Two files compared byte for byte as they are now: both opened (each examined with its
+// open: first and second below), read to the end or the first difference, and examined
+// again, so that Same means one version of each was read and both are still as seen.
+// cancelled is asked between blocks of 256 KiB; one that says true ends it, deciding
+// nothing.
+enum class ComparedNow { Same, Differ, FirstUnreadable, SecondUnreadable, FirstChanged, SecondChanged, Cancelled };
+struct CComparedNow {
+    ComparedNow result = ComparedNow::Cancelled;
+    CFileSeen first;
+    CFileSeen second;
+    DWORD dwError = 0;  // why a file could not be opened or read
+};
+CComparedNow CompareFilesNow(const char* first, const char* second, const std::function<bool()>& cancelled);

@@ -5,6 +5,7 @@
 // the folder's own with the statfs every listing makes, any other (a mount point, a link
 // elsewhere) with one more.
 #include "platform/core/findfile.h"
+#include "platform/core/trash.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -292,13 +293,14 @@ DWORD GetLastError() { return static_cast<DWORD>(errno); }
 const char* GetSystemErrorText(DWORD dwError) {
     if (dwError == ERROR_PSEUDO_FILE_SYSTEM) return "Kernel pseudo file system, not searched";
     if (dwError == ERROR_TRASH_FOLDER) return "Trash folder, not searched";
+    if (dwError == ERROR_SYSTEM_MOUNT) return "Trashing on system internal mounts is not supported";
     return std::strerror(static_cast<int>(dwError));
 }
 
 BOOL GetFileIdentity(const char* path, CFileId* pId) {
     *pId = CFileId{};
     struct stat st;
-    if (!path || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
+    if (!path || FileFault(path) || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
     struct statfs fs;
     FillIdentity(
         st,

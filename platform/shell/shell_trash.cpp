@@ -1,14 +1,13 @@
 // SHFileOperation(FO_DELETE | FOF_ALLOWUNDO): a double-NUL-terminated path list in, each
-// path moved into the freedesktop.org trash by GIO, one outcome per path out. Paths GIO
-// cannot trash are left alone and reported; nothing is deleted and no other move is tried.
-// QFile::moveToTrash is not used: Qt 6.4 reports success after moving into ./files when it
-// cannot make the home trash.
-#include <errno.h>
-#include <gio/gio.h>
-#include <sys/stat.h>
-
+// path moved into the freedesktop.org trash (platform/core/trash.h) or handed to the
+// caller's mover, one outcome per path out. Paths that cannot be trashed are left alone
+// and reported; nothing is deleted and no other move is tried.
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "platform/core/findfile.h"
+#include "platform/core/trash.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/progresswnd.h"
 #include "platform/window/visibletext.h"
@@ -18,6 +17,8 @@ namespace {
 
 // Failures listed by name in the report; the rest are counted.
 constexpr std::size_t kReportedFailures = 20;
+// The progress window answers at least this often while a mover works on one file.
+constexpr auto kPumpInterval = std::chrono::milliseconds(15);
 
 TrashProgressHook& ProgressHook() {
     static TrashProgressHook hook;
@@ -30,28 +31,21 @@ CString BaseName(const CString& path) {
     return (pSlash && pSlash[1]) ? CString(pSlash + 1) : path;
 }
 
-// The one GIO call; the error's message names the path and the cause. A path that is
-// not there at all is gone, not refused: nothing of it is left in place.
+// The plain move: into the trash, or why not. A path that is not there at all is gone,
+// not refused: nothing of it is left in place.
 TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
-    GFile* pFile = g_file_new_for_path(path.GetString());
-    GError* pError = nullptr;
-    const bool bOk = g_file_trash(pFile, nullptr, &pError);
-    g_object_unref(pFile);
-    if (bOk) return TrashOutcome::Trashed;
-    reason = pError ? pError->message : "unknown error";
-    nCode = ERROR_NOT_SUPPORTED;
-    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
-        nCode = ERROR_FILE_NOT_FOUND;
-    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
-        nCode = ERROR_ACCESS_DENIED;
-    if (pError) g_error_free(pError);
-    // GIO also says "not found" when the trash folder is missing; only the path's own
-    // absence makes the file gone.
-    struct stat st;
-    if (nCode == ERROR_FILE_NOT_FOUND && lstat(path.GetString(), &st) != 0 && errno == ENOENT) {
+    CTrashedFile trashed;
+    DWORD dwError = 0;
+    switch (MoveToTrash(path, &trashed, &dwError)) {
+    case TrashMove::Moved: return TrashOutcome::Trashed;
+    case TrashMove::Gone:
         reason = "no longer there";
+        nCode = ERROR_FILE_NOT_FOUND;
         return TrashOutcome::Gone;
+    case TrashMove::Failed: break;
     }
+    reason = GetSystemErrorText(dwError);
+    nCode = dwError == EACCES || dwError == EPERM ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED;
     return TrashOutcome::Failed;
 }
 
@@ -87,8 +81,6 @@ void AppendSection(CString& text, const std::vector<SHTrashResult>& results, Tra
 
 CString FailureReport(const std::vector<SHTrashResult>& results) {
     CString text;
-    AppendSection(text, results, TrashOutcome::Kept,
-                  "These files were kept where they are, so that their content is not lost:", true);
     AppendSection(text, results, TrashOutcome::Failed,
                   "These files could not be moved to the trash and were left where they are:", true);
     AppendSection(text, results, TrashOutcome::Gone, "These files were no longer there:", false);
@@ -110,7 +102,9 @@ bool Confirmed(const std::vector<CString>& paths) {
 std::vector<CString> SHTrashReport::Left() const {
     std::vector<CString> left;
     for (const SHTrashResult& r : results)
-        if (r.outcome != TrashOutcome::Trashed && r.outcome != TrashOutcome::Gone) left.push_back(r.path);
+        if (r.outcome != TrashOutcome::Trashed && r.outcome != TrashOutcome::Gone &&
+            r.outcome != TrashOutcome::Stranded)
+            left.push_back(r.path);
     return left;
 }
 
@@ -122,7 +116,7 @@ std::vector<CString> SplitPathList(LPCSTR pList) {
 
 void SetTrashProgressHook(TrashProgressHook hook) { ProgressHook() = std::move(hook); }
 
-SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check) {
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashMover& mover) {
     SHTrashReport report;
     report.nResult = ERROR_INVALID_PARAMETER;
     if (!lpFileOp) return report;
@@ -146,25 +140,35 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check)
         const bool bShown =
             !(lpFileOp->fFlags & FOF_SILENT) &&
             progress.Begin("TrashProgress", lpFileOp->lpszProgressTitle, "Moving to Trash", int(paths.size()));
-        const std::function<bool()> cancelled = [&] { return bShown && progress.Cancelled(); };
+        // Asked between files and, by a mover, between blocks it reads: the window
+        // answers by time, however many blocks a file takes.
+        auto lastPump = std::chrono::steady_clock::now();
+        bool bCancelled = false;
+        const std::function<bool()> cancelled = [&] {
+            if (!bShown || bCancelled) return bCancelled;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastPump < kPumpInterval) return false;
+            lastPump = now;
+            bCancelled = progress.Cancelled() != FALSE;
+            return bCancelled;
+        };
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (cancelled()) {
+            if (bShown) bCancelled = bCancelled || progress.Cancelled();
+            if (bCancelled) {
                 bAborted = true;
                 break;
             }
             SHTrashResult& r = report.results[i];
             if (bShown) progress.Label(WorkingLabel(r.path));
             LONG nCode = 0;
-            const BOOL bMayGo = check ? check(i, r.reason, cancelled) : TRUE;
-            // Cancel pressed while the check worked: this path is not tried.
-            if (check && cancelled()) {
-                r.reason.Empty();
-                bAborted = true;
-                break;
-            }
-            if (!bMayGo) {
-                r.outcome = TrashOutcome::Kept;
-                nCode = ERROR_REQUEST_REFUSED;
+            if (mover) {
+                r.outcome = mover(r.path, cancelled);
+                // Cancel pressed while the mover worked: it did nothing with this path.
+                if (r.outcome == TrashOutcome::NotTried) {
+                    bAborted = true;
+                    break;
+                }
+                if (r.outcome != TrashOutcome::Trashed) nCode = ERROR_REQUEST_REFUSED;
             } else {
                 r.outcome = TrashOne(r.path, r.reason, nCode);
             }
@@ -177,7 +181,10 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check)
         }
     }
 
-    if (bReport && !(lpFileOp->fFlags & FOF_NOERRORUI)) AfxMessageBox(FailureReport(report.results), MB_OK);
+    // A mover's outcomes have its own reasons, which its caller tells.
+    if (bReport && !mover && !(lpFileOp->fFlags & FOF_NOERRORUI)) {
+        AfxMessageBox(FailureReport(report.results), MB_OK);
+    }
     if (bAborted) {
         lpFileOp->fAnyOperationsAborted = TRUE;
         report.nResult = ERROR_CANCELLED;

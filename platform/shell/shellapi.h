@@ -46,8 +46,8 @@ struct SHFILEOPSTRUCT {
 std::vector<CString> SplitPathList(LPCSTR pList);
 
 // Only FO_DELETE with FOF_ALLOWUNDO is done: every path goes to the freedesktop.org trash
-// (the home trash, or the top-directory trash of the file's own file system). Nothing is
-// ever deleted for good or moved anywhere but into a trash.
+// (platform/core/trash.h: the home trash, or the top-directory trash of the file's own
+// file system). Nothing is ever deleted for good or moved anywhere but into a trash.
 //   - Without FOF_NOCONFIRMATION a Yes/No box asks first; "No" aborts.
 //   - Without FOF_SILENT a progress window (bar, Cancel) shows while it works; Cancel
 //     stops before the next path and sets fAnyOperationsAborted.
@@ -57,37 +57,40 @@ std::vector<CString> SplitPathList(LPCSTR pList);
 // ERROR_CANCELLED when aborted; ERROR_INVALID_PARAMETER for a null list, another
 // operation or a delete without FOF_ALLOWUNDO (nothing is touched then); otherwise the
 // code of the first failure: ERROR_FILE_NOT_FOUND (gone), ERROR_ACCESS_DENIED,
-// ERROR_NOT_SUPPORTED, or ERROR_REQUEST_REFUSED (kept back by the caller's check).
+// ERROR_NOT_SUPPORTED, or ERROR_REQUEST_REFUSED (what a caller's mover did not trash).
 int SHFileOperation(SHFILEOPSTRUCT* lpFileOp);
 
 // What a trash operation did with each path of its list, in list order: moved into the
 // trash; left where it is after the trash refused it; not tried (Cancel, or the question
-// answered "No"); kept back by the caller's check before it was tried; already gone from
-// its place when its turn came.
-enum class TrashOutcome { Trashed, Failed, NotTried, Kept, Gone };
+// answered "No"); kept back by the caller's mover before it was tried; already gone from
+// its place when its turn came; moved and then put back by the mover; moved, and the
+// mover could not put it back as it meant to (it is in the trash).
+enum class TrashOutcome { Trashed, Failed, NotTried, Kept, Gone, PutBack, Stranded };
 struct SHTrashResult {
     CString path;
     TrashOutcome outcome;
-    CString reason;  // why it failed or was kept; empty otherwise
+    CString reason;  // why the plain move failed; a mover keeps its own reasons
 };
 struct SHTrashReport {
     int nResult = 0;  // what SHFileOperation returns for the same operation
     std::vector<SHTrashResult> results;
-    // The paths still where they were (failed, kept or not tried), in list order.
+    // The paths still where they were (failed, kept, put back or not tried), in list order.
     std::vector<CString> Left() const;
 };
 
-// Asked just before path nIndex of the list goes to the trash, inside the progress window
-// when there is one: TRUE lets it go; FALSE keeps it where it is, with the reason in
-// reason. A check that works long calls cancelled() now and then: it answers whether
-// Cancel was pressed (the operation then stops before this path) and keeps the progress
-// window answering.
-using TrashCheck = std::function<BOOL(std::size_t nIndex, CString& reason, const std::function<bool()>& cancelled)>;
+// Takes the place of the plain move for one path of the list, inside the progress window
+// when there is one: moves the file (or keeps it) itself and returns what became of it.
+// One that works long calls cancelled() now and then: it answers whether Cancel was
+// pressed and keeps the progress window answering (it pumps every 15 ms or so). After
+// Cancel it returns NotTried, having changed nothing; the operation stops there.
+using TrashMover = std::function<TrashOutcome(const CString& path, const std::function<bool()>& cancelled)>;
 
 // SHFileOperation with each path's outcome: the same checks, questions, progress window
-// and report, and the same notifications. With a check, each path is first put to it.
-// The report box, unless FOF_NOERRORUI, names each path failed, kept or gone.
-SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashCheck& check = {});
+// and notifications. With a mover, each path is handed to it instead of the plain move,
+// and no report box shows: the caller tells the mover's reasons. Without one, the report
+// box, unless FOF_NOERRORUI, names each path that could not be trashed, with the
+// system's reason, and each found gone.
+SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashMover& mover = {});
 
 // Test seam: called after each path while the operation runs, with the progress window
 // (object name "TrashProgress") showing unless FOF_SILENT; pressing its Cancel button from

@@ -1,0 +1,72 @@
+// A file into the trash only on proof that its content stays: the one delete path of the
+// window's Delete and of twinfind-cli --trash. Just before the file goes, one of the
+// files kept beside it (its group's unselected files, in order) must be shown, on the
+// disk as it is now, to be still there, a regular file outside every trash folder,
+// another file than this one, and the same bytes. Right after the move that copy must
+// still be at its path, unchanged; else the file is put back where it was, without
+// writing over anything. Whatever cannot be examined keeps the file: only a confirmed
+// "no such file" counts as gone. No call here raises a notification or shows anything.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/core/cstring.h"
+#include "platform/core/fileread.h"
+#include "platform/core/trash.h"
+
+// A file kept beside the one that goes, and what the search saw of it (unknown when
+// nothing: then its bytes are read).
+struct CKeptCandidate {
+    CString path;
+    CFileSeen seen;
+};
+
+enum class ProvedTrash {
+    Trashed,    // in the trash, and a kept copy held after the move
+    Gone,       // not there when its turn came (no such file)
+    Cancelled,  // not tried: the caller called it off
+    // Kept where it is, before any move:
+    KeptCopyGone,        // no kept copy is there, or none is a regular file
+    KeptCopyInTrash,     // the only kept copies lie in a trash folder
+    KeptCopySameFile,    // the kept copy is this file under another name (a link)
+    KeptCopyChanged,     // the kept copy changed since the search: other bytes now
+    SelectedChanged,     // this file changed since the search: other bytes now
+    BothChanged,         // both changed since the search
+    Differs,             // they hold other bytes now, and neither stamp says which changed
+    KeptCopyUnreadable,  // the kept copy could not be examined or read (dwError)
+    SelectedUnreadable,  // this file could not be examined or read (dwError)
+    NotAFile,            // this path no longer names a regular file
+    TrashFailed,         // the trash refused it (dwError)
+    // Moved, then the kept copy did not hold:
+    PutBack,        // and it is back where it was
+    PutBackFailed,  // and it stays in the trash (dwError; trashed says where)
+};
+
+// Why the kept copy did not hold after the move.
+enum class AfterMove { Held, KeptCopyGone, KeptCopyChanged, KeptCopyUnreadable, SelectedChanged };
+
+struct CProvedResult {
+    ProvedTrash outcome = ProvedTrash::Cancelled;
+    AfterMove afterMove = AfterMove::Held;  // for PutBack and PutBackFailed
+    DWORD dwError = 0;                      // the system's reason, where one applies
+    CString keptPath;                       // the kept copy relied on, or that failed
+    CTrashedFile trashed;                   // where it went (Trashed, PutBackFailed)
+    bool bRead = false;                     // bytes were read to prove it
+};
+
+// The text of an outcome's reason, as the Delete report and the command line give it
+// ("its kept copy is gone"); empty for Trashed.
+CString ProvedTrashReason(const CProvedResult& result);
+
+// selected goes to the trash when a candidate proves its content stays. kept empty: its
+// group was selected whole, and it goes as asked. selectedSeen: what the search saw of
+// it. cancelled is asked between blocks read (and pumps, when the caller's window must
+// answer); once it says true nothing more is done for this file.
+CProvedResult TrashProved(const CString& selected, const CFileSeen& selectedSeen,
+                          const std::vector<CKeptCandidate>& kept, const std::function<bool()>& cancelled);
+
+// Test seam: called right after a proved file was moved, before its kept copy is looked
+// at again, with both paths, so that a test can change the disk at that moment (another
+// program taking the kept copy, a view that went with the file). {} removes it.
+using ProvedTrashMoveHook = std::function<void(const CString& selected, const CString& kept)>;
+void SetProvedTrashMoveHook(ProvedTrashMoveHook hook);

@@ -1,0 +1,409 @@
+// The freedesktop.org trash over lstat, mkdir, open and renameat2. In: a path. Out: the
+// file renamed into a trash on its own file system, with its description; or the reason
+// it stayed. Dropped: a move that would write over something, and a trash on a mount the
+// desktop keeps no trash on.
+#include "platform/core/trash.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/trashfolders.h"
+
+namespace {
+
+constexpr std::size_t kNameMax = NAME_MAX;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+// Room for the ".N" that tells apart names already in the trash.
+constexpr std::size_t kNumberRoom = 8;
+
+std::string WorkingFolder() {
+    char* psz = getcwd(nullptr, 0);
+    if (!psz) return {};
+    std::string cwd(psz);
+    free(psz);
+    return cwd;
+}
+
+// The absolute path with "." and ".." and repeated separators worked out in its text,
+// links left alone: what a file manager shows as where the file was.
+std::string Canonical(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') full = WorkingFolder() + "/" + full;
+    std::string out;
+    std::size_t at = 0;
+    while (at <= full.size()) {
+        std::size_t end = full.find('/', at);
+        if (end == std::string::npos) end = full.size();
+        const std::string_view name(full.data() + at, end - at);
+        if (name == "..") {
+            const std::size_t nSlash = out.rfind('/');
+            out.erase(nSlash == std::string::npos ? 0 : nSlash);
+        } else if (!name.empty() && name != ".") {
+            out += '/';
+            out.append(name);
+        }
+        at = end + 1;
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::string Parent(const std::string& path) {
+    const std::size_t nSlash = path.rfind('/');
+    return nSlash == 0 ? "/" : path.substr(0, nSlash);
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+    std::string out = folder;
+    if (out.empty() || out.back() != '/') out += '/';
+    out.append(name);
+    return out;
+}
+
+std::string RealPath(const std::string& path) {
+    char* psz = realpath(path.c_str(), nullptr);
+    if (!psz) return {};
+    std::string real(psz);
+    free(psz);
+    return real;
+}
+
+// The home folder as GLib takes it: HOME, else the password database.
+std::string HomeFolder() {
+    if (const char* psz = getenv("HOME")) return psz;
+    struct passwd pw;
+    struct passwd* pFound = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &pFound) != 0 || !pFound || !pw.pw_dir) return {};
+    return pw.pw_dir;
+}
+
+// mkdir -p, each new folder with mode.
+bool MakeFolders(const std::string& path, mode_t mode) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    if (errno != ENOENT) return false;
+    const std::string parent = Parent(path);
+    if (parent != path && !MakeFolders(parent, mode)) return false;
+    return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+// A trash folder of the user's own at path: there or made now, a folder (no link) the
+// user owns.
+bool UsableUserFolder(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || mkdir(path.c_str(), 0700) != 0) return false;
+        if (lstat(path.c_str(), &st) != 0) return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
+// The top of the mount that the folder (a real path, of device nDevice) lies on.
+std::string MountTop(std::string folder, dev_t nDevice) {
+    while (folder != "/") {
+        const std::string parent = Parent(folder);
+        struct stat st;
+        if (stat(parent.c_str(), &st) != 0 || st.st_dev != nDevice) return folder;
+        folder = parent;
+    }
+    return folder;
+}
+
+// One field of a mountinfo line, its escapes (\040 for a space) undone.
+std::string Unescaped(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// Whether the mount at top is one the desktop keeps no trash on, as GIO judges it: a file
+// system of the system's own (tmpfs, overlay, proc and their kin), a system device, or
+// a mount on one of the system's folders.
+bool IsSystemMount(const std::string& top) {
+    static const std::set<std::string_view> kTypes = {
+        "adfs",        "afs",       "auto",        "autofs", "autofs4",  "cgroup",    "cgroup2", "configfs",
+        "cxfs",        "debugfs",   "devfs",       "devpts", "devtmpfs", "ecryptfs",  "fdescfs", "fuse.gvfsd-fuse",
+        "fuse.portal", "fusectl",   "gfs",         "gfs2",   "gpfs",     "hugetlbfs", "kernfs",  "linprocfs",
+        "linsysfs",    "lustre",    "lustre_lite", "mfs",    "mqueue",   "ncpfs",     "nfsd",    "nullfs",
+        "ocfs2",       "overlay",   "proc",        "procfs", "pstore",   "ptyfs",     "rootfs",  "rpc_pipefs",
+        "securityfs",  "selinuxfs", "sysfs",       "tmpfs",  "usbfs"};
+    static const std::set<std::string_view> kDevices = {"/dev/loop", "/dev/vn", "devpts", "nfsd", "none", "sunrpc"};
+    static const std::set<std::string_view> kPaths = {"/",
+                                                      "/bin",
+                                                      "/boot",
+                                                      "/compat/linux/proc",
+                                                      "/compat/linux/sys",
+                                                      "/dev",
+                                                      "/etc",
+                                                      "/home",
+                                                      "/lib",
+                                                      "/lib64",
+                                                      "/libexec",
+                                                      "/live/cow",
+                                                      "/live/image",
+                                                      "/media",
+                                                      "/mnt",
+                                                      "/net",
+                                                      "/opt",
+                                                      "/proc",
+                                                      "/rescue",
+                                                      "/root",
+                                                      "/run",
+                                                      "/sbin",
+                                                      "/srv",
+                                                      "/sys",
+                                                      "/tmp",
+                                                      "/usr",
+                                                      "/usr/X11R6",
+                                                      "/usr/local",
+                                                      "/usr/obj",
+                                                      "/usr/ports",
+                                                      "/usr/src",
+                                                      "/usr/xobj",
+                                                      "/var",
+                                                      "/var/crash",
+                                                      "/var/local",
+                                                      "/var/log",
+                                                      "/var/log/audit",
+                                                      "/var/mail",
+                                                      "/var/run",
+                                                      "/var/tmp"};
+    if (kPaths.count(top) || top.starts_with("/dev/") || top.starts_with("/proc/") || top.starts_with("/sys/") ||
+        top.ends_with("/.gvfs")) {
+        return true;
+    }
+    FILE* pFile = fopen("/proc/self/mountinfo", "re");
+    if (!pFile) return false;
+    bool bSystem = false;
+    char* pLine = nullptr;
+    std::size_t nLine = 0;
+    // The last mount on top is the one seen there.
+    while (getline(&pLine, &nLine, pFile) > 0) {
+        const std::string_view line(pLine);
+        std::vector<std::string_view> fields;
+        for (std::size_t at = 0; at < line.size();) {
+            std::size_t end = line.find_first_of(" \n", at);
+            if (end == std::string_view::npos) end = line.size();
+            fields.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        // id parent major:minor root mountpoint options [optional...] - type source super
+        std::size_t nDash = 6;
+        while (nDash < fields.size() && fields[nDash] != "-") ++nDash;
+        if (fields.size() < 5 || nDash + 2 >= fields.size() || Unescaped(fields[4]) != top) continue;
+        bSystem = kTypes.count(fields[nDash + 1]) || kDevices.count(fields[nDash + 2]);
+    }
+    free(pLine);
+    fclose(pFile);
+    return bSystem;
+}
+
+// Where a file whose parent folder is parent goes: the trash folder (holding files and
+// info), and the folder its Path= is relative to (empty: absolute).
+struct CTrashPlace {
+    std::string strTrash;
+    std::string strTop;
+};
+
+// 0, or why no trash can take the file.
+DWORD PlaceFor(const std::string& parent, CTrashPlace* pPlace) {
+    struct stat parentSt, homeSt;
+    // Through links: the folder the rename happens in.
+    if (stat(parent.c_str(), &parentSt) != 0) return DWORD(errno);
+    const std::string home = HomeFolder();
+    if (!home.empty() && stat(home.c_str(), &homeSt) == 0 && homeSt.st_dev == parentSt.st_dev) {
+        std::string trash = UserTrashPath();
+        if (trash.empty()) return ENOENT;
+        if (trash[0] != '/') trash = Join(WorkingFolder(), trash);
+        if (!MakeFolders(trash, 0700)) return DWORD(errno);
+        *pPlace = {trash, {}};
+        return 0;
+    }
+    const std::string realParent = RealPath(parent);
+    if (realParent.empty()) return DWORD(errno);
+    const std::string top = MountTop(realParent, parentSt.st_dev);
+    if (IsSystemMount(top)) return ERROR_SYSTEM_MOUNT;
+    const std::string uid = std::to_string(static_cast<unsigned long>(geteuid()));
+    // A shared .Trash is the administrator's: sticky, and no link.
+    const std::string shared = Join(top, ".Trash");
+    struct stat st;
+    if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        const std::string mine = Join(shared, uid);
+        if (UsableUserFolder(mine)) {
+            *pPlace = {mine, top};
+            return 0;
+        }
+    }
+    const std::string own = Join(top, ".Trash-" + uid);
+    errno = 0;
+    if (UsableUserFolder(own)) {
+        *pPlace = {own, top};
+        return 0;
+    }
+    return errno ? DWORD(errno) : DWORD(EACCES);
+}
+
+// The name's n-th form: "name", then "name.2", or with a dot "a.2.tar.gz".
+std::string NumberedName(const std::string& name, int n) {
+    if (n == 1) return name;
+    const std::size_t nDot = name.find('.');
+    if (nDot == std::string::npos || nDot == 0) return name + "." + std::to_string(n);
+    return name.substr(0, nDot) + "." + std::to_string(n) + name.substr(nDot);
+}
+
+std::string Description(const std::string& original, const std::string& top) {
+    std::string where = original;
+    if (!top.empty()) {
+        // Relative to the mount's top when it lies below it, links worked out.
+        const std::string real = Join(RealPath(Parent(original)), original.substr(original.rfind('/') + 1));
+        const std::string prefix = top == "/" ? "/" : top + "/";
+        if (real.compare(0, prefix.size(), prefix) == 0) where = real.substr(prefix.size());
+    }
+    char date[32] = "9999-12-31T23:59:59";
+    const std::time_t now = std::time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local)) std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + EscapeTrashPath(where) + "\nDeletionDate=" + date + "\n";
+}
+
+bool WriteAll(int nFd, const std::string& text) {
+    std::size_t nDone = 0;
+    while (nDone < text.size()) {
+        const ssize_t n = write(nFd, text.data() + nDone, text.size() - nDone);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        nDone += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// rename that never writes over what is at to: EEXIST then. File systems without the
+// flag (some FUSE ones) get a look first; a name taken in between is the one race left.
+int RenameNoReplace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat st;
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT) return -1;
+    return rename(from, to);
+}
+
+// 0, or why the file stays. original is renamed; shown names it for the description.
+DWORD Move(const std::string& original, const std::string& shown, const CTrashPlace& place, CTrashedFile* pTrashed) {
+    const std::string info = Join(place.strTrash, "info");
+    const std::string files = Join(place.strTrash, "files");
+    if ((mkdir(info.c_str(), 0700) != 0 && errno != EEXIST) || (mkdir(files.c_str(), 0700) != 0 && errno != EEXIST)) {
+        return DWORD(errno);
+    }
+    std::string base = shown.substr(shown.rfind('/') + 1);
+    // The description's name is the longest: the front of a long name goes.
+    if (base.size() + kInfoSuffix.size() + kNumberRoom > kNameMax) {
+        base.erase(0, base.size() + kInfoSuffix.size() + kNumberRoom - kNameMax);
+    }
+    const std::string description = Description(shown, place.strTop);
+    for (int n = 1;; ++n) {
+        const std::string trashName = NumberedName(base, n);
+        const std::string infoPath = Join(info, trashName + std::string(kInfoSuffix));
+        // The description first: its name is the claim on the trash name.
+        const int nFd = open(infoPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (nFd < 0) {
+            if (errno == EEXIST) continue;
+            return DWORD(errno);
+        }
+        const bool bWritten = WriteAll(nFd, description);
+        const int nWriteError = errno;
+        close(nFd);
+        if (!bWritten) {
+            unlink(infoPath.c_str());
+            return DWORD(nWriteError);
+        }
+        const std::string filesPath = Join(files, trashName);
+        if (RenameNoReplace(original.c_str(), filesPath.c_str()) != 0) {
+            const int nError = errno;
+            unlink(infoPath.c_str());
+            if (nError == EEXIST) continue;  // left over in files/ without a description
+            return DWORD(nError);
+        }
+        pTrashed->strFiles = filesPath;
+        pTrashed->strInfo = infoPath;
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::string EscapeTrashPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const unsigned char c : path) {
+        const bool bKept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (bKept) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError) {
+    *pTrashed = CTrashedFile{};
+    *pdwError = 0;
+    if (!path || !path[0]) {
+        *pdwError = EINVAL;
+        return TrashMove::Failed;
+    }
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+        *pdwError = DWORD(errno);
+        return errno == ENOENT ? TrashMove::Gone : TrashMove::Failed;
+    }
+    // The path as given is what is renamed (a ".." after a link leads where the kernel
+    // says); the description names it as a file manager shows it.
+    const std::string given = path[0] == '/' ? std::string(path) : Join(WorkingFolder(), path);
+    CTrashPlace place;
+    *pdwError = PlaceFor(Parent(given), &place);
+    if (!*pdwError) *pdwError = Move(given, Canonical(given), place, pTrashed);
+    if (*pdwError) {
+        *pTrashed = CTrashedFile{};
+        return TrashMove::Failed;
+    }
+    pTrashed->strOriginal = given;
+    return TrashMove::Moved;
+}
+
+BOOL PutBackFromTrash(const CTrashedFile& trashed, DWORD* pdwError) {
+    *pdwError = 0;
+    if (RenameNoReplace(trashed.strFiles.c_str(), trashed.strOriginal.c_str()) != 0) {
+        *pdwError = DWORD(errno);
+        return FALSE;
+    }
+    unlink(trashed.strInfo.c_str());
+    return TRUE;
+}
