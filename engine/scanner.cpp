@@ -85,6 +85,13 @@ DWORD CVisitedFolders::FailureOf(const CString& path, const CFileId& id) const {
     return dwError;
 }
 
+void CScanner::ShowScanning(const CString& path) {
+    m_front.SetStatus1("Scanning " + path);
+    CString counts;
+    counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
+    m_front.SetStatus2(counts);
+}
+
 void CScanner::ScanDirectory(const CString& path, const CString& pattern) {
     m_trash.Refresh();  // the environment as it is now
     // A folder's subfolders are listed after it, depth first, in listing order: the
@@ -105,6 +112,8 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
     // told. Below it, trash and pseudo file systems are passed over without a word.
     const bool bSearchPath = pKnownId == nullptr;
     if (bSearchPath && IsInTrashFolder(path)) {
+        // Named on the status lines like any folder entered, then passed over.
+        ShowScanning(path);
         m_front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
         return;
     }
@@ -125,10 +134,7 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
     // Recorded before the listing, so a folder that cannot be listed is not tried again.
     m_visited.Add(m_front.VisitedHead(), path, id);
 
-    m_front.SetStatus1("Scanning " + path);
-    CString counts;
-    counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
-    m_front.SetStatus2(counts);
+    ShowScanning(path);
 
     m_subfolders.clear();
     WIN32_FIND_DATA fd;

@@ -80,6 +80,8 @@ private:
     // Enters and lists one folder (a search path when pKnownId is nullptr), pushing its
     // subfolders on the stack in reverse listing order, so they are listed in order.
     void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
+    // "Scanning " and the path on line 1, the counts so far on line 2.
+    void ShowScanning(const CString& path);
 
     CSearchFront& m_front;
     CPumpPacer& m_pacer;

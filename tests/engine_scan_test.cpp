@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<PseudoBelowRow>);
 
 // Trash folders are not searched: below a search path they are passed over without a
-// word, as a search path they are named. The user's trash is where the row puts
+// word, as a search path they are named, on the status lines as well. The user's trash is where the row puts
 // XDG_DATA_HOME (or HOME); a mount's trash sits on a tmpfs the test mounts on top/mnt.
 // Every row has top/keep/k, which is found.
 struct TrashScanRow {
@@ -398,29 +398,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TrashScanRow{"TheTrashAsASearchPath",
                                    [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
                                    {"top/data/Trash", "top/keep"},
-                                   {"Scanning top/keep"},
+                                   {"Scanning top/data/Trash", "Scanning top/keep"},
                                    1,
                                    {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
                       TrashScanRow{"FolderInTheTrashAsASearchPath",
                                    [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
                                    {"top/data/Trash/files/", "top/keep"},
-                                   {"Scanning top/keep"},
+                                   {"Scanning top/data/Trash/files/", "Scanning top/keep"},
                                    1,
                                    {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
                       TrashScanRow{"MountTrashAsASearchPath",
                                    [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
                                    {"top/mnt/.Trash-1000/files", "top/keep"},
-                                   {"Scanning top/keep"},
+                                   {"Scanning top/keep", "Scanning top/mnt/.Trash-1000/files"},
                                    1,
                                    {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}},
                                    "top/data",
                                    true},
-                      TrashScanRow{"TheTrashThenItsParent",
-                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                                   {"top/data/Trash", "top"},
-                                   {"Scanning top", "Scanning top/data", "Scanning top/keep"},
-                                   1,
-                                   {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
+                      TrashScanRow{
+                          "TheTrashThenItsParent",
+                          [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                          {"top/data/Trash", "top"},
+                          {"Scanning top", "Scanning top/data", "Scanning top/data/Trash", "Scanning top/keep"},
+                          1,
+                          {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
     RowName<TrashScanRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon
