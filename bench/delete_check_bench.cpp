@@ -1,11 +1,15 @@
 // Delete of everything Auto Select marks, in the main window on the offscreen platform:
-// with the check of each kept copy on disk, as "Delete Files" does it, or the same paths
-// handed to the trash alone. The tree is used up: run it on a copy.
+// with the proof of each kept copy on disk before and after each move, as "Delete Files"
+// does it (check: files still as the search saw them are not read again; reread: every
+// file touched after the search, so that every proof reads both files), or the same
+// paths handed to the trash alone. The tree is used up: run it on a copy.
 //
-//   delete_check_bench TREE check|trash
+//   delete_check_bench TREE check|reread|trash
 //
 // Prints "MODE SECONDS CPUSECONDS SELECTED ROWSGONE REPORTS": the time of the delete alone (the
 // question answered at once), after a search of TREE.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <chrono>
@@ -14,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,11 +41,12 @@ static double ProcessCpuSeconds() {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[2], "check") != 0 && std::strcmp(argv[2], "trash") != 0)) {
-        std::fputs("usage: delete_check_bench TREE check|trash\n", stderr);
+    const bool bReread = argc >= 3 && std::strcmp(argv[2], "reread") == 0;
+    const bool bCheck = argc >= 3 && (std::strcmp(argv[2], "check") == 0 || bReread);
+    if (argc < 3 || (!bCheck && std::strcmp(argv[2], "trash") != 0)) {
+        std::fputs("usage: delete_check_bench TREE check|reread|trash\n", stderr);
         return 2;
     }
-    const bool bCheck = std::strcmp(argv[2], "check") == 0;
     ChooseBenchPlatform();
     QApplication app(argc, argv);
     QTemporaryDir config;
@@ -65,6 +71,10 @@ int main(int argc, char** argv) {
         auto* pResults = static_cast<CResultListCtrl*>(dlg.GetDlgItem(IDC_RESULT_LIST));
         const int nSelected = int(pResults->GetSelectedCount());
         const int nRowsBefore = pResults->GetItemCount();
+        if (bReread) {
+            QDirIterator it(QString::fromLocal8Bit(argv[1]), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) utimensat(AT_FDCWD, it.next().toLocal8Bit().constData(), nullptr, 0);
+        }
 
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();

@@ -51,7 +51,7 @@ TrashOutcome CSelectedFiles::Move(const CString& path, const std::function<bool(
     if (it == m_byPath.end()) return TrashOutcome::Kept;  // not a path of these rows
     const CFile& file = m_files[it->second];
     const CProvedResult& result = m_results[Key(path)] =
-        TrashProved(file.path, file.seen, m_keptOfGroup[file.nGroup], cancelled);
+        m_prover.Trash(file.path, file.seen, m_keptOfGroup[file.nGroup], cancelled);
     switch (result.outcome) {
     case ProvedTrash::Trashed: return TrashOutcome::Trashed;
     case ProvedTrash::Gone: return TrashOutcome::Gone;

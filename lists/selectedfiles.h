@@ -46,4 +46,5 @@ private:
     std::unordered_map<std::string, std::size_t> m_byPath;   // into m_files
     std::string m_pathList;
     std::unordered_map<std::string, CProvedResult> m_results;
+    CProvedTrash m_prover;
 };

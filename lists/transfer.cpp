@@ -105,6 +105,10 @@ HGLOBAL MakeDropFilesBlock(const char* pList) {
     HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(DROPFILES) + n + 2);
     if (!hBlock) return nullptr;
     DROPFILES* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hBlock));
+    if (!pDropFiles) {
+        GlobalFree(hBlock);
+        return nullptr;
+    }
     pDropFiles->pFiles = sizeof(DROPFILES);
     pDropFiles->fWide = FALSE;
     char* pPaths = reinterpret_cast<char*>(pDropFiles) + sizeof(DROPFILES);

@@ -18,7 +18,6 @@
 #include <cerrno>
 
 #include "platform/core/findfile.h"
-#include "platform/core/trashfolders.h"
 
 namespace {
 
@@ -156,8 +155,8 @@ CString ProvedTrashReason(const CProvedResult& result) {
     return CString();
 }
 
-CProvedResult TrashProved(const CString& selected, const CFileSeen& selectedSeen,
-                          const std::vector<CKeptCandidate>& kept, const std::function<bool()>& cancelled) {
+CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& selectedSeen,
+                                  const std::vector<CKeptCandidate>& kept, const std::function<bool()>& cancelled) {
     CProvedResult result;
     if (cancelled && cancelled()) return result;
     // Nothing was meant to stay.
@@ -206,7 +205,7 @@ CProvedResult TrashProved(const CString& selected, const CFileSeen& selectedSeen
             failure.Note(ProvedTrash::KeptCopySameFile, candidate.path);
             continue;
         }
-        if (IsInTrashFolder(candidate.path)) {
+        if (m_trashFolders.IsInTrash(candidate.path)) {
             failure.Note(ProvedTrash::KeptCopyInTrash, candidate.path);
             continue;
         }

@@ -13,6 +13,7 @@
 #include "platform/core/cstring.h"
 #include "platform/core/fileread.h"
 #include "platform/core/trash.h"
+#include "platform/core/trashfolders.h"
 
 // A file kept beside the one that goes, and what the search saw of it (unknown when
 // nothing: then its bytes are read).
@@ -58,12 +59,20 @@ struct CProvedResult {
 // ("its kept copy is gone"); empty for Trashed.
 CString ProvedTrashReason(const CProvedResult& result);
 
-// selected goes to the trash when a candidate proves its content stays. kept empty: its
-// group was selected whole, and it goes as asked. selectedSeen: what the search saw of
-// it. cancelled is asked between blocks read (and pumps, when the caller's window must
-// answer); once it says true nothing more is done for this file.
-CProvedResult TrashProved(const CString& selected, const CFileSeen& selectedSeen,
-                          const std::vector<CKeptCandidate>& kept, const std::function<bool()>& cancelled);
+// One Delete's worth of proved moves: what it learns of the trash folders above the kept
+// copies serves every file of the operation.
+class CProvedTrash {
+public:
+    // selected goes to the trash when a candidate proves its content stays. kept empty:
+    // its group was selected whole, and it goes as asked. selectedSeen: what the search
+    // saw of it. cancelled is asked between blocks read (and pumps, when the caller's
+    // window must answer); once it says true nothing more is done for this file.
+    CProvedResult Trash(const CString& selected, const CFileSeen& selectedSeen, const std::vector<CKeptCandidate>& kept,
+                        const std::function<bool()>& cancelled);
+
+private:
+    CTrashLookup m_trashFolders;
+};
 
 // Test seam: called right after a proved file was moved, before its kept copy is looked
 // at again, with both paths, so that a test can change the disk at that moment (another

@@ -174,16 +174,6 @@ std::string RealPath(const char* path) {
     return real;
 }
 
-bool IsInTrash(const char* path, const CHomeTrash& home) {
-    const std::string tidy = Tidy(path);
-    const bool bDots = HasDotNames(tidy);
-    if (!bDots && WalkUp(tidy, home)) return true;
-    const std::string real = RealPath(path);
-    // Unresolvable: the text is all there is, dots and all.
-    if (real.empty()) return bDots && WalkUp(tidy, home);
-    return (bDots || real != tidy) && WalkUp(real, home);
-}
-
 }  // namespace
 
 std::string UserTrashPath() {
@@ -209,9 +199,52 @@ bool IsTrashFolder(const char* path) {
     return IsTrashFolderAt(Tidy(path), LearnHomeTrash());
 }
 
-bool IsInTrashFolder(const char* path) {
+bool IsInTrashFolder(const char* path) { return CTrashLookup().IsInTrash(path); }
+
+CTrashLookup::CTrashLookup() {
+    CHomeTrash home = LearnHomeTrash();
+    m_strHome = std::move(home.strPath);
+    m_home = home.id;
+}
+
+bool CTrashLookup::IsInTrash(const char* path) {
     if (!path || !path[0]) return false;
-    return IsInTrash(path, LearnHomeTrash());
+    const std::string tidy = Tidy(path);
+    const bool bDots = HasDotNames(tidy);
+    if (!bDots && WalkUp(tidy)) return true;
+    // The real path: the folder's, learnt once, and the name's own when it is a link.
+    std::string real;
+    struct stat st;
+    const std::size_t nSlash = tidy.rfind('/');
+    if (bDots || nSlash == std::string::npos || lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) {
+        real = RealPath(path);
+    } else {
+        const std::string folder = RealFolder(nSlash == 0 ? "/" : tidy.substr(0, nSlash));
+        if (!folder.empty()) real = folder + (folder.ends_with('/') ? "" : "/") + tidy.substr(nSlash + 1);
+    }
+    // Unresolvable: the text is all there is, dots and all.
+    if (real.empty()) return bDots && WalkUp(tidy);
+    return (bDots || real != tidy) && WalkUp(real);
+}
+
+std::string CTrashLookup::RealFolder(const std::string& folder) {
+    const auto it = m_realFolders.find(folder);
+    if (it != m_realFolders.end()) return it->second;
+    return m_realFolders[folder] = RealPath(folder.c_str());
+}
+
+bool CTrashLookup::WalkUp(std::string path) {
+    const CHomeTrash home{m_strHome, m_home};
+    for (;;) {
+        const auto it = m_trashFolders.find(path);
+        const bool bTrash =
+            it != m_trashFolders.end() ? it->second : (m_trashFolders[path] = IsTrashFolderAt(path, home));
+        if (bTrash) return true;
+        std::string parent;
+        LastName(path, &parent);
+        if (parent.empty() || parent == "." || path.find('/') == std::string::npos) return false;
+        path = std::move(parent);
+    }
 }
 
 void CTrashFolders::Refresh() {

@@ -9,6 +9,7 @@
 // notification or shows anything.
 #pragma once
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/fileid.h"
 
@@ -29,6 +30,24 @@ bool IsTrashFolder(const char* path);
 // folder checked; then, if links or "." and ".." make it another path, the real path.
 // A few stats a folder.
 bool IsInTrashFolder(const char* path);
+
+// IsInTrashFolder for many paths in one go (the kept copies of a Delete): the user's
+// trash is learnt when it is made, and each folder above the paths is judged once, by
+// the same rules.
+class CTrashLookup {
+public:
+    CTrashLookup();
+    bool IsInTrash(const char* path);
+
+private:
+    bool WalkUp(std::string path);
+    std::string RealFolder(const std::string& folder);
+
+    std::string m_strHome;
+    CFileId m_home;
+    std::unordered_map<std::string, bool> m_trashFolders;  // folder text -> a trash folder
+    std::unordered_map<std::string, std::string> m_realFolders;
+};
 
 // The same answers for a scan, where the folders come from listings: the user's trash
 // is learnt once, so a listed subfolder costs a comparison of identities; only one

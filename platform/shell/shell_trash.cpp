@@ -97,6 +97,56 @@ bool Confirmed(const std::vector<CString>& paths) {
     return AfxMessageBox(question, MB_YESNO) == IDYES;
 }
 
+// How a run through the list ended.
+struct CTrashRun {
+    bool bAborted;     // Cancel, or the question answered "No"
+    LONG nFirstError;  // the code of the first path that did not go
+    bool bReport;      // some path did not simply go
+};
+
+// Each path of the report in turn, to the plain move or the mover, inside the progress
+// window unless FOF_SILENT; Cancel stops before the next path.
+CTrashRun TrashEach(const SHFILEOPSTRUCT& op, const TrashMover& mover, SHTrashReport& report) {
+    CTrashRun run{false, 0, false};
+    const std::size_t nPaths = report.results.size();
+    // Gone before the caller's report: no box shows behind it.
+    CProgressWindow progress;
+    const bool bShown = !(op.fFlags & FOF_SILENT) &&
+                        progress.Begin("TrashProgress", op.lpszProgressTitle, "Moving to Trash", int(nPaths));
+    // Asked between files and, by a mover, between blocks it reads: the window answers
+    // by time, however many blocks a file takes.
+    auto lastPump = std::chrono::steady_clock::now();
+    bool bCancelled = false;
+    const std::function<bool()> cancelled = [&] {
+        if (!bShown || bCancelled) return bCancelled;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump < kPumpInterval) return false;
+        lastPump = now;
+        bCancelled = progress.Cancelled() != FALSE;
+        return bCancelled;
+    };
+    for (std::size_t i = 0; i < nPaths; ++i) {
+        if (bShown) bCancelled = bCancelled || progress.Cancelled();
+        SHTrashResult& r = report.results[i];
+        if (bShown && !bCancelled) progress.Label(WorkingLabel(r.path));
+        LONG nCode = 0;
+        if (!bCancelled) r.outcome = mover ? mover(r.path, cancelled) : TrashOne(r.path, r.reason, nCode);
+        // Cancel pressed before this path, or while the mover worked on it: not tried.
+        if (bCancelled || r.outcome == TrashOutcome::NotTried) {
+            r.outcome = TrashOutcome::NotTried;
+            run.bAborted = true;
+            break;
+        }
+        if (r.outcome != TrashOutcome::Trashed) {
+            run.bReport = true;
+            if (!run.nFirstError) run.nFirstError = mover ? ERROR_REQUEST_REFUSED : nCode;
+        }
+        if (bShown) progress.Done(int(i + 1));
+        if (ProgressHook()) ProgressHook()(UINT(i + 1), UINT(nPaths));
+    }
+    return run;
+}
+
 }  // namespace
 
 std::vector<CString> SHTrashReport::Left() const {
@@ -129,67 +179,17 @@ SHTrashReport SHTrashFileList(SHFILEOPSTRUCT* lpFileOp, const TrashMover& mover)
     report.nResult = 0;
     if (paths.empty()) return report;
 
-    bool bAborted = false;
-    if (!(lpFileOp->fFlags & FOF_NOCONFIRMATION) && !Confirmed(paths)) bAborted = true;
-
-    LONG nFirstError = 0;
-    bool bReport = false;
-    if (!bAborted) {
-        // Gone before the report: the box never shows behind it.
-        CProgressWindow progress;
-        const bool bShown =
-            !(lpFileOp->fFlags & FOF_SILENT) &&
-            progress.Begin("TrashProgress", lpFileOp->lpszProgressTitle, "Moving to Trash", int(paths.size()));
-        // Asked between files and, by a mover, between blocks it reads: the window
-        // answers by time, however many blocks a file takes.
-        auto lastPump = std::chrono::steady_clock::now();
-        bool bCancelled = false;
-        const std::function<bool()> cancelled = [&] {
-            if (!bShown || bCancelled) return bCancelled;
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastPump < kPumpInterval) return false;
-            lastPump = now;
-            bCancelled = progress.Cancelled() != FALSE;
-            return bCancelled;
-        };
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (bShown) bCancelled = bCancelled || progress.Cancelled();
-            if (bCancelled) {
-                bAborted = true;
-                break;
-            }
-            SHTrashResult& r = report.results[i];
-            if (bShown) progress.Label(WorkingLabel(r.path));
-            LONG nCode = 0;
-            if (mover) {
-                r.outcome = mover(r.path, cancelled);
-                // Cancel pressed while the mover worked: it did nothing with this path.
-                if (r.outcome == TrashOutcome::NotTried) {
-                    bAborted = true;
-                    break;
-                }
-                if (r.outcome != TrashOutcome::Trashed) nCode = ERROR_REQUEST_REFUSED;
-            } else {
-                r.outcome = TrashOne(r.path, r.reason, nCode);
-            }
-            if (r.outcome != TrashOutcome::Trashed) {
-                bReport = true;
-                if (!nFirstError) nFirstError = nCode;
-            }
-            if (bShown) progress.Done(int(i + 1));
-            if (ProgressHook()) ProgressHook()(UINT(i + 1), UINT(paths.size()));
-        }
-    }
-
+    const bool bAsked = !(lpFileOp->fFlags & FOF_NOCONFIRMATION);
+    const CTrashRun run = bAsked && !Confirmed(paths) ? CTrashRun{true, 0, false} : TrashEach(*lpFileOp, mover, report);
     // A mover's outcomes have its own reasons, which its caller tells.
-    if (bReport && !mover && !(lpFileOp->fFlags & FOF_NOERRORUI)) {
+    if (run.bReport && !mover && !(lpFileOp->fFlags & FOF_NOERRORUI)) {
         AfxMessageBox(FailureReport(report.results), MB_OK);
     }
-    if (bAborted) {
+    if (run.bAborted) {
         lpFileOp->fAnyOperationsAborted = TRUE;
         report.nResult = ERROR_CANCELLED;
     } else {
-        report.nResult = nFirstError;
+        report.nResult = run.nFirstError;
     }
     return report;
 }
