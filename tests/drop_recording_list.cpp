@@ -14,4 +14,5 @@ void CDropRecordingList::OnDropFiles(HDROP hDrop) {
 }
 
 BEGIN_MESSAGE_MAP(CDropRecordingList, CListCtrl)
-MapMessage<WM_DROPFILES>(&CDropRecordingList::OnDropFiles), END_MESSAGE_MAP()
+    MapMessage<WM_DROPFILES>(&CDropRecordingList::OnDropFiles),
+END_MESSAGE_MAP()
