@@ -96,7 +96,8 @@ BOOL CMainDlg::OnInitDialog() {
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
     m_bLayoutReady = TRUE;
-    MoveWindow(0, 0, 400, 400, TRUE);
+    // It opens at the smallest size the user can make it, centred.
+    MoveWindow(0, 0, MAIN_MIN_TRACK_WIDTH, MAIN_MIN_TRACK_HEIGHT, TRUE);
     CenterWindow();
     ShowWindow(SW_SHOWNORMAL);
     // The focus goes to the first tab stop, "&Help".
