@@ -8,7 +8,6 @@
 
 BEGIN_MESSAGE_MAP(CPathListCtrl, CListCtrl)
     MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles), MapNotifyReflect(LVN_BEGINDRAG, &CPathListCtrl::OnBeginDrag),
-        MapMessage<WM_LBUTTONDOWN>(&CPathListCtrl::OnLButtonDown),
 END_MESSAGE_MAP()
 
 void CPathListCtrl::NoOpNotify(NMHDR* /*pNMHDR*/, LRESULT* pResult) { *pResult = 0; }
@@ -30,5 +29,3 @@ void CPathListCtrl::OnDropFiles(HDROP hDropInfo) {
 }
 
 void CPathListCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) { NoOpNotify(pNMHDR, pResult); }
-
-void CPathListCtrl::OnLButtonDown(UINT nFlags, CPoint point) { CListCtrl::OnLButtonDown(nFlags, point); }
