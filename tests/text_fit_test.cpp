@@ -171,7 +171,7 @@ TEST(DialogFace, TemplatesFaceIsStoodInForByLiberationSans) {
     for (UINT nID : RegisteredDialogTemplates()) {
         const DialogTemplate* t = FindDialogTemplate(nID);
         ASSERT_STREQ(t->fontName, "MS Sans Serif") << nID;
-        const QFont font = DialogFont(*t);
+        const QFont font = DialogFont(t->fontName, t->fontPointSize);
         EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans") << nID;
         // At 15/16 of the template's size (pointSize() would round 7.5 back to 8).
         EXPECT_DOUBLE_EQ(font.pointSizeF(), t->fontPointSize * 15.0 / 16.0) << nID;

@@ -308,7 +308,7 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
     tg->m_dwExStyle = t.exStyle;
     tg->m_text = t.caption ? t.caption : "";
     top->setWindowTitle(qtconv::toQString(tg->m_text));
-    top->setFont(DialogFont(t));
+    top->setFont(DialogFont(t.fontName, t.fontPointSize));
     top->m_bResizable = (t.style & WS_THICKFRAME) != 0;
 
     const RECT client = DialogUnitsToPixels(t, 0, 0, t.cx, t.cy);
