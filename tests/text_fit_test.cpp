@@ -31,6 +31,7 @@
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qt_gdi.h"
+#include "platform/window/qt/qt_imagelist.h"
 #include "platform/window/qt/qt_wndglue.h"
 #include "platform/window/resources.h"
 #include "res/resource.h"
@@ -257,7 +258,7 @@ TEST(DialogIcons, ListImagesComeAtTheScreensScale) {
     }
     const qreal dpr = ScaleAsked();
     for (int i = 0; i < list.GetImageCount(); ++i) {
-        const QPixmap* px = ImageListPixmap(&list, i, dpr);
+        const QPixmap* px = ImageListPixmap(list.GetSafeHandle(), i, dpr);
         ASSERT_NE(px, nullptr);
         EXPECT_EQ(px->size(), QSize(16, 16) * dpr) << "image " << i;
         EXPECT_DOUBLE_EQ(px->devicePixelRatio(), dpr) << "image " << i;

@@ -22,6 +22,7 @@
 #include "platform/window/listdata.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_dropmime.h"
+#include "platform/window/qt/qt_imagelist.h"
 #include "platform/window/qt/qt_repaint.h"
 #include "platform/window/qt/qtconv.h"
 
@@ -238,7 +239,8 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         if (row.bottom() < e->rect().top()) continue;
         const CListItem& item = d->items[size_t(i)];
         if (d->pSmallImages) {
-            if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage, devicePixelRatioF())) {
+            if (const QPixmap* px =
+                    ImageListPixmap(d->pSmallImages->GetSafeHandle(), item.nImage, devicePixelRatioF())) {
                 p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize),
                              *px);
             }
