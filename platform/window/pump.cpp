@@ -13,7 +13,7 @@
 #include <QPointer>
 
 #include "platform/core/pacing.h"
-#include "platform/window/qt/qt_wndglue.h"
+#include "platform/window/qt/qt_wndport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
     void customEvent(QEvent* e) override {  // -> the posted message
         if (e->type() != kPostedMessageEvent) return;
         auto* p = static_cast<CPostedMessage*>(e);
-        if (CWndGlue* g = CWndGlue::FromHandle(p->hWnd)) g->Dispatch(p->message, p->wParam, p->lParam);
+        if (CWndPort* pPort = CWndPort::FromHandle(p->hWnd)) pPort->Dispatch(p->message, p->wParam, p->lParam);
     }
 };
 
