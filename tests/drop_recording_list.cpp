@@ -1,6 +1,6 @@
 #include "tests/drop_recording_list.h"
 
-#include "platform/shell/shellapi.h"
+#include "platform/window/dropfiles.h"
 
 void CDropRecordingList::OnDropFiles(HDROP hDrop) {
     ++m_nDrops;
