@@ -21,16 +21,17 @@
 static const char kOtherProductKey[] = "software\\Quorvel Software\\Pixtrove";
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
-MapMessage<WM_SYSCOMMAND>(&CMainDlg::OnSysCommand), MapMessage<WM_DESTROY>(&CMainDlg::OnDestroy),
-    MapMessage<WM_PAINT>(&CMainDlg::OnPaint), MapMessage<WM_QUERYDRAGICON>(&CMainDlg::OnQueryDragIcon),
-    MapCommand(IDC_SEARCH, &CMainDlg::OnSearch), MapNotify(NM_RCLICK, IDC_PATH_LIST, &CMainDlg::OnPathListRightClick),
-    MapCommand(IDC_CLEAR, &CMainDlg::OnClear), MapCommand(IDC_ABOUT, &CMainDlg::OnAbout),
-    MapCommand(IDC_ON_TOP, &CMainDlg::OnOnTop), MapCommand(IDC_AUTO_SELECT, &CMainDlg::OnAutoSelect),
-    MapCommand(ID_HELP, &CMainDlg::OnHelp), MapMessage<WM_SIZE>(&CMainDlg::OnSize),
-    MapCommand(IDC_DELETE_FILES, &CMainDlg::OnDeleteFiles), MapMessage<WM_GETMINMAXINFO>(&CMainDlg::OnGetMinMaxInfo),
-    END_MESSAGE_MAP()
+    MapMessage<WM_SYSCOMMAND>(&CMainDlg::OnSysCommand), MapMessage<WM_DESTROY>(&CMainDlg::OnDestroy),
+        MapMessage<WM_PAINT>(&CMainDlg::OnPaint), MapMessage<WM_QUERYDRAGICON>(&CMainDlg::OnQueryDragIcon),
+        MapCommand(IDC_SEARCH, &CMainDlg::OnSearch),
+        MapNotify(NM_RCLICK, IDC_PATH_LIST, &CMainDlg::OnPathListRightClick), MapCommand(IDC_CLEAR, &CMainDlg::OnClear),
+        MapCommand(IDC_ABOUT, &CMainDlg::OnAbout), MapCommand(IDC_ON_TOP, &CMainDlg::OnOnTop),
+        MapCommand(IDC_AUTO_SELECT, &CMainDlg::OnAutoSelect), MapCommand(ID_HELP, &CMainDlg::OnHelp),
+        MapMessage<WM_SIZE>(&CMainDlg::OnSize), MapCommand(IDC_DELETE_FILES, &CMainDlg::OnDeleteFiles),
+        MapMessage<WM_GETMINMAXINFO>(&CMainDlg::OnGetMinMaxInfo),
+END_MESSAGE_MAP()
 
-        CMainDlg::CMainDlg(CWnd* pParent)
+CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent),
       m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN)),
       m_bLayoutReady(FALSE),
@@ -95,7 +96,8 @@ BOOL CMainDlg::OnInitDialog() {
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 
     m_bLayoutReady = TRUE;
-    MoveWindow(0, 0, 400, 400, TRUE);
+    // It opens at the smallest size the user can make it, centred.
+    MoveWindow(0, 0, MAIN_MIN_TRACK_WIDTH, MAIN_MIN_TRACK_HEIGHT, TRUE);
     CenterWindow();
     ShowWindow(SW_SHOWNORMAL);
     // The focus goes to the first tab stop, "&Help".

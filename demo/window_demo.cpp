@@ -175,9 +175,10 @@ private:
 
 // Handling the help command keeps the "&Help" button shown.
 BEGIN_MESSAGE_MAP(CDemoDlg, CDialog)
-MapCommand(ID_HELP, &CDemoDlg::OnHelp), END_MESSAGE_MAP()
+    MapCommand(ID_HELP, &CDemoDlg::OnHelp),
+END_MESSAGE_MAP()
 
-                                            class CDemoApp : public CWinApp {
+class CDemoApp : public CWinApp {
 public:
     BOOL InitInstance() override {
         RegisterDemoResources();

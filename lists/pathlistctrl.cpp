@@ -7,13 +7,10 @@
 #include "platform/shell/shellapi.h"
 
 BEGIN_MESSAGE_MAP(CPathListCtrl, CListCtrl)
-MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles), MapNotifyReflect(LVN_BEGINDRAG, &CPathListCtrl::OnBeginDrag),
-    MapMessage<WM_LBUTTONDOWN>(&CPathListCtrl::OnLButtonDown),
-    END_MESSAGE_MAP()
+    MapMessage<WM_DROPFILES>(&CPathListCtrl::OnDropFiles), MapNotifyReflect(LVN_BEGINDRAG, &CPathListCtrl::OnBeginDrag),
+END_MESSAGE_MAP()
 
-        void CPathListCtrl::NoOpNotify(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-    *pResult = 0;
-}
+void CPathListCtrl::NoOpNotify(NMHDR* /*pNMHDR*/, LRESULT* pResult) { *pResult = 0; }
 
 void CPathListCtrl::AppendPath(LPCTSTR pszPath) {
     InsertItem(LVIF_TEXT | LVIF_IMAGE, GetItemCount(), pszPath, 0, 0, 0, 0);
@@ -32,5 +29,3 @@ void CPathListCtrl::OnDropFiles(HDROP hDropInfo) {
 }
 
 void CPathListCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) { NoOpNotify(pNMHDR, pResult); }
-
-void CPathListCtrl::OnLButtonDown(UINT nFlags, CPoint point) { CListCtrl::OnLButtonDown(nFlags, point); }

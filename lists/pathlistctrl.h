@@ -18,7 +18,6 @@ public:
 protected:
     void OnDropFiles(HDROP hDropInfo);
     void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnLButtonDown(UINT nFlags, CPoint point);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,13 +11,13 @@
 #include "platform/window/winapp.h"
 
 BEGIN_MESSAGE_MAP(CResultListCtrl, CListCtrl)
-MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
-    MapNotifyReflect(LVN_ITEMCHANGED, &CResultListCtrl::OnItemChanged),
-    MapMessage<WM_LBUTTONDOWN>(&CResultListCtrl::OnLButtonDown),
-    MapMessage<WM_LBUTTONDBLCLK>(&CResultListCtrl::OnLButtonDblClk),
-    END_MESSAGE_MAP()
+    MapNotifyReflect(LVN_BEGINDRAG, &CResultListCtrl::OnBeginDrag),
+        MapNotifyReflect(LVN_ITEMCHANGED, &CResultListCtrl::OnItemChanged),
+        MapMessage<WM_LBUTTONDOWN>(&CResultListCtrl::OnLButtonDown),
+        MapMessage<WM_LBUTTONDBLCLK>(&CResultListCtrl::OnLButtonDblClk),
+END_MESSAGE_MAP()
 
-        CResultListCtrl::~CResultListCtrl() = default;
+CResultListCtrl::~CResultListCtrl() = default;
 
 void CResultListCtrl::ClearMarks() {
     for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL)) SetItemState(r, 0, LVIS_MARKED);

@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
-"""Fails when an include points up the layers or reaches a system header its folder may not use.
+"""Fails when an include points up the layers, reaches a system header its folder may not use,
+or closes a circle of components.
 
     scripts/check_layers.py [ROOT]      (ROOT: the source tree, this checkout by default)
 
 Includes point down only:
-    app, res -> lists -> platform/shell -> platform/window -> platform/core
-    app, res, cli -> engine -> platform/core
+    app -> lists -> platform/shell -> platform/window -> platform/core
+    app -> res -> platform/window
+    app, cli -> engine -> platform/core
 platform/window/qt/ is the window layer's private glue. tests/, bench/ and demo/ are exempt.
 A subfolder follows its folder's rules (engine/detail/ is engine/).
+
+The compiler holds most of this line itself: each library's include path holds only its
+own folder and those of what it links (CMakeLists.txt, twinfind_headers), so a header of a
+layer above, named from the root, is not found. What it cannot see is checked here: the
+system headers each folder may use; the folder rules for includes the compiler finds
+another way (relative to the including file, through a linked folder) and inside one
+library (platform/window/qt/ is the window layer's alone); and circles of components. A
+component is a header and its source (a path without its suffix); outside engine/ no
+component may reach itself again through the includes.
 
 Every source file of the work tree is read, tracked by git or not (build*/, .git and the
 editor's .cache are skipped), and so is every file of the tree such a file includes. The
@@ -44,9 +55,13 @@ BELOW = {
     ENGINE: {CORE, ENGINE},
     LISTS: {CORE, WINDOW, SHELL, LISTS},
     APP: {CORE, WINDOW, SHELL, LISTS, ENGINE, APP, RES},
-    RES: {CORE, WINDOW, SHELL, LISTS, ENGINE, APP, RES},
+    RES: {CORE, WINDOW, RES},
     CLI: {CORE, ENGINE, CLI},
 }
+# Where components may not form circles: every layer but the engine, whose stages still
+# reach each other through their headers.
+ACYCLIC = {CORE, WINDOW, GLUE, SHELL, LISTS, APP, RES, CLI}
+
 # Headers the build writes into its generated/ folder: named in quotes, found nowhere in the
 # sources.
 GENERATED = {
@@ -102,6 +117,11 @@ def layer_of(rel):
         if len(parts) > depth and folder in BELOW:
             return folder
     return None
+
+
+def component(rel):
+    """A header and its source are one component: the path without its suffix."""
+    return os.path.splitext(rel[:-3] if rel.endswith(".in") else rel)[0]
 
 
 def splice(text):
@@ -186,6 +206,8 @@ class Check:
     def __init__(self, root):
         self.root = os.path.realpath(root)
         self.problems = []
+        # component -> [(component reached, file, line, how it was reached)]
+        self.edges = {}
 
     def report(self, rel, number, message):
         self.problems.append("%s:%d: %s" % (rel, number, message))
@@ -218,7 +240,76 @@ class Check:
                 if target not in seen:
                     seen.add(target)
                     queue.append(target)
+        self.check_circles()
         return self.problems
+
+    def circles(self):
+        """The strongly connected sets of two components or more (Tarjan's, without recursion)."""
+        index, low, on_stack, stack, found = {}, {}, set(), [], []
+        for start in sorted(self.edges):
+            if start in index:
+                continue
+            work = [(start, iter(sorted({e[0] for e in self.edges.get(start, ())})))]
+            index[start] = low[start] = len(index)
+            stack.append(start)
+            on_stack.add(start)
+            while work:
+                node, successors = work[-1]
+                advanced = False
+                for nxt in successors:
+                    if nxt not in index:
+                        index[nxt] = low[nxt] = len(index)
+                        stack.append(nxt)
+                        on_stack.add(nxt)
+                        work.append((nxt, iter(sorted({e[0] for e in self.edges.get(nxt, ())}))))
+                        advanced = True
+                        break
+                    if nxt in on_stack:
+                        low[node] = min(low[node], index[nxt])
+                if advanced:
+                    continue
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    members = set()
+                    while True:
+                        member = stack.pop()
+                        on_stack.discard(member)
+                        members.add(member)
+                        if member == node:
+                            break
+                    if len(members) > 1:
+                        found.append(members)
+        return found
+
+    def path_back(self, start, goal, members):
+        """The shortest way from start to goal through members, both ends included."""
+        before, queue = {start: None}, [start]
+        while queue:
+            node = queue.pop(0)
+            if node == goal:
+                break
+            for nxt, *_ in sorted(self.edges.get(node, ())):
+                if nxt in members and nxt not in before:
+                    before[nxt] = node
+                    queue.append(nxt)
+        path, node = [], goal
+        while node is not None:
+            path.append(node)
+            node = before[node]
+        return path[::-1]
+
+    def check_circles(self):
+        for members in self.circles():
+            if not any(layer_of(m) in ACYCLIC for m in members):
+                continue
+            for source in sorted(members):
+                for target, rel, number, how in sorted(self.edges[source]):
+                    if target in members:
+                        circle = [source] + self.path_back(target, source, members)
+                        self.report(rel, number, "%s: a circle of components: %s"
+                                    % (how, " -> ".join(circle)))
 
     def check_cmake(self, rel):
         with open(os.path.join(self.root, rel), encoding="latin-1") as f:
@@ -271,6 +362,9 @@ class Check:
                                 % (directive, name))
                 continue
             reached.append(target)
+            if component(target) != component(rel):
+                self.edges.setdefault(component(rel), set()).add(
+                    (component(target), rel, number, '%s "%s"' % (directive, name)))
             to = layer_of(target)
             if to not in BELOW[layer]:
                 self.report(rel, number, '%s "%s": %s/ may not include %s' % (

@@ -53,9 +53,10 @@ WindowState ReadWindowState(CWnd& dlg) {
 }
 
 BEGIN_MESSAGE_MAP(CObservedMainDlg, CMainDlg)
-MapMessage<WM_DESTROY>(&CObservedMainDlg::OnDestroyObserved), END_MESSAGE_MAP()
+    MapMessage<WM_DESTROY>(&CObservedMainDlg::OnDestroyObserved),
+END_MESSAGE_MAP()
 
-                                                                  void CObservedMainDlg::OnDestroyObserved() {
+void CObservedMainDlg::OnDestroyObserved() {
     m_atDestroy = ReadWindowState(*this);
     m_bDestroyed = true;
     CMainDlg::OnDestroy();

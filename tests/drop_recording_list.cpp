@@ -1,6 +1,6 @@
 #include "tests/drop_recording_list.h"
 
-#include "platform/shell/shellapi.h"
+#include "platform/window/dropfiles.h"
 
 void CDropRecordingList::OnDropFiles(HDROP hDrop) {
     ++m_nDrops;
@@ -14,4 +14,5 @@ void CDropRecordingList::OnDropFiles(HDROP hDrop) {
 }
 
 BEGIN_MESSAGE_MAP(CDropRecordingList, CListCtrl)
-MapMessage<WM_DROPFILES>(&CDropRecordingList::OnDropFiles), END_MESSAGE_MAP()
+    MapMessage<WM_DROPFILES>(&CDropRecordingList::OnDropFiles),
+END_MESSAGE_MAP()

@@ -31,10 +31,10 @@ void RegisterHostTemplate() {
 }
 
 BEGIN_MESSAGE_MAP(CRecordingResultList, CResultListCtrl)
-MapNotifyReflect(LVN_ITEMCHANGED, &CRecordingResultList::OnItemChangedRecorded),
-    END_MESSAGE_MAP()
+    MapNotifyReflect(LVN_ITEMCHANGED, &CRecordingResultList::OnItemChangedRecorded),
+END_MESSAGE_MAP()
 
-        void CRecordingResultList::OnItemChangedRecorded(NMHDR* pNMHDR, LRESULT* pResult) {
+void CRecordingResultList::OnItemChangedRecorded(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* p = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     m_changes.push_back({p->iItem, p->uOldState, p->uNewState});
     OnItemChanged(pNMHDR, pResult);
@@ -52,13 +52,13 @@ int CRecordingResultList::HighlightsDropped() const {
 }
 
 BEGIN_MESSAGE_MAP(CListsHostDlg, CDialog)
-MapNotify(NM_RCLICK, IDC_PATHS, &CListsHostDlg::OnPathRightClick),
-    MapNotify(LVN_BEGINDRAG, IDC_PATHS, &CListsHostDlg::OnAnyNotify),
-    MapNotify(LVN_BEGINDRAG, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
-    MapNotify(LVN_ITEMCHANGED, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
-    END_MESSAGE_MAP()
+    MapNotify(NM_RCLICK, IDC_PATHS, &CListsHostDlg::OnPathRightClick),
+        MapNotify(LVN_BEGINDRAG, IDC_PATHS, &CListsHostDlg::OnAnyNotify),
+        MapNotify(LVN_BEGINDRAG, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
+        MapNotify(LVN_ITEMCHANGED, IDC_RESULTS, &CListsHostDlg::OnAnyNotify),
+END_MESSAGE_MAP()
 
-        BOOL CListsHostDlg::OnInitDialog() {
+BOOL CListsHostDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_paths.SubclassDlgItem(IDC_PATHS, this);
     m_results.SubclassDlgItem(IDC_RESULTS, this);

@@ -337,9 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, MessageMapTest,
                                                    {K::Message, WM_LBUTTONDBLCLK}}},
                                            MapRow{"PathList",
                                                   CPathListCtrl::GetThisMessageMap(),
-                                                  {{K::Message, WM_DROPFILES},
-                                                   {K::NotifyReflect, LVN_BEGINDRAG},
-                                                   {K::Message, WM_LBUTTONDOWN}}}),
+                                                  {{K::Message, WM_DROPFILES}, {K::NotifyReflect, LVN_BEGINDRAG}}}),
                          [](const ::testing::TestParamInfo<MapRow>& info) { return info.param.name; });
 
 }  // namespace

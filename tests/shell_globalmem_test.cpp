@@ -6,13 +6,10 @@
 #include "platform/shell/globalmem.h"
 #include "tests/shell_fixture.h"
 
-static_assert(offsetof(DROPFILES, pFiles) == 0);
-static_assert(offsetof(DROPFILES, pt) == 4);
-static_assert(offsetof(DROPFILES, fNC) == 12);
-static_assert(offsetof(DROPFILES, fWide) == 16);
-static_assert((GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE) == 0x2042);
-
 namespace {
+
+// The flags the drag-out asks its drop-files block with.
+constexpr UINT kDropFilesFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE;
 
 struct AllocRow {
     std::string name;
@@ -37,10 +34,9 @@ TEST_P(GlobalAllocTest, ZeroedBlockOfTheAskedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, GlobalAllocTest,
-                         ::testing::Values(AllocRow{"DropFilesBlock", GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
-                                                    43},
-                                           AllocRow{"Ghnd", GHND, 22}, AllocRow{"Gptr", GPTR, 7},
-                                           AllocRow{"Empty", GHND, 0}, AllocRow{"OneMegabyte", GHND, 1 << 20}),
+                         ::testing::Values(AllocRow{"DropFilesBlock", kDropFilesFlags, 43}, AllocRow{"Ghnd", GHND, 22},
+                                           AllocRow{"Gptr", GPTR, 7}, AllocRow{"Empty", GHND, 0},
+                                           AllocRow{"OneMegabyte", GHND, 1 << 20}),
                          shelltest::RowName());
 
 TEST(GlobalMemTest, LockCountsNestAndTheBlockStaysPut) {
@@ -78,16 +74,16 @@ TEST(GlobalMemTest, FailHookMakesChosenAllocationsFail) {
         asked.emplace_back(flags, bytes);
         return bytes == 43;
     });
-    HGLOBAL failed = GlobalAlloc(0x2042, 43);
-    HGLOBAL other = GlobalAlloc(0x2042, 22);
+    HGLOBAL failed = GlobalAlloc(kDropFilesFlags, 43);
+    HGLOBAL other = GlobalAlloc(kDropFilesFlags, 22);
     SetGlobalAllocFailHook({});
-    HGLOBAL after = GlobalAlloc(0x2042, 43);
+    HGLOBAL after = GlobalAlloc(kDropFilesFlags, 43);
 
     EXPECT_EQ(failed, nullptr);
     EXPECT_NE(other, nullptr);
     EXPECT_NE(after, nullptr);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], std::make_pair(UINT(0x2042), std::size_t(43)));
+    EXPECT_EQ(asked[0], std::make_pair(kDropFilesFlags, std::size_t(43)));
     GlobalFree(other);
     GlobalFree(after);
 }

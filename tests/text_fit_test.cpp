@@ -31,7 +31,8 @@
 #include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qt_gdi.h"
-#include "platform/window/qt/qt_wndglue.h"
+#include "platform/window/qt/qt_imagelist.h"
+#include "platform/window/qt/qt_wndport.h"
 #include "platform/window/resources.h"
 #include "res/resource.h"
 
@@ -127,24 +128,22 @@ TEST_P(TemplateTexts, EveryTextFitsItsControl) {
     ASSERT_TRUE(built.bCreated);
     int nChecked = 0;
     for (QWidget* w : built.Controls()) {
-        const CWndGlue* g = CWndGlue::FromWidget(w);
+        const CWndPort* g = CWndPort::FromWidget(w);
         ASSERT_NE(g, nullptr);
         TextRoom r;
-        switch (g->m_kind) {
-        case WndKind::Static: r = StaticRoom(static_cast<CStaticWidget*>(w)); break;
-        case WndKind::PushButton:
-            r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents, Qt::AlignCenter,
-                           static_cast<CButtonWidget*>(w)->DisplayFont());
-            break;
-        case WndKind::CheckBox:
-            r = ButtonRoom(static_cast<QAbstractButton*>(w), QStyle::SE_CheckBoxContents,
-                           Qt::AlignLeft | Qt::AlignVCenter, static_cast<CCheckWidget*>(w)->DisplayFont());
-            break;
-        default: continue;
+        if (auto* pStatic = qobject_cast<CStaticWidget*>(w)) {
+            r = StaticRoom(pStatic);
+        } else if (auto* pButton = qobject_cast<CButtonWidget*>(w)) {
+            r = ButtonRoom(pButton, QStyle::SE_PushButtonContents, Qt::AlignCenter, pButton->DisplayFont());
+        } else if (auto* pCheck = qobject_cast<CCheckWidget*>(w)) {
+            r = ButtonRoom(pCheck, QStyle::SE_CheckBoxContents, Qt::AlignLeft | Qt::AlignVCenter,
+                           pCheck->DisplayFont());
+        } else {
+            continue;
         }
         ++nChecked;
         EXPECT_TRUE(r.room.contains(r.need))
-            << "control " << g->m_nID << " \"" << Name(r.text) << "\": needs " << r.need.width() << " x "
+            << "control " << g->ID() << " \"" << Name(r.text) << "\": needs " << r.need.width() << " x "
             << r.need.height() << " at " << r.need.x() << ", " << r.need.y() << "; has " << r.room.width() << " x "
             << r.room.height() << " at " << r.room.x() << ", " << r.room.y();
     }
@@ -171,7 +170,7 @@ TEST(DialogFace, TemplatesFaceIsStoodInForByLiberationSans) {
     for (UINT nID : RegisteredDialogTemplates()) {
         const DialogTemplate* t = FindDialogTemplate(nID);
         ASSERT_STREQ(t->fontName, "MS Sans Serif") << nID;
-        const QFont font = DialogFont(*t);
+        const QFont font = DialogFont(t->fontName, t->fontPointSize);
         EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans") << nID;
         // At 15/16 of the template's size (pointSize() would round 7.5 back to 8).
         EXPECT_DOUBLE_EQ(font.pointSizeF(), t->fontPointSize * 15.0 / 16.0) << nID;
@@ -228,9 +227,8 @@ TEST(DialogIcons, IconsAreDrawnSharpAtTheScreensScale) {
         BuiltDialog built(nID);
         ASSERT_TRUE(built.bCreated);
         for (QWidget* w : built.Controls()) {
-            const CWndGlue* g = CWndGlue::FromWidget(w);
-            if (!g || g->m_kind != WndKind::Icon) continue;
-            auto* icon = static_cast<CIconWidget*>(w);
+            auto* icon = qobject_cast<CIconWidget*>(w);
+            if (!icon) continue;
             ASSERT_NE(icon->m_hIcon, nullptr);
             ++nIcons;
             const QImage drawn = icon->grab().toImage();
@@ -257,7 +255,7 @@ TEST(DialogIcons, ListImagesComeAtTheScreensScale) {
     }
     const qreal dpr = ScaleAsked();
     for (int i = 0; i < list.GetImageCount(); ++i) {
-        const QPixmap* px = ImageListPixmap(&list, i, dpr);
+        const QPixmap* px = ImageListPixmap(list.GetSafeHandle(), i, dpr);
         ASSERT_NE(px, nullptr);
         EXPECT_EQ(px->size(), QSize(16, 16) * dpr) << "image " << i;
         EXPECT_DOUBLE_EQ(px->devicePixelRatio(), dpr) << "image " << i;

@@ -372,9 +372,10 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CMinSizeDialog, CRecordingDialog)
-MapMessage<WM_GETMINMAXINFO>(&CMinSizeDialog::OnGetMinMaxInfo), END_MESSAGE_MAP()
+    MapMessage<WM_GETMINMAXINFO>(&CMinSizeDialog::OnGetMinMaxInfo),
+END_MESSAGE_MAP()
 
-                                                                    struct OuterRow {
+struct OuterRow {
     const char* name;
     UINT nTemplate;
     bool bShowFirst;  // shown before the move, so the frame is known

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "platform/shell/shellapi.h"
+#include "platform/window/dropfiles.h"
 #include "tests/drop_recording_list.h"
 #include "tests/window_fixture.h"
 

@@ -319,6 +319,10 @@ TEST_F(ListFixture, ItemStoreKeepsTextsImagesDataAndOrder) {
     EXPECT_EQ(m_pList->GetItemData(5), 1u);
     EXPECT_EQ(m_pList->InsertItem(0, "first", 0), 0);
     EXPECT_STREQ(m_pList->GetItemText(1, 0), "row0");
+    LVITEM text;  // as a kept label edit sets it
+    text.pszText = const_cast<char*>("row0 renamed");
+    EXPECT_EQ(m_pList->SendMessage(LVM_SETITEMTEXT, 1, reinterpret_cast<LPARAM>(&text)), TRUE);
+    EXPECT_STREQ(m_pList->GetItemText(1, 0), "row0 renamed");
     EXPECT_EQ(m_pList->GetItemCount(), 7);
     EXPECT_EQ(m_pList->GetNextItem(-1, LVNI_ALL), 0);
     EXPECT_EQ(m_pList->GetNextItem(2, LVNI_ALL), 3);

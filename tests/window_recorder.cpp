@@ -4,20 +4,21 @@
 namespace wt {
 
 BEGIN_MESSAGE_MAP(CRecordingDialog, CDialog)
-MapCommand(IDC_GO, &CRecordingDialog::OnGo), MapCommand(IDC_CHECK, &CRecordingDialog::OnCheck),
-    MapNotify(LVN_ITEMCHANGED, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapNotify(LVN_BEGINDRAG, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapNotify(NM_RCLICK, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapNotify(NM_DBLCLK, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapNotify(LVN_BEGINLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapNotify(LVN_ENDLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
-    MapMessage<WM_SYSCOMMAND>(&CRecordingDialog::OnSysCommand), MapMessage<WM_SIZE>(&CRecordingDialog::OnSize),
-    END_MESSAGE_MAP()
+    MapCommand(IDC_GO, &CRecordingDialog::OnGo), MapCommand(IDC_CHECK, &CRecordingDialog::OnCheck),
+        MapNotify(LVN_ITEMCHANGED, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapNotify(LVN_BEGINDRAG, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapNotify(NM_RCLICK, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapNotify(NM_DBLCLK, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapNotify(LVN_BEGINLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapNotify(LVN_ENDLABELEDIT, IDC_LIST, &CRecordingDialog::OnListNotify),
+        MapMessage<WM_SYSCOMMAND>(&CRecordingDialog::OnSysCommand), MapMessage<WM_SIZE>(&CRecordingDialog::OnSize),
+END_MESSAGE_MAP()
 
-        BEGIN_MESSAGE_MAP(CHelpingDialog, CRecordingDialog) MapCommand(ID_HELP, &CHelpingDialog::OnHelp),
-    END_MESSAGE_MAP()
+BEGIN_MESSAGE_MAP(CHelpingDialog, CRecordingDialog)
+    MapCommand(ID_HELP, &CHelpingDialog::OnHelp),
+END_MESSAGE_MAP()
 
-        BOOL CRecordingDialog::OnInitDialog() {
+BOOL CRecordingDialog::OnInitDialog() {
     const BOOL bResult = CDialog::OnInitDialog();
     m_log.push_back("init");
     if (m_onInit) m_onInit(this);

@@ -24,11 +24,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CKeepingList, CListCtrl)
-MapNotifyReflect(LVN_ITEMCHANGED, &CKeepingList::OnKept), MapNotifyReflect(LVN_BEGINDRAG, &CKeepingList::OnKept),
-    END_MESSAGE_MAP()
+    MapNotifyReflect(LVN_ITEMCHANGED, &CKeepingList::OnKept), MapNotifyReflect(LVN_BEGINDRAG, &CKeepingList::OnKept),
+END_MESSAGE_MAP()
 
-    // A list whose map has no entries: everything goes on to the parent.
-    class CPassingList : public CListCtrl {
+// A list whose map has no entries: everything goes on to the parent.
+class CPassingList : public CListCtrl {
     DECLARE_MESSAGE_MAP()
 };
 
@@ -50,10 +50,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CPressList, CListCtrl)
-MapMessage<WM_LBUTTONDOWN>(&CPressList::OnLButtonDown), END_MESSAGE_MAP()
+    MapMessage<WM_LBUTTONDOWN>(&CPressList::OnLButtonDown),
+END_MESSAGE_MAP()
 
-    // A dialog that takes system commands and does not pass them on.
-    class CSwallowingDialog : public CRecordingDialog {
+// A dialog that takes system commands and does not pass them on.
+class CSwallowingDialog : public CRecordingDialog {
 public:
     using CRecordingDialog::CRecordingDialog;
 
@@ -63,10 +64,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CSwallowingDialog, CRecordingDialog)
-MapMessage<WM_SYSCOMMAND>(&CSwallowingDialog::OnSysCommand), END_MESSAGE_MAP()
+    MapMessage<WM_SYSCOMMAND>(&CSwallowingDialog::OnSysCommand),
+END_MESSAGE_MAP()
 
-    // Paints its icon itself, as a minimised main window does.
-    class CIconPaintDialog : public CRecordingDialog {
+// Paints its icon itself, as a minimised main window does.
+class CIconPaintDialog : public CRecordingDialog {
 public:
     using CRecordingDialog::CRecordingDialog;
     int m_nPaints = 0;
@@ -83,9 +85,10 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CIconPaintDialog, CRecordingDialog)
-MapMessage<WM_PAINT>(&CIconPaintDialog::OnPaint), END_MESSAGE_MAP()
+    MapMessage<WM_PAINT>(&CIconPaintDialog::OnPaint),
+END_MESSAGE_MAP()
 
-                                                      class RoutingTest : public ::testing::Test {
+class RoutingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTemplates();

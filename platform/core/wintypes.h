@@ -114,3 +114,5 @@ using HDC = HDC__*;
 using HGLOBAL = HANDLE;
 using COLORREF = DWORD;
 inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }
+// No colour: an image list without a mask or background colour.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;

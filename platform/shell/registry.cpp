@@ -15,6 +15,8 @@
 
 #include "platform/core/cstring.h"
 #include "platform/core/live_handles.h"
+#include "platform/core/pathjoin.h"
+#include "platform/window/gcharptr.h"
 
 struct HKEY__ {
     std::vector<CString> path;  // components under HKEY_CURRENT_USER
@@ -34,12 +36,9 @@ bool IsPredefined(HKEY h) {
 // Unicode case folding where both names are UTF-8; ASCII folding of the bytes otherwise.
 bool SameName(const char* a, const char* b) {
     if (g_utf8_validate(a, -1, nullptr) && g_utf8_validate(b, -1, nullptr)) {
-        char* fa = g_utf8_casefold(a, -1);
-        char* fb = g_utf8_casefold(b, -1);
-        const bool bSame = std::strcmp(fa, fb) == 0;
-        g_free(fa);
-        g_free(fb);
-        return bSame;
+        const GCharPtr fa(g_utf8_casefold(a, -1));
+        const GCharPtr fb(g_utf8_casefold(b, -1));
+        return std::strcmp(fa.get(), fb.get()) == 0;
     }
     return g_ascii_strcasecmp(a, b) == 0;
 }
@@ -63,7 +62,7 @@ CString ConfigHome() {
         const passwd* pw = getpwuid(getuid());
         pszHome = pw ? pw->pw_dir : nullptr;
     }
-    return pszHome && *pszHome ? CString(pszHome) + "/.config" : CString();
+    return pszHome && *pszHome ? JoinPath(CString(pszHome), ".config") : CString();
 }
 
 // Entries of folder whose names match name.
@@ -73,7 +72,7 @@ std::vector<CString> Matches(const CString& folder, const CString& name) {
     if (!pDir) return found;
     while (const dirent* e = readdir(pDir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (SameName(e->d_name, name)) found.push_back(folder + "/" + e->d_name);
+        if (SameName(e->d_name, name)) found.push_back(JoinPath(folder, e->d_name));
     }
     closedir(pDir);
     return found;

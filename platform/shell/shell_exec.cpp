@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 
+#include "platform/core/pathjoin.h"
 #include "platform/window/gcharptr.h"
+#include "platform/shell/gioerror.h"
 #include "platform/shell/shellapi.h"
 
 namespace {
@@ -20,6 +23,10 @@ ShellExecuteHook& Hook() {
 }
 
 HINSTANCE Result(INT_PTR v) { return reinterpret_cast<HINSTANCE>(v); }
+
+struct GUriDeleter {
+    void operator()(GUri* p) const { g_uri_unref(p); }
+};
 
 // RFC 3986 scheme: a letter, then letters, digits, '+', '-', '.', up to ':'.
 // Returns the scheme's length, or 0 when the text does not start with one.
@@ -40,12 +47,10 @@ bool IsWebAddress(const char* psz, std::size_t nScheme) {
         if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) return false;
     }
     // And a host to go to.
-    GUri* pUri = g_uri_parse(psz, G_URI_FLAGS_NONE, nullptr);
+    const std::unique_ptr<GUri, GUriDeleter> pUri(g_uri_parse(psz, G_URI_FLAGS_NONE, nullptr));
     if (!pUri) return false;
-    const char* pszHost = g_uri_get_host(pUri);
-    const bool bHost = pszHost && *pszHost;
-    g_uri_unref(pUri);
-    return bHost;
+    const char* pszHost = g_uri_get_host(pUri.get());
+    return pszHost && *pszHost;
 }
 
 INT_PTR StatError(int nErrno) {
@@ -58,15 +63,10 @@ INT_PTR StatError(int nErrno) {
 }
 
 INT_PTR Launch(const CString& uri) {
-    GError* pError = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.GetString(), nullptr, &pError)) return kLaunched;
-    INT_PTR nResult = SE_ERR_NOASSOC;
-    if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
-        nResult = SE_ERR_FNF;
-    else if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
-        nResult = SE_ERR_ACCESSDENIED;
-    g_error_free(pError);
-    return nResult;
+    GError* pFailure = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.GetString(), nullptr, &pFailure)) return kLaunched;
+    const GErrorPtr pError(pFailure);
+    return GioErrorCode(pError.get(), {SE_ERR_FNF, SE_ERR_ACCESSDENIED, SE_ERR_NOASSOC});
 }
 
 }  // namespace
@@ -91,8 +91,11 @@ HINSTANCE ShellExecute(HWND, LPCSTR lpVerb, LPCSTR lpFile, LPCSTR, LPCSTR lpDire
         } else {
             const GCharPtr cwd(g_get_current_dir());
             CString base = lpDirectory && *lpDirectory ? CString(lpDirectory) : CString();
-            if (base.IsEmpty() || base[0] != '/') base = CString(cwd.get()) + (base.IsEmpty() ? "" : "/") + base;
-            target = base + "/" + lpFile;
+            if (base.IsEmpty())
+                base = cwd.get();
+            else if (base[0] != '/')
+                base = JoinPath(CString(cwd.get()), base.GetString());
+            target = JoinPath(base, lpFile);
         }
         struct stat st;
         if (stat(target.GetString(), &st) != 0) return Result(StatError(errno));

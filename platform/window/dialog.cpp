@@ -13,7 +13,6 @@
 #include "platform/window/msgbox.h"
 #include "platform/window/pump.h"
 #include "platform/window/qt/qt_dialog.h"
-#include "platform/window/qt/qt_wndglue.h"
 #include "platform/window/qt/qtconv.h"
 #include "platform/window/winapp.h"
 
@@ -146,7 +145,9 @@ BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     // A help button shows only while some window handles the help command.
     if (CWnd* pHelp = GetDlgItem(int(ID_HELP))) {
-        const bool bHandled = HasCommandHandler(this, ID_HELP) || HasCommandHandler(AfxGetMainWnd(), ID_HELP);
+        const CWnd* pMain = AfxGetMainWnd();
+        const bool bHandled =
+            MapsCommand(GetMessageMap(), ID_HELP) || (pMain && MapsCommand(pMain->GetMessageMap(), ID_HELP));
         pHelp->ShowWindow(bHandled ? SW_SHOW : SW_HIDE);
     }
     return TRUE;

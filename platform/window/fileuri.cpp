@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/core/pathjoin.h"
 #include "platform/window/gcharptr.h"
 
 namespace {
@@ -22,7 +23,7 @@ CString FileUriFromPath(const CString& path) {
     CString absolute = path;
     if (path[0] != '/') {
         GCharPtr cwd(g_get_current_dir());
-        absolute = CString(cwd.get()) + "/" + path;
+        absolute = JoinPath(CString(cwd.get()), path.GetString());
     }
     GCharPtr uri(g_filename_to_uri(absolute.GetString(), nullptr, nullptr));
     return uri ? CString(uri.get()) : CString();

@@ -1,22 +1,14 @@
 // Image lists keep their own copies of the images; the mask colour becomes transparent.
 #include "platform/window/imagelist.h"
 
-#include <map>
 #include <vector>
 
 #include "platform/window/qt/qt_gdi.h"
+#include "platform/window/qt/qt_imagelist.h"
 #include "platform/window/qt/qtconv.h"
 #include "platform/window/resources.h"
 
 namespace {
-struct CImageListData {
-    int cx = 16;
-    int cy = 16;
-    UINT nFlags = 0;
-    COLORREF crBk = CLR_NONE;
-    std::vector<QPixmap> images;
-    std::vector<QPixmap> imagesDouble;  // per image: twice the size, or null
-};
 
 // The mask colour becomes transparent.
 void ApplyMask(QImage& image, COLORREF crMask) {
@@ -30,30 +22,7 @@ void ApplyMask(QImage& image, COLORREF crMask) {
 }
 
 CImageListData* Data(const CImageList* p) { return p ? static_cast<CImageListData*>(p->GetSafeHandle()) : nullptr; }
-
-std::map<void*, void (*)(void*, const CImageList*)>& Users() {
-    static std::map<void*, void (*)(void*, const CImageList*)> users;
-    return users;
-}
 }  // namespace
-
-void RegisterImageListUser(void* pUser, void (*pfnForget)(void* pUser, const CImageList* pList)) {
-    Users()[pUser] = pfnForget;
-}
-
-void UnregisterImageListUser(void* pUser) { Users().erase(pUser); }
-
-const QPixmap* ImageListPixmap(const CImageList* pList, int nImage, qreal dpr) {
-    CImageListData* d = Data(pList);
-    if (!d || nImage < 0 || nImage >= int(d->images.size())) return nullptr;
-    const QPixmap& big = d->imagesDouble[size_t(nImage)];
-    return dpr > 1.0 && !big.isNull() ? &big : &d->images[size_t(nImage)];
-}
-
-QSize ImageListImageSize(const CImageList* pList) {
-    CImageListData* d = Data(pList);
-    return d ? QSize(d->cx, d->cy) : QSize(16, 16);
-}
 
 CBitmap::CBitmap() = default;
 CBitmap::~CBitmap() { DeleteObject(); }
@@ -75,8 +44,7 @@ CImageList::CImageList() = default;
 
 CImageList::~CImageList() {
     // Lists that still borrow this image list let go of it first.
-    const auto users = Users();
-    for (const auto& [pUser, pfnForget] : users) pfnForget(pUser, this);
+    ImageListGone(this);
     DeleteImageList();
 }
 

@@ -5,7 +5,6 @@
 
 constexpr UINT ILC_MASK = 0x0001;
 constexpr UINT ILC_COLOR = 0x0000;
-constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 
 class CBitmap {
 public:

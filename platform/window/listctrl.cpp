@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <QApplication>
@@ -14,9 +15,8 @@
 
 #include "platform/window/imagelist.h"
 #include "platform/window/listdata.h"
-#include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qt_listview.h"
-#include "platform/window/qt/qt_wndglue.h"
+#include "platform/window/qt/qt_wndport.h"
 #include "platform/window/qt/qtconv.h"
 
 namespace {
@@ -32,13 +32,13 @@ CListCtrl::CListCtrl() = default;
 CListCtrl::~CListCtrl() = default;
 
 CListData* CListCtrl::Data() const {
-    CWndGlue* g = CWndGlue::FromHandle(m_hWnd);
-    return g ? g->m_pList.get() : nullptr;
+    CListViewWidget* v = View();
+    return v ? &v->Data() : nullptr;
 }
 
 CListViewWidget* CListCtrl::View() const {
-    CWndGlue* g = CWndGlue::FromHandle(m_hWnd);
-    return g && g->m_kind == WndKind::ListView ? static_cast<CListViewWidget*>(g->m_pWidget) : nullptr;
+    CWndPort* p = CWndPort::FromHandle(m_hWnd);
+    return p ? p->ListView() : nullptr;
 }
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwExStyle) {
@@ -46,9 +46,10 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     QWidget* pParent = pParentWnd ? pParentWnd->GetWidget() : nullptr;
     auto* view = new CListViewWidget(pParent);
     CWndGlue* g = view->Glue();
-    g->m_nID = int(nID);
-    g->m_dwStyle = dwStyle;
-    g->m_dwExStyle = dwExStyle;
+    g->SetID(int(nID));
+    g->SetStyles(dwStyle, dwExStyle);
+    // The list's own object, for when this one lets go of the window.
+    g->AttachTemporary(std::make_unique<CListCtrl>());
     g->Attach(this);
     view->ApplyStyles(dwStyle, dwExStyle);
     view->setFocusPolicy((dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
@@ -63,7 +64,7 @@ int CListCtrl::GetItemCount() const {
 }
 
 void CListCtrl::NotifyItemChanged(int nItem, UINT uChanged, UINT uOldState, UINT uNewState) {
-    CWndGlue* g = CWndGlue::FromHandle(m_hWnd);
+    CWndPort* g = CWndPort::FromHandle(m_hWnd);
     CListData* d = Data();
     if (!g || !d) return;
     NMLISTVIEW nm;
@@ -467,7 +468,7 @@ void CListCtrl::SetFocusItem(int nItem) {
 }
 
 void CListCtrl::SendSimpleNotify(UINT nCode, int nItem, POINT pt) {
-    CWndGlue* g = CWndGlue::FromHandle(m_hWnd);
+    CWndPort* g = CWndPort::FromHandle(m_hWnd);
     if (!g) return;
     NMLISTVIEW nm;
     nm.hdr.code = nCode;
@@ -662,6 +663,10 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETITEMTEXT: {
         auto* p = reinterpret_cast<LVITEM*>(lParam);
         return p ? GetItemText(int(wParam), p->iSubItem, p->pszText, p->cchTextMax) : 0;
+    }
+    case LVM_SETITEMTEXT: {
+        const auto* p = reinterpret_cast<const LVITEM*>(lParam);
+        return p ? SetItemText(int(wParam), p->iSubItem, p->pszText) : FALSE;
     }
     case LVM_GETSELECTEDCOUNT: return LRESULT(GetSelectedCount());
     case LVM_SETIMAGELIST:

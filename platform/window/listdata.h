@@ -1,6 +1,6 @@
-// The items of a list-view window, kept with the window (not with the CListCtrl object)
-// so that subclassing hands them over. Plain data; CListCtrl changes it and raises the
-// notifications, the Qt glue only reads it to draw.
+// The items of a list-view window, kept by its widget (not by the CListCtrl object) so
+// that subclassing hands them over. Plain data; CListCtrl changes it and raises the
+// notifications, the widget (qt/qt_listview.h) reads it to draw.
 #pragma once
 #include <vector>
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "platform/window/pump.h"
-#include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qtconv.h"
 #include "platform/window/winapp.h"
 

@@ -58,6 +58,12 @@ private:
     std::vector<CMessageEntry> m_entries;
 };
 
+// The first entry of pMap or its bases, most derived first, of this kind for this message
+// (or code) and, for commands and notifications, this control id; null when none.
+const CMessageEntry* FindMessageEntry(const CMessageMap* pMap, CMessageEntry::Kind kind, UINT nMessage, UINT nID);
+// Whether the map or its bases binds command nID (BN_CLICKED).
+bool MapsCommand(const CMessageMap* pMap, UINT nID);
+
 // lParam of WM_NOTIFY points at the NMHDR; the handler's result goes through pResult.
 template <class T>
 CMessageEntry MapNotify(UINT nCode, UINT nID, void (T::*pmf)(NMHDR*, LRESULT*)) {

@@ -14,7 +14,7 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/pacing.h"
-#include "platform/window/qt/qt_wndglue.h"
+#include "platform/window/qt/qt_wndport.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
     void customEvent(QEvent* e) override {  // -> the posted message
         if (e->type() != kPostedMessageEvent) return;
         auto* p = static_cast<CPostedMessage*>(e);
-        if (CWndGlue* g = CWndGlue::FromHandle(p->hWnd)) g->Dispatch(p->message, p->wParam, p->lParam);
+        if (CWndPort* pPort = CWndPort::FromHandle(p->hWnd)) pPort->Dispatch(p->message, p->wParam, p->lParam);
     }
 };
 

@@ -44,10 +44,6 @@ void RegisterBitmapResource(UINT nID, const char* const* xpm, const char* const*
     BitmapXpms()[nID] = XpmPair{xpm, xpmDouble};
 }
 
-const QPixmap& IconPixmap(HICON hIcon, qreal dpr) {
-    return dpr > 1.0 && !hIcon->pixmapDouble.isNull() ? hIcon->pixmapDouble : hIcon->pixmap;
-}
-
 BOOL LoadString(UINT nID, CString& rString) {
     auto it = Strings().find(nID);
     if (it == Strings().end()) {

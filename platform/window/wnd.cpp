@@ -6,24 +6,18 @@
 #include <cstring>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include "platform/window/dropfiles.h"
-#include "platform/window/listdata.h"
 #include "platform/window/pump.h"
-#include "platform/window/qt/qt_controls.h"
-#include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_gdi.h"
-#include "platform/window/qt/qt_listview.h"
-#include "platform/window/qt/qt_wndglue.h"
+#include "platform/window/qt/qt_msgcontext.h"
+#include "platform/window/qt/qt_wndport.h"
 #include "platform/window/qt/qtconv.h"
-#include "platform/window/winapp.h"
 
 const CWnd CWnd::wndTop;
 const CWnd CWnd::wndBottom;
@@ -36,41 +30,17 @@ namespace {
 // reflected handler finds no Qt default of some other message.
 constexpr UINT kReflectedNotify = 0x2000 + WM_NOTIFY;
 
-const CMessageEntry* FindEntry(const CMessageMap* pMap, CMessageEntry::Kind kind, UINT nMessage, UINT nID) {
-    for (; pMap; pMap = pMap->GetBase()) {
-        for (const CMessageEntry& e : pMap->GetEntries()) {
-            if (e.kind != kind || e.nMessage != nMessage) continue;
-            if ((kind == CMessageEntry::Kind::Command || kind == CMessageEntry::Kind::Notify) && e.nID != nID) continue;
-            return &e;
-        }
-    }
-    return nullptr;
-}
-
-QWidget* ClientWidget(CWndGlue* g) {
-    if (g->m_kind == WndKind::ListView) return static_cast<CListViewWidget*>(g->m_pWidget)->viewport();
-    return g->m_pWidget;
-}
-
-CTopLevelWidget* TopLevelOf(CWndGlue* g) {
-    return g && g->m_kind == WndKind::TopLevel ? static_cast<CTopLevelWidget*>(g->m_pWidget) : nullptr;
-}
-
 }  // namespace
-
-bool HasCommandHandler(const CWnd* pWnd, UINT nID) {
-    return pWnd && FindEntry(pWnd->GetMessageMap(), CMessageEntry::Kind::Command, BN_CLICKED, nID) != nullptr;
-}
 
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-    if (m_pGlue) m_pGlue->Detach(this);
+    if (m_pPort) m_pPort->Detach(this);
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
-    CWndGlue* g = CWndGlue::FromHandle(hWnd);
-    return g ? g->Object() : nullptr;
+    CWndPort* p = CWndPort::FromHandle(hWnd);
+    return p ? p->Object() : nullptr;
 }
 
 const CMessageMap* CWnd::GetThisMessageMap() {
@@ -81,9 +51,9 @@ const CMessageMap* CWnd::GetThisMessageMap() {
 const CMessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 BOOL CWnd::ReflectNotify(NMHDR* pHdr, LRESULT* pResult) {
-    const CMessageEntry* e = FindEntry(GetMessageMap(), CMessageEntry::Kind::NotifyReflect, pHdr->code, 0);
+    const CMessageEntry* e = FindMessageEntry(GetMessageMap(), CMessageEntry::Kind::NotifyReflect, pHdr->code, 0);
     if (!e) return FALSE;
-    *pResult = m_pGlue ? m_pGlue->Dispatch(kReflectedNotify, WPARAM(pHdr->idFrom), reinterpret_cast<LPARAM>(pHdr))
+    *pResult = m_pPort ? m_pPort->Dispatch(kReflectedNotify, WPARAM(pHdr->idFrom), reinterpret_cast<LPARAM>(pHdr))
                        : e->invoke(this, WPARAM(pHdr->idFrom), reinterpret_cast<LPARAM>(pHdr));
     return TRUE;
 }
@@ -92,15 +62,15 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const CMessageMap* pMap = GetMessageMap();
     const CMessageEntry* e = nullptr;
     if (message == WM_COMMAND) {
-        e = FindEntry(pMap, CMessageEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
+        e = FindMessageEntry(pMap, CMessageEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
     } else if (message == WM_NOTIFY) {
         const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (pHdr) e = FindEntry(pMap, CMessageEntry::Kind::Notify, pHdr->code, UINT(pHdr->idFrom));
+        if (pHdr) e = FindMessageEntry(pMap, CMessageEntry::Kind::Notify, pHdr->code, UINT(pHdr->idFrom));
     } else if (message == kReflectedNotify) {
         const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
-        e = FindEntry(pMap, CMessageEntry::Kind::NotifyReflect, pHdr->code, 0);
+        e = FindMessageEntry(pMap, CMessageEntry::Kind::NotifyReflect, pHdr->code, 0);
     } else {
-        e = FindEntry(pMap, CMessageEntry::Kind::Message, message, 0);
+        e = FindMessageEntry(pMap, CMessageEntry::Kind::Message, message, 0);
     }
     if (e) return e->invoke(this, wParam, lParam);
     return DefWindowProc(message, wParam, lParam);
@@ -118,48 +88,27 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ctx->bDefaultRan = true;
         return (*ctx->pQtDefault)();
     }
-    CWndGlue* g = m_pGlue;
-    if (!g) return 0;
+    CWndPort* p = m_pPort;
+    if (!p) return 0;
+    QWidget* w = p->Widget();
     switch (message) {
     case WM_SETTEXT: SetWindowText(reinterpret_cast<LPCTSTR>(lParam)); return TRUE;
     case WM_GETTEXT: return GetWindowText(reinterpret_cast<LPTSTR>(lParam), int(wParam));
-    case WM_SETICON: {
-        const int i = wParam == ICON_BIG ? 1 : 0;
-        HICON hOld = g->m_hIcon[i];
-        g->m_hIcon[i] = reinterpret_cast<HICON>(lParam);
-        if (g->m_kind == WndKind::TopLevel) {
-            QIcon icon;
-            for (HICON h : g->m_hIcon) {
-                if (h) icon.addPixmap(h->pixmap);
-                if (h && !h->pixmapDouble.isNull()) icon.addPixmap(h->pixmapDouble);
-            }
-            g->m_pWidget->setWindowIcon(icon);
-        }
-        return reinterpret_cast<LRESULT>(hOld);
-    }
+    case WM_SETICON: return reinterpret_cast<LRESULT>(p->SetIcon(wParam == ICON_BIG, reinterpret_cast<HICON>(lParam)));
     case WM_ICONERASEBKGND:
     case WM_ERASEBKGND: {
         auto* hDC = reinterpret_cast<HDC>(wParam);
-        if (hDC && hDC->pPainter) {
-            hDC->pPainter->fillRect(g->m_pWidget->rect(),
-                                    g->m_pWidget->palette().brush(g->m_pWidget->backgroundRole()));
-        }
+        if (hDC && hDC->pPainter) hDC->pPainter->fillRect(w->rect(), w->palette().brush(w->backgroundRole()));
         return 1;
     }
-    case BM_GETCHECK:
-        if (g->m_kind == WndKind::CheckBox) {
-            return static_cast<QCheckBox*>(g->m_pWidget)->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-        }
-        return BST_UNCHECKED;
-    case BM_SETCHECK:
-        if (g->m_kind == WndKind::CheckBox) static_cast<QCheckBox*>(g->m_pWidget)->setChecked(wParam == BST_CHECKED);
-        return 0;
+    case BM_GETCHECK: return p->IsChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK: p->SetChecked(wParam == BST_CHECKED); return 0;
     case WM_SYSCOMMAND:
         switch (UINT(wParam) & 0xFFF0) {
         case SC_CLOSE: return SendMessage(WM_CLOSE);
-        case SC_MINIMIZE: g->m_pWidget->showMinimized(); return 0;
-        case SC_MAXIMIZE: g->m_pWidget->showMaximized(); return 0;
-        case SC_RESTORE: g->m_pWidget->showNormal(); return 0;
+        case SC_MINIMIZE: w->showMinimized(); return 0;
+        case SC_MAXIMIZE: w->showMaximized(); return 0;
+        case SC_RESTORE: w->showNormal(); return 0;
         default: return 0;
         }
     case WM_CLOSE: DestroyWindow(); return 0;
@@ -186,113 +135,71 @@ void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
 
 CWnd* CWnd::GetDlgItem(int nID) const {
-    if (!m_pGlue) return nullptr;
-    CWndGlue* g = m_pGlue->FindChild(nID);
-    return g ? g->Object() : nullptr;
+    if (!m_pPort) return nullptr;
+    CWndPort* p = m_pPort->FindChild(nID);
+    return p ? p->Object() : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return m_pGlue ? m_pGlue->m_nID : 0; }
+int CWnd::GetDlgCtrlID() const { return m_pPort ? m_pPort->ID() : 0; }
 
 CWnd* CWnd::GetParent() const {
-    if (!m_pGlue) return nullptr;
-    CWndGlue* g = m_pGlue->ParentGlue();
-    return g ? g->Object() : nullptr;
+    if (!m_pPort) return nullptr;
+    CWndPort* p = m_pPort->Parent();
+    return p ? p->Object() : nullptr;
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
-    if (!m_pGlue) return nullptr;
-    CWndGlue* g = CWndGlue::FromWidget(m_pGlue->m_pWidget->window());
-    return g ? g->Object() : nullptr;
+    if (!m_pPort) return nullptr;
+    CWndPort* p = CWndPort::FromWidget(m_pPort->Widget()->window());
+    return p ? p->Object() : nullptr;
 }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
-    if (!m_pGlue) return;
+    if (!m_pPort) return;
     SetWindowText(CString(lpszString ? lpszString : ""));
 }
 
 void CWnd::SetWindowText(const CString& text) {
-    CWndGlue* g = m_pGlue;
-    if (!g) return;
-    g->m_text = text;
-    switch (g->m_kind) {
-    case WndKind::Static: static_cast<CStaticWidget*>(g->m_pWidget)->TextChanged(); break;
-    case WndKind::PushButton:
-    case WndKind::CheckBox: static_cast<QAbstractButton*>(g->m_pWidget)->setText(qtconv::toQString(g->m_text)); break;
-    case WndKind::TopLevel: g->m_pWidget->setWindowTitle(qtconv::toQString(g->m_text)); break;
-    default: break;
-    }
+    if (m_pPort) m_pPort->SetText(text);
 }
 
-void CWnd::GetWindowText(CString& rString) const { rString = m_pGlue ? m_pGlue->m_text : CString(); }
+void CWnd::GetWindowText(CString& rString) const { rString = m_pPort ? m_pPort->Text() : CString(); }
 
 int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
     if (!lpszStringBuf || nMaxCount <= 0) return 0;
-    const CString& s = m_pGlue ? m_pGlue->m_text : CString();
+    const CString& s = m_pPort ? m_pPort->Text() : CString();
     const int n = std::min(s.GetLength(), nMaxCount - 1);
     std::memcpy(lpszStringBuf, s.GetString(), size_t(n));
     lpszStringBuf[n] = '\0';
     return n;
 }
 
-int CWnd::GetWindowTextLength() const { return m_pGlue ? m_pGlue->m_text.GetLength() : 0; }
+int CWnd::GetWindowTextLength() const { return m_pPort ? m_pPort->Text().GetLength() : 0; }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
-    if (!m_pGlue) return FALSE;
-    const BOOL bWasDisabled = !m_pGlue->m_pWidget->isEnabled();
-    m_pGlue->m_pWidget->setEnabled(bEnable != FALSE);
+    if (!m_pPort) return FALSE;
+    const BOOL bWasDisabled = !m_pPort->Widget()->isEnabled();
+    m_pPort->Widget()->setEnabled(bEnable != FALSE);
     return bWasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_pGlue && m_pGlue->m_pWidget->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const { return m_pPort && m_pPort->Widget()->isEnabled(); }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
-    if (!m_pGlue) return FALSE;
-    QWidget* w = m_pGlue->m_pWidget;
-    const BOOL bWasVisible = !w->isHidden();
-    const bool bTop = m_pGlue->m_kind == WndKind::TopLevel;
-    switch (nCmdShow) {
-    case SW_HIDE: w->hide(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        if (bTop)
-            w->showMinimized();
-        else
-            w->show();
-        break;
-    case SW_SHOWMAXIMIZED:
-        if (bTop)
-            w->showMaximized();
-        else
-            w->show();
-        break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-        if (bTop)
-            w->showNormal();
-        else
-            w->show();
-        break;
-    default: w->show(); break;
-    }
-    if (CTopLevelWidget* t = TopLevelOf(m_pGlue)) t->SendSizeIfChanged();
+    if (!m_pPort) return FALSE;
+    const BOOL bWasVisible = !m_pPort->Widget()->isHidden();
+    m_pPort->Show(nCmdShow);
     return bWasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pGlue && m_pGlue->m_pWidget->isVisible(); }
-BOOL CWnd::IsIconic() const { return m_pGlue && m_pGlue->m_pWidget->isMinimized(); }
-BOOL CWnd::IsZoomed() const { return m_pGlue && m_pGlue->m_pWidget->isMaximized(); }
+BOOL CWnd::IsWindowVisible() const { return m_pPort && m_pPort->Widget()->isVisible(); }
+BOOL CWnd::IsIconic() const { return m_pPort && m_pPort->Widget()->isMinimized(); }
+BOOL CWnd::IsZoomed() const { return m_pPort && m_pPort->Widget()->isMaximized(); }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
-    CWndGlue* g = m_pGlue;
-    if (!g) return;
-    QWidget* w = g->m_pWidget;
-    if (CTopLevelWidget* t = TopLevelOf(g)) {
-        t->ApplyMinMaxInfo();
-        t->SetOuterGeometry(qtconv::toQRect(RECT{x, y, x + nWidth, y + nHeight}));
-    } else {
-        w->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
-    }
-    if (bRepaint) w->update();
+    if (!m_pPort) return;
+    m_pPort->Place(RECT{x, y, x + nWidth, y + nHeight});
+    if (bRepaint) m_pPort->Widget()->update();
 }
 
 void CWnd::MoveWindow(const RECT* lpRect, BOOL bRepaint) {
@@ -301,49 +208,23 @@ void CWnd::MoveWindow(const RECT* lpRect, BOOL bRepaint) {
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
-    CWndGlue* g = m_pGlue;
-    if (!g) return;
-    QWidget* w = g->m_pWidget;
-    if (g->m_kind != WndKind::TopLevel) {
-        if (QWidget* p = w->parentWidget()) w->move((p->width() - w->width()) / 2, (p->height() - w->height()) / 2);
-        return;
-    }
-    QWidget* pOwner =
-        pAlternateOwner && pAlternateOwner->m_pGlue ? pAlternateOwner->m_pGlue->m_pWidget->window() : w->parentWidget();
-    const QMargins m = static_cast<CTopLevelWidget*>(w)->FrameMargins();
-    const QSize outer(w->width() + m.left() + m.right(), w->height() + m.top() + m.bottom());
-    QRect area;
-    if (pOwner && pOwner->isVisible() && !pOwner->isMinimized()) {
-        area = pOwner->frameGeometry();
-    } else {
-        area = WorkArea(pOwner ? pOwner : w);
-    }
-    int x = area.x() + (area.width() - outer.width()) / 2;
-    int y = area.y() + (area.height() - outer.height()) / 2;
-    // Keep the window inside the work area, title bar first.
-    const QRect work = WorkArea(pOwner ? pOwner : w);
-    x = std::max(work.left(), std::min(x, work.left() + work.width() - outer.width()));
-    y = std::max(work.top(), std::min(y, work.top() + work.height() - outer.height()));
-    w->move(x, y);
+    if (!m_pPort) return;
+    const bool bOwner = pAlternateOwner && pAlternateOwner->m_pPort;
+    m_pPort->Center(bOwner ? pAlternateOwner->m_pPort->Widget()->window() : nullptr);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    CWndGlue* g = m_pGlue;
-    if (!g) return FALSE;
-    QWidget* w = g->m_pWidget;
-    CTopLevelWidget* t = TopLevelOf(g);
-    if (t && !(nFlags & SWP_NOZORDER)) {
+    CWndPort* p = m_pPort;
+    if (!p) return FALSE;
+    QWidget* w = p->Widget();
+    if (!(nFlags & SWP_NOZORDER)) {
         if (pWndInsertAfter == &wndTopMost)
-            t->SetStaysOnTop(true);
+            p->SetStaysOnTop(true);
         else if (pWndInsertAfter == &wndNoTopMost)
-            t->SetStaysOnTop(false);
+            p->SetStaysOnTop(false);
     }
     if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) {
-        RECT r;
-        GetWindowRect(&r);
-        if (!t && w->parentWidget()) {
-            r = qtconv::fromQRect(w->geometry());
-        }
+        const RECT r = p->Placement();
         const int nx = (nFlags & SWP_NOMOVE) ? r.left : x;
         const int ny = (nFlags & SWP_NOMOVE) ? r.top : y;
         const int nw = (nFlags & SWP_NOSIZE) ? r.right - r.left : cx;
@@ -358,46 +239,36 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return TRUE;
 }
 
-BOOL CWnd::IsTopMost() const { return m_pGlue && (m_pGlue->m_pWidget->windowFlags() & Qt::WindowStaysOnTopHint); }
+BOOL CWnd::IsTopMost() const { return m_pPort && (m_pPort->Widget()->windowFlags() & Qt::WindowStaysOnTopHint); }
 
 void CWnd::GetClientRect(RECT* lpRect) const {
     if (!lpRect) return;
     *lpRect = RECT{};
-    if (!m_pGlue) return;
-    const QWidget* c = ClientWidget(m_pGlue);
-    if (m_pGlue->m_pWidget->isMinimized()) return;
+    if (!m_pPort) return;
+    const QWidget* c = m_pPort->Client();
+    if (m_pPort->Widget()->isMinimized()) return;
     lpRect->right = c->width();
     lpRect->bottom = c->height();
 }
 
 void CWnd::GetWindowRect(RECT* lpRect) const {
     if (!lpRect) return;
-    *lpRect = RECT{};
-    if (!m_pGlue) return;
-    const QWidget* w = m_pGlue->m_pWidget;
-    if (m_pGlue->m_kind == WndKind::TopLevel) {
-        const QMargins m = static_cast<const CTopLevelWidget*>(w)->FrameMargins();
-        const QRect g = w->geometry();
-        *lpRect = qtconv::fromQRect(g.marginsAdded(m));
-    } else {
-        const QPoint tl = w->mapToGlobal(QPoint(0, 0));
-        *lpRect = qtconv::fromQRect(QRect(tl, w->size()));
-    }
+    *lpRect = m_pPort ? m_pPort->WindowRect() : RECT{};
 }
 
 void CWnd::ClientToScreen(POINT* lpPoint) const {
-    if (!lpPoint || !m_pGlue) return;
-    *lpPoint = qtconv::fromQPoint(ClientWidget(m_pGlue)->mapToGlobal(qtconv::toQPoint(*lpPoint)));
+    if (!lpPoint || !m_pPort) return;
+    *lpPoint = qtconv::fromQPoint(m_pPort->Client()->mapToGlobal(qtconv::toQPoint(*lpPoint)));
 }
 
 void CWnd::ScreenToClient(POINT* lpPoint) const {
-    if (!lpPoint || !m_pGlue) return;
-    *lpPoint = qtconv::fromQPoint(ClientWidget(m_pGlue)->mapFromGlobal(qtconv::toQPoint(*lpPoint)));
+    if (!lpPoint || !m_pPort) return;
+    *lpPoint = qtconv::fromQPoint(m_pPort->Client()->mapFromGlobal(qtconv::toQPoint(*lpPoint)));
 }
 
 BOOL CWnd::RedrawWindow(const RECT* lpRectUpdate, void*, UINT flags) {
-    if (!m_pGlue) return FALSE;
-    QWidget* c = ClientWidget(m_pGlue);
+    if (!m_pPort) return FALSE;
+    QWidget* c = m_pPort->Client();
     const QRect r = lpRectUpdate ? qtconv::toQRect(*lpRectUpdate) : c->rect();
     if (flags & (RDW_INVALIDATE | RDW_ERASE)) c->update(r);
     if ((flags & RDW_UPDATENOW) && c->isVisible()) c->repaint(r);
@@ -405,95 +276,54 @@ BOOL CWnd::RedrawWindow(const RECT* lpRectUpdate, void*, UINT flags) {
 }
 
 void CWnd::UpdateWindow() {
-    if (!m_pGlue) return;
-    QWidget* c = ClientWidget(m_pGlue);
+    if (!m_pPort) return;
+    QWidget* c = m_pPort->Client();
     if (c->isVisible()) c->repaint();
 }
 
 void CWnd::Invalidate(BOOL) {
-    if (m_pGlue) ClientWidget(m_pGlue)->update();
+    if (m_pPort) m_pPort->Client()->update();
 }
 
 CWnd* CWnd::SetFocus() {
     CWnd* pOld = GetFocus();
-    if (m_pGlue) m_pGlue->m_pWidget->setFocus(Qt::OtherFocusReason);
+    if (m_pPort) m_pPort->Widget()->setFocus(Qt::OtherFocusReason);
     return pOld;
 }
 
 CWnd* CWnd::GetFocus() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (CWndGlue* g = CWndGlue::FromWidget(w)) return g->Object();
+        if (CWndPort* p = CWndPort::FromWidget(w)) return p->Object();
     }
     return nullptr;
 }
 
-namespace {
-void CollectTree(CWndGlue* g, std::vector<CWndGlue*>& out) {
-    out.push_back(g);
-    const auto children = g->m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) {
-        CWndGlue* c = CWndGlue::FromWidget(w);
-        if (c && c->m_kind != WndKind::TopLevel) CollectTree(c, out);
-    }
-}
-}  // namespace
-
-BOOL CWnd::DestroyWindow() {
-    CWndGlue* g = m_pGlue;
-    if (!g) return FALSE;
-    QWidget* w = g->m_pWidget;
-    // Owned windows go first, as they would with their owner.
-    const auto owned = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* o : owned) {
-        CWndGlue* og = CWndGlue::FromWidget(o);
-        if (og && og->m_kind == WndKind::TopLevel && og->Object()) og->Object()->DestroyWindow();
-    }
-    if (!IsHandleValid(reinterpret_cast<HWND>(g))) return FALSE;
-    w->hide();
-    std::vector<CWndGlue*> tree;
-    CollectTree(g, tree);
-    std::vector<HWND> handles;
-    for (CWndGlue* t : tree) handles.push_back(t->Handle());
-    for (HWND h : handles) {
-        if (CWndGlue* t = CWndGlue::FromHandle(h)) t->Dispatch(WM_DESTROY, 0, 0);
-    }
-    if (!IsHandleValid(reinterpret_cast<HWND>(g))) return TRUE;
-    // Program objects (not the layer's temporaries) get PostNcDestroy, children first.
-    std::vector<CWnd*> objects;
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
-        CWndGlue* t = CWndGlue::FromHandle(*it);
-        if (t && t->Object() && !t->IsTemporary(t->Object())) objects.push_back(t->Object());
-    }
-    CWinApp* pApp = AfxGetApp();
-    if (pApp && pApp->m_pMainWnd && pApp->m_pMainWnd->m_pGlue == g) pApp->m_pMainWnd = nullptr;
-    delete w;
-    for (CWnd* o : objects) o->PostNcDestroy();
-    return TRUE;
-}
+BOOL CWnd::DestroyWindow() { return m_pPort ? m_pPort->Destroy() : FALSE; }
 
 DWORD CWnd::GetStyle() const {
-    if (!m_pGlue) return 0;
-    DWORD s = m_pGlue->m_dwStyle & ~(WS_VISIBLE | WS_DISABLED);
-    if (!m_pGlue->m_pWidget->isHidden()) s |= WS_VISIBLE;
-    if (!m_pGlue->m_pWidget->isEnabled()) s |= WS_DISABLED;
-    if (m_pGlue->m_kind == WndKind::TopLevel && m_pGlue->m_pWidget->isMinimized()) s |= WS_MINIMIZE;
+    if (!m_pPort) return 0;
+    const QWidget* w = m_pPort->Widget();
+    DWORD s = m_pPort->Style() & ~(WS_VISIBLE | WS_DISABLED);
+    if (!w->isHidden()) s |= WS_VISIBLE;
+    if (!w->isEnabled()) s |= WS_DISABLED;
+    if (w->isWindow() && w->isMinimized()) s |= WS_MINIMIZE;
     return s;
 }
 
 DWORD CWnd::GetExStyle() const {
-    if (!m_pGlue) return 0;
-    DWORD s = m_pGlue->m_dwExStyle & ~WS_EX_TOPMOST;
+    if (!m_pPort) return 0;
+    DWORD s = m_pPort->ExStyle() & ~WS_EX_TOPMOST;
     if (IsTopMost()) s |= WS_EX_TOPMOST;
     return s;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_pGlue) return 0;
-    return m_pGlue->Dispatch(message, wParam, lParam);
+    if (!m_pPort) return 0;
+    return m_pPort->Dispatch(message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_pGlue) return FALSE;
+    if (!m_pPort) return FALSE;
     PostWindowMessage(m_hWnd, message, wParam, lParam);
     return TRUE;
 }
@@ -503,39 +333,30 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
         SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
-HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_pGlue ? m_pGlue->m_hIcon[bBigIcon ? 1 : 0] : nullptr; }
+HICON CWnd::GetIcon(BOOL bBigIcon) const { return m_pPort ? m_pPort->Icon(bBigIcon != FALSE) : nullptr; }
 
-CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
-    CWndGlue* g = m_pGlue;
-    if (!g || g->m_kind != WndKind::TopLevel || !(g->m_dwStyle & WS_SYSMENU)) return nullptr;
-    if (bRevert) {
-        g->m_pSysMenu.reset();
-        return nullptr;
-    }
-    if (!g->m_pSysMenu) g->m_pSysMenu = std::make_unique<CMenu>();
-    return g->m_pSysMenu.get();
-}
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) { return m_pPort ? m_pPort->SystemMenu(bRevert != FALSE) : nullptr; }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    if (!pParent || !pParent->m_pGlue) return FALSE;
-    CWndGlue* g = pParent->m_pGlue->FindChild(int(nID));
-    return g ? SubclassWindow(g->Handle()) : FALSE;
+    if (!pParent || !pParent->m_pPort) return FALSE;
+    CWndPort* p = pParent->m_pPort->FindChild(int(nID));
+    return p ? SubclassWindow(p->Handle()) : FALSE;
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
-    CWndGlue* g = CWndGlue::FromHandle(hWnd);
-    if (!g || m_hWnd) return FALSE;
-    g->Attach(this);
+    CWndPort* p = CWndPort::FromHandle(hWnd);
+    if (!p || m_hWnd) return FALSE;
+    p->Attach(this);
     return TRUE;
 }
 
 HWND CWnd::UnsubclassWindow() {
     HWND h = m_hWnd;
-    if (m_pGlue) m_pGlue->Detach(this);
+    if (m_pPort) m_pPort->Detach(this);
     return h;
 }
 
-QWidget* CWnd::GetWidget() const { return m_pGlue ? m_pGlue->m_pWidget : nullptr; }
+QWidget* CWnd::GetWidget() const { return m_pPort ? m_pPort->Widget() : nullptr; }
 
 int GetSystemMetrics(int nIndex) {
     switch (nIndex) {
@@ -598,12 +419,11 @@ int CButton::GetCheck() const { return int(const_cast<CButton*>(this)->SendMessa
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, WPARAM(nCheck)); }
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
-    QWidget* w = pWnd ? pWnd->GetWidget() : nullptr;
-    auto* t = qobject_cast<CTopLevelWidget*>(w);
-    if (!t || !t->InPaintEvent()) return;  // painting happens only inside a paint event
+    CWndPort* p = pWnd ? CWndPort::FromHandle(pWnd->GetSafeHwnd()) : nullptr;
+    if (!p || !p->InPaint()) return;  // painting happens only inside a paint event
     m_hDC = new HDC__;
-    m_hDC->pWidget = w;
-    m_hDC->pPainter = new QPainter(w);
+    m_hDC->pWidget = p->Widget();
+    m_hDC->pPainter = new QPainter(p->Widget());
 }
 
 CPaintDC::~CPaintDC() {

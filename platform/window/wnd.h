@@ -1,5 +1,6 @@
 // CWnd: a window over a QWidget (the widget lives in the Qt glue, never in program code).
-// Messages reach WindowProc, which looks them up in the message maps, most derived first;
+// It reaches its window only through the window's record (qt/qt_wndport.h), whatever the
+// window's kind. Messages reach WindowProc, which looks them up in the message maps, most derived first;
 // what no handler takes, and what a handler passes on with Default(), gets the widget's
 // ordinary (Qt) behaviour.
 //
@@ -19,6 +20,7 @@
 class QWidget;
 class CMenu;
 class CWndGlue;
+class CWndPort;
 
 class CWnd {
 public:
@@ -129,11 +131,12 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
 
 private:
-    friend class CWndGlue;
+    friend class CWndGlue;  // attaches windows, routes notifications, ends windows
     // A notification this control raised, handled by its own map's MapNotifyReflect
     // entry if it has one; then the parent never sees it.
     BOOL ReflectNotify(NMHDR* pHdr, LRESULT* pResult);
-    CWndGlue* m_pGlue = nullptr;
+    // The window behind m_hWnd: the only way this object reaches it (qt/qt_wndport.h).
+    CWndPort* m_pPort = nullptr;
 };
 
 // A window disabled for a scope: enabled again when the scope ends, however it is left.

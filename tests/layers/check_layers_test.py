@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check_layers.sh on a small tree with every layer: it passes the tree as it is,
-and fails, naming the file, once one offending file is added."""
+and fails, naming the file, once one offending file is added, or once a file closes a
+circle of components."""
 
 import os
 import shutil
@@ -45,6 +46,7 @@ SKELETON = {
     "res/resources.cpp": '#include "res/resource.h"\n#include "res/images/icon.xpm"\n',
     "res/images/icon.xpm": "static const char* icon[] = {\"1 1 1 1\"};\n",
     "res/version.cpp": '#include "twinfind_version.h"\n',
+    "app/maindlg.h": '#pragma once\n#include "lists/transfer.h"\n',
     "app/maindlg.cpp": (
         '#include "lists/transfer.h"\n#include "engine/scanner.h"\n#include "res/resource.h"\n'
         '#  include "platform/shell/shellapi.h"\n'),
@@ -92,6 +94,8 @@ REFUSED = [
     ("shell_reaches_private_glue", "platform/shell/drag.cpp",
      '#include "platform/window/qt/qt_glue.h"\n'),
     ("lists_includes_engine", "lists/resultlistctrl.cpp", '#include "engine/scanner.h"\n'),
+    ("res_includes_app", "res/templates.cpp", '#include "app/maindlg.h"\n'),
+    ("res_includes_lists", "res/templates.cpp", '#include "lists/transfer.h"\n'),
     ("cli_includes_lists", "cli/extra.cpp", '#include "lists/transfer.h"\n'),
     ("layer_includes_tests", "app/fixture.cpp", '#include "tests/window_test.cpp"\n'),
     ("generated_header_not_for_engine", "engine/version.cpp", '#include "twinfind_version.h"\n'),
@@ -177,6 +181,38 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("engine/search.cpp:1: #include \"engine/lists_link/transfer.h\": "
                       "engine/ may not include lists/", result.stderr)
+
+    def test_refuses_a_circle_of_components(self):
+        # wnd.cpp and qt_glue.h each include the other's component.
+        self.write("platform/window/wnd.cpp", '#include "platform/window/qt/qt_glue.h"\n')
+        result = run_check(self.root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        circle = "platform/window/wnd -> platform/window/qt/qt_glue -> platform/window/wnd"
+        self.assertIn('platform/window/wnd.cpp:1: #include "platform/window/qt/qt_glue.h": '
+                      "a circle of components: " + circle, result.stderr)
+        self.assertIn("platform/window/qt/qt_glue.h:2: ", result.stderr)
+
+    def test_a_header_and_its_source_are_one_component(self):
+        # No file reaches itself: core/a.h -> core/b.h, core/b.cpp -> core/a.h; but b's
+        # header and source are one, which a reaches and which reaches a.
+        self.write("platform/core/a.h", '#pragma once\n#include "platform/core/b.h"\n')
+        self.write("platform/core/b.h", "#pragma once\n")
+        self.write("platform/core/b.cpp", '#include "platform/core/a.h"\n')
+        result = run_check(self.root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn('platform/core/b.cpp:1: #include "platform/core/a.h": a circle of components: '
+                      "platform/core/b -> platform/core/a -> platform/core/b", result.stderr)
+
+    def test_a_circle_of_three_is_named_whole(self):
+        self.write("platform/shell/one.h", '#pragma once\n#include "platform/shell/two.h"\n')
+        self.write("platform/shell/two.h", '#pragma once\n#include "platform/shell/three.h"\n')
+        self.write("platform/shell/three.h", "#pragma once\n")
+        self.write("platform/shell/three.cpp", '#include "platform/shell/one.h"\n')
+        result = run_check(self.root)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("platform/shell/three -> platform/shell/one -> platform/shell/two -> "
+                      "platform/shell/three", result.stderr)
+        self.assertEqual(len(result.stderr.splitlines()), 4, result.stderr)  # three edges and the verdict
 
     def test_names_the_line(self):
         self.write("engine/search.cpp",

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "platform/window/pump.h"
-#include "platform/window/qt/qt_dialog.h"
 #include "platform/window/qt/qt_gdi.h"
 #include "platform/window/qt/qtconv.h"
 
@@ -19,10 +18,39 @@ namespace {
 // A click tells the parent window: WM_COMMAND with the id and BN_CLICKED.
 void SendClicked(CWndGlue* g) {
     const HWND h = g->Handle();
-    CWndGlue* pParent = g->ParentGlue();
+    CWndPort* pParent = g->Parent();
     if (!pParent) return;
-    pParent->Dispatch(WM_COMMAND, MAKELONG(WORD(g->m_nID), WORD(BN_CLICKED)), reinterpret_cast<LPARAM>(h));
+    pParent->Dispatch(WM_COMMAND, MAKELONG(WORD(g->ID()), WORD(BN_CLICKED)), reinterpret_cast<LPARAM>(h));
 }
+
+// A push button or check box: the window text is its caption.
+class CButtonGlue : public CWndGlue {
+public:
+    explicit CButtonGlue(QAbstractButton* pButton) : CWndGlue(pButton), m_pButton(pButton) {}
+
+protected:
+    void TextChanged() override { m_pButton->setText(qtconv::toQString(Text())); }
+    QAbstractButton* const m_pButton;
+};
+
+class CCheckGlue final : public CButtonGlue {
+public:
+    using CButtonGlue::CButtonGlue;
+    bool IsChecked() const override { return m_pButton->isChecked(); }
+    void SetChecked(bool bChecked) override { m_pButton->setChecked(bChecked); }
+};
+
+// A static: a new text is drawn at the next throttled repaint.
+class CStaticGlue final : public CWndGlue {
+public:
+    explicit CStaticGlue(CStaticWidget* pStatic) : CWndGlue(pStatic), m_pStatic(pStatic) {}
+
+protected:
+    void TextChanged() override { m_pStatic->TextChanged(); }
+
+private:
+    CStaticWidget* const m_pStatic;
+};
 
 // The face as it is, or at the largest smaller pixel size for which fits() holds. The main
 // window's layout sizes its controls in pixels, made for the face at 96 dpi; at a higher
@@ -52,8 +80,7 @@ void DrawInFace(QAbstractButton* w, QStyleOptionButton opt, const QFont& face, Q
 }
 }  // namespace
 
-CButtonWidget::CButtonWidget(QWidget* pParent)
-    : QPushButton(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::PushButton)) {
+CButtonWidget::CButtonWidget(QWidget* pParent) : QPushButton(pParent), m_pGlue(std::make_unique<CButtonGlue>(this)) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { SendClicked(m_pGlue.get()); });
 }
@@ -82,8 +109,7 @@ void CButtonWidget::keyPressEvent(QKeyEvent* e) {
     QPushButton::keyPressEvent(e);
 }
 
-CCheckWidget::CCheckWidget(QWidget* pParent)
-    : QCheckBox(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::CheckBox)) {
+CCheckWidget::CCheckWidget(QWidget* pParent) : QCheckBox(pParent), m_pGlue(std::make_unique<CCheckGlue>(this)) {
     connect(this, &QCheckBox::clicked, this, [this] { SendClicked(m_pGlue.get()); });
 }
 
@@ -102,7 +128,7 @@ void CCheckWidget::paintEvent(QPaintEvent*) {
 }
 
 CStaticWidget::CStaticWidget(QWidget* pParent)
-    : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::Static)), m_repaint(this) {
+    : QWidget(pParent), m_pGlue(std::make_unique<CStaticGlue>(this)), m_repaint(this) {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
@@ -117,7 +143,7 @@ bool CStaticWidget::IsOneLine() const { return height() < 2 * fontMetrics().line
 QString CStaticWidget::DisplayText() const {
     // A newline breaks the line only where a second line can show; in a status line one
     // line high it is part of a file name.
-    return qtconv::toVisibleText(m_pGlue->m_text, !IsOneLine());
+    return qtconv::toVisibleText(m_pGlue->Text(), !IsOneLine());
 }
 
 QFont CStaticWidget::DisplayFont() const {
@@ -135,8 +161,8 @@ QFont CStaticWidget::DisplayFont() const {
 int CStaticWidget::AlignmentFlags() const {
     // One line never wraps: a wrapped status line would show only its first part.
     int flags = Qt::AlignTop | (IsOneLine() ? Qt::TextSingleLine : Qt::TextWordWrap);
-    flags |= (m_pGlue->m_dwStyle & 0x3) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-    if (!(m_pGlue->m_dwStyle & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+    flags |= (m_pGlue->Style() & 0x3) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (!(m_pGlue->Style() & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
     return flags;
 }
 
@@ -147,8 +173,7 @@ void CStaticWidget::paintEvent(QPaintEvent*) {
     p.drawText(rect(), AlignmentFlags(), DisplayText());
 }
 
-CIconWidget::CIconWidget(QWidget* pParent)
-    : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::Icon)) {}
+CIconWidget::CIconWidget(QWidget* pParent) : QWidget(pParent), m_pGlue(std::make_unique<CWndGlue>(this)) {}
 
 void CIconWidget::paintEvent(QPaintEvent*) {
     if (!m_hIcon) return;

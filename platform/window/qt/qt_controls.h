@@ -1,5 +1,7 @@
 // Qt widgets behind the simple dialog controls: push button, check box, static text and
-// icon. Each owns the window record (CWndGlue) of its control.
+// icon. Each owns the window record of its control, a glue (qt_wndglue.h) of its kind:
+// the buttons show the window text as their caption, the check box answers BM_GETCHECK
+// and BM_SETCHECK, the static repaints with its text.
 // Clicks raise WM_COMMAND / BN_CLICKED to the parent window.
 #pragma once
 #include <memory>

@@ -10,14 +10,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/core/mbcodes.h"
 #include "platform/window/dlgtemplate.h"
 #include "platform/window/listctrl.h"
-#include "platform/window/msgbox.h"
 #include "platform/window/qt/qt_controls.h"
 #include "platform/window/qt/qt_dlgfont.h"
 #include "platform/window/qt/qt_gdi.h"
@@ -32,6 +33,50 @@ namespace {
 QMargins g_lastKnownMargins;
 
 QString MenuText(const CString& s) { return qtconv::toQString(s); }
+
+// A top-level window's record: the window text is the title, the icons the window's; it
+// shows minimised or maximised, moves and centres by its frame.
+class CTopLevelGlue final : public CWndGlue {
+public:
+    explicit CTopLevelGlue(CTopLevelWidget* pTop) : CWndGlue(pTop), m_pTop(pTop) {}
+
+    void Show(int nCmdShow) override {
+        switch (nCmdShow) {
+        case SW_HIDE: m_pTop->hide(); break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE: m_pTop->showMinimized(); break;
+        case SW_SHOWMAXIMIZED: m_pTop->showMaximized(); break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE: m_pTop->showNormal(); break;
+        default: m_pTop->show(); break;
+        }
+        m_pTop->SendSizeIfChanged();
+    }
+    void Place(const RECT& r) override {
+        m_pTop->ApplyMinMaxInfo();
+        m_pTop->SetOuterGeometry(qtconv::toQRect(r));
+    }
+    RECT Placement() const override { return WindowRect(); }
+    RECT WindowRect() const override { return qtconv::fromQRect(m_pTop->OuterGeometry()); }
+    void Center(const QWidget* pOwner) override { m_pTop->Center(pOwner); }
+    void SetStaysOnTop(bool bOnTop) override { m_pTop->SetStaysOnTop(bOnTop); }
+    CMenu* SystemMenu(bool bRevert) override { return m_pTop->SystemMenu(bRevert); }
+    bool InPaint() const override { return m_pTop->InPaintEvent(); }
+
+protected:
+    void TextChanged() override { m_pTop->setWindowTitle(qtconv::toQString(Text())); }
+    void IconsChanged() override {
+        QIcon icon;
+        for (HICON h : {Icon(false), Icon(true)}) {
+            if (h) icon.addPixmap(h->pixmap);
+            if (h && !h->pixmapDouble.isNull()) icon.addPixmap(h->pixmapDouble);
+        }
+        m_pTop->setWindowIcon(icon);
+    }
+
+private:
+    CTopLevelWidget* const m_pTop;
+};
 }  // namespace
 
 QRect WorkArea(const QWidget* pWidget) {
@@ -40,7 +85,7 @@ QRect WorkArea(const QWidget* pWidget) {
 }
 
 CTopLevelWidget::CTopLevelWidget(QWidget* pOwner, Qt::WindowFlags flags)
-    : QWidget(pOwner, flags), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::TopLevel)) {
+    : QWidget(pOwner, flags), m_pGlue(std::make_unique<CTopLevelGlue>(this)) {
     InstallHelpKey();
 }
 
@@ -55,6 +100,37 @@ QMargins CTopLevelWidget::FrameMargins() const {
         return m;
     }
     return g_lastKnownMargins;
+}
+
+QRect CTopLevelWidget::OuterGeometry() const { return geometry().marginsAdded(FrameMargins()); }
+
+void CTopLevelWidget::Center(const QWidget* pOwner) {
+    if (!pOwner) pOwner = parentWidget();
+    const QMargins m = FrameMargins();
+    const QSize outer(width() + m.left() + m.right(), height() + m.top() + m.bottom());
+    QRect area;
+    if (pOwner && pOwner->isVisible() && !pOwner->isMinimized()) {
+        area = pOwner->frameGeometry();
+    } else {
+        area = WorkArea(pOwner ? pOwner : this);
+    }
+    int x = area.x() + (area.width() - outer.width()) / 2;
+    int y = area.y() + (area.height() - outer.height()) / 2;
+    // Keep the window inside the work area, title bar first.
+    const QRect work = WorkArea(pOwner ? pOwner : this);
+    x = std::max(work.left(), std::min(x, work.left() + work.width() - outer.width()));
+    y = std::max(work.top(), std::min(y, work.top() + work.height() - outer.height()));
+    move(x, y);
+}
+
+CMenu* CTopLevelWidget::SystemMenu(bool bRevert) {
+    if (!(m_pGlue->Style() & WS_SYSMENU)) return nullptr;
+    if (bRevert) {
+        m_pSysMenu.reset();
+        return nullptr;
+    }
+    if (!m_pSysMenu) m_pSysMenu = std::make_unique<CMenu>();
+    return m_pSysMenu.get();
 }
 
 void CTopLevelWidget::SendSizeIfChanged() {
@@ -163,11 +239,10 @@ void CTopLevelWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     // Enter: the default push button, else IDOK.
-    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) {
-        CWndGlue* g = CWndGlue::FromWidget(w);
-        if (g && g->m_kind == WndKind::PushButton && (g->m_dwStyle & 0xF) == BS_DEFPUSHBUTTON) {
-            if (w->isEnabled() && !w->isHidden()) static_cast<QAbstractButton*>(w)->click();
+    for (CWndPort* p : m_pGlue->Children()) {
+        auto* pButton = qobject_cast<CButtonWidget*>(p->Widget());
+        if (pButton && (p->Style() & 0xF) == BS_DEFPUSHBUTTON) {
+            if (pButton->isEnabled() && !pButton->isHidden()) pButton->click();
             return;
         }
     }
@@ -175,7 +250,7 @@ void CTopLevelWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void CTopLevelWidget::contextMenuEvent(QContextMenuEvent* e) {
-    if (!(m_pGlue->m_dwStyle & WS_SYSMENU)) {
+    if (!(m_pGlue->Style() & WS_SYSMENU)) {
         e->ignore();
         return;
     }
@@ -210,20 +285,20 @@ void CTopLevelWidget::PopupWindowMenu(const QPoint& globalPos) {
         QObject::connect(
             a, &QAction::triggered, pMenu->parent(),
             [hSelf, nCommand] {
-                if (CWndGlue* g = CWndGlue::FromHandle(hSelf)) g->Dispatch(WM_SYSCOMMAND, nCommand, 0);
+                if (CWndPort* p = CWndPort::FromHandle(hSelf)) p->Dispatch(WM_SYSCOMMAND, nCommand, 0);
             },
             Qt::QueuedConnection);
     };
     const bool bMin = isMinimized();
     const bool bMax = isMaximized();
-    const DWORD style = m_pGlue->m_dwStyle;
+    const DWORD style = m_pGlue->Style();
     add(QStringLiteral("&Restore"), SC_RESTORE, bMin || bMax);
     add(QStringLiteral("Mi&nimize"), SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !bMin);
     add(QStringLiteral("Ma&ximize"), SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !bMax);
     pMenu->addSeparator();
     add(QStringLiteral("&Close\tAlt+F4"), SC_CLOSE, true);
-    if (m_pGlue->m_pSysMenu) {
-        for (const CMenu::Item& item : m_pGlue->m_pSysMenu->m_items) {
+    if (m_pSysMenu) {
+        for (const CMenu::Item& item : m_pSysMenu->m_items) {
             if (item.nFlags & MF_SEPARATOR) {
                 pMenu->addSeparator();
             } else {
@@ -264,7 +339,7 @@ protected:
         if (k->key() != Qt::Key_F1) return false;
         if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
         auto* w = qobject_cast<QWidget*>(pObject);
-        if (!w || !CWndGlue::FromWidget(w->window())) return false;
+        if (!w || !CWndPort::FromWidget(w->window())) return false;
         CWnd* pMain = AfxGetMainWnd();
         if (pMain && pMain->GetSafeHwnd()) pMain->SendMessage(WM_COMMAND, MAKELONG(WORD(ID_HELP), WORD(BN_CLICKED)), 0);
         return true;
@@ -304,11 +379,9 @@ void InstallHelpKey() {
 CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
     auto* top = new CTopLevelWidget(pOwner, FlagsFor(t, pOwner != nullptr));
     CWndGlue* tg = top->Glue();
-    tg->m_dwStyle = t.style;
-    tg->m_dwExStyle = t.exStyle;
-    tg->m_text = t.caption ? t.caption : "";
-    top->setWindowTitle(qtconv::toQString(tg->m_text));
-    top->setFont(DialogFont(t));
+    tg->SetStyles(t.style, t.exStyle);
+    tg->SetText(t.caption ? t.caption : "");
+    top->setFont(DialogFont(t.fontName, t.fontPointSize));
     top->m_bResizable = (t.style & WS_THICKFRAME) != 0;
 
     const RECT client = DialogUnitsToPixels(t, 0, 0, t.cx, t.cy);
@@ -325,15 +398,10 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         CWndGlue* g = nullptr;
         std::unique_ptr<CWnd> pTemp;
         switch (c.kind) {
-        case DialogControlKind::PushButton: {
-            auto* b = NewControl<CButtonWidget, CButton>(top, w, g, pTemp);
-            b->setText(qtconv::toQString(c.text));
-            b->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
+        case DialogControlKind::PushButton:
+            NewControl<CButtonWidget, CButton>(top, w, g, pTemp)->setDefault((c.style & 0xF) == BS_DEFPUSHBUTTON);
             break;
-        }
-        case DialogControlKind::AutoCheckBox:
-            NewControl<CCheckWidget, CButton>(top, w, g, pTemp)->setText(qtconv::toQString(c.text));
-            break;
+        case DialogControlKind::AutoCheckBox: NewControl<CCheckWidget, CButton>(top, w, g, pTemp); break;
         case DialogControlKind::Static: NewControl<CStaticWidget, CWnd>(top, w, g, pTemp); break;
         case DialogControlKind::Icon:
             NewControl<CIconWidget, CWnd>(top, w, g, pTemp)->m_hIcon = LoadIconResource(c.nIconID);
@@ -345,10 +413,9 @@ CTopLevelWidget* BuildDialogWindow(const DialogTemplate& t, QWidget* pOwner) {
         }
         const bool bFocusable = c.kind == DialogControlKind::PushButton || c.kind == DialogControlKind::AutoCheckBox ||
                                 c.kind == DialogControlKind::ListView;
-        g->m_nID = c.nID;
-        g->m_dwStyle = c.style;
-        g->m_dwExStyle = c.exStyle;
-        g->m_text = c.text ? c.text : "";
+        g->SetID(c.nID);
+        g->SetStyles(c.style, c.exStyle);
+        g->SetText(c.text ? c.text : "");
         g->AttachTemporary(std::move(pTemp));
         if (c.kind == DialogControlKind::Icon) {
             w->setGeometry(

@@ -1,5 +1,7 @@
 // The Qt widget behind a dialog window: it turns Qt's window events into the messages
-// of the dialog's map and does the dialog keys (Enter, Esc) and the window menu.
+// of the dialog's map and does the dialog keys (Enter, Esc) and the window menu. Its
+// record is a top-level window's glue: the window text is the title, the icons are the
+// window's, it moves and centres by its frame and stays on top when asked.
 //
 // Messages raised: WM_SIZE (resize and minimise/restore), WM_GETMINMAXINFO (before a
 // resize the layer makes, and to set the minimum size), WM_PAINT, WM_SYSCOMMAND
@@ -14,6 +16,8 @@
 #include "platform/window/qt/qt_wndglue.h"
 
 #include <QMenu>
+
+class CMenu;
 
 class CTopLevelWidget : public QWidget {
     Q_OBJECT
@@ -33,8 +37,16 @@ public:
     // outer size stays the one asked for.
     void SetOuterGeometry(const QRect& outer);
     bool InPaintEvent() const { return m_bInPaint; }
+    // Screen coordinates, frame included.
+    QRect OuterGeometry() const;
+    // Over pOwner (a window), else over its owner, else in the work area; inside the work
+    // area, title bar first.
+    void Center(const QWidget* pOwner);
 
-    // The window menu, built from the record's system menu; null while closed.
+    // The program's own items of the window menu (GetSystemMenu), made on first use;
+    // null without WS_SYSMENU, and after a revert.
+    CMenu* SystemMenu(bool bRevert);
+    // The window menu: the standard items, then the program's; null while closed.
     void PopupWindowMenu(const QPoint& globalPos);
     QMenu* WindowMenu() const { return m_pMenu; }
 
@@ -57,6 +69,7 @@ private:
     void FrameKnown();
 
     std::unique_ptr<CWndGlue> m_pGlue;
+    std::unique_ptr<CMenu> m_pSysMenu;
     QRect m_requestedOuter;
     QMargins m_assumedMargins;
     QMargins m_minSizeMargins{-1, -1, -1, -1};

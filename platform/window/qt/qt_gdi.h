@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/window/imagelist.h"
 #include "platform/core/wintypes.h"
 
 class QPainter;
@@ -29,12 +28,3 @@ struct HDC__ {
     QPainter* pPainter = nullptr;
     QWidget* pWidget = nullptr;
 };
-
-// Image nImage of an image list for a device of this pixel ratio, or null when there is
-// none. Drawn in a rectangle of the list's image size.
-const QPixmap* ImageListPixmap(const CImageList* pList, int nImage, qreal dpr = 1.0);
-QSize ImageListImageSize(const CImageList* pList);
-
-// Image lists tell the lists that borrow them when they go.
-void RegisterImageListUser(void* pUser, void (*pfnForget)(void* pUser, const CImageList* pList));
-void UnregisterImageListUser(void* pUser);

@@ -18,10 +18,10 @@
 #include <QStyleOptionFocusRect>
 
 #include "platform/window/imagelist.h"
-#include "platform/window/listctrl.h"
-#include "platform/window/listdata.h"
-#include "platform/window/qt/qt_gdi.h"
+#include "platform/window/listview.h"
 #include "platform/window/qt/qt_dropmime.h"
+#include "platform/window/qt/qt_imagelist.h"
+#include "platform/window/qt/qt_input.h"
 #include "platform/window/qt/qt_repaint.h"
 #include "platform/window/qt/qtconv.h"
 
@@ -48,25 +48,16 @@ void InactiveSelectionColours(const QPalette& pal, QColor* pFill, QColor* pText)
     *pText = pal.color(QPalette::Active, QPalette::Text);
 }
 
-Qt::KeyboardModifiers g_inputModifiers;
-bool g_bInputModifiersValid = false;
-
-// Input messages carry the modifiers of their event; GetKeyState reads them.
-class CInputModifiers {
+// A list view's record: its client area is the viewport, and it is the list view of its
+// window.
+class CListViewGlue final : public CWndGlue {
 public:
-    explicit CInputModifiers(Qt::KeyboardModifiers m)
-        : m_saved(g_inputModifiers), m_bSavedValid(g_bInputModifiersValid) {
-        g_inputModifiers = m;
-        g_bInputModifiersValid = true;
-    }
-    ~CInputModifiers() {
-        g_inputModifiers = m_saved;
-        g_bInputModifiersValid = m_bSavedValid;
-    }
+    explicit CListViewGlue(CListViewWidget* pView) : CWndGlue(pView), m_pView(pView) {}
+    QWidget* Client() const override { return m_pView->viewport(); }
+    CListViewWidget* ListView() const override { return m_pView; }
 
 private:
-    Qt::KeyboardModifiers m_saved;
-    bool m_bSavedValid;
+    CListViewWidget* const m_pView;
 };
 
 WPARAM MouseFlags(const QMouseEvent* e) {
@@ -98,27 +89,14 @@ private:
 };
 
 void ForgetImageList(void* pUser, const CImageList* pList) {
-    auto* v = static_cast<CListViewWidget*>(pUser);
-    CListData* d = v->Glue()->m_pList.get();
-    if (d->pSmallImages == pList) d->pSmallImages = nullptr;
-    if (d->pNormalImages == pList) d->pNormalImages = nullptr;
+    CListData& d = static_cast<CListViewWidget*>(pUser)->Data();
+    if (d.pSmallImages == pList) d.pSmallImages = nullptr;
+    if (d.pNormalImages == pList) d.pNormalImages = nullptr;
 }
 }  // namespace
 
-short GetKeyState(int nVirtKey) {
-    const Qt::KeyboardModifiers m =
-        g_bInputModifiersValid ? g_inputModifiers : QGuiApplication::queryKeyboardModifiers();
-    switch (nVirtKey) {
-    case int(VK_SHIFT): return (m & Qt::ShiftModifier) ? short(-128) : short(0);
-    case int(VK_CONTROL): return (m & Qt::ControlModifier) ? short(-128) : short(0);
-    case int(VK_MENU): return (m & Qt::AltModifier) ? short(-128) : short(0);
-    default: return 0;
-    }
-}
-
 CListViewWidget::CListViewWidget(QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_pGlue(std::make_unique<CWndGlue>(this, WndKind::ListView)) {
-    m_pGlue->m_pList = std::make_unique<CListData>();
+    : QAbstractScrollArea(pParent), m_pGlue(std::make_unique<CListViewGlue>(this)) {
     RegisterImageListUser(this, &ForgetImageList);
     setVerticalScrollBar(new CRangeThrottledScrollBar);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -156,14 +134,14 @@ int CListViewWidget::TopRow() const { return verticalScrollBar()->value(); }
 int CListViewWidget::VisibleRows() const { return std::max(0, viewport()->height() / RowHeight()); }
 
 QRect CListViewWidget::RowRect(int nItem) const {
-    const CListData* d = m_pGlue->m_pList.get();
+    const CListData* d = &m_data;
     const int x = -horizontalScrollBar()->value();
     const int w = d->bHasColumn && d->nColumnWidth >= 0 ? d->nColumnWidth : viewport()->width();
     return QRect(x, (nItem - TopRow()) * RowHeight(), w, RowHeight());
 }
 
 QRect CListViewWidget::LabelRect(int nItem) const {
-    const CListData* d = m_pGlue->m_pList.get();
+    const CListData* d = &m_data;
     QRect r = RowRect(nItem);
     const int nIndent = d->pSmallImages ? kMargin + kImageSize + kIconGap : kMargin;
     r.setLeft(r.left() + nIndent);
@@ -172,7 +150,7 @@ QRect CListViewWidget::LabelRect(int nItem) const {
 }
 
 void CListViewWidget::ItemsChanged(int nFirstRow) {
-    const CListData* d = m_pGlue->m_pList.get();
+    const CListData* d = &m_data;
     const int nCount = int(d->items.size());
     const int nPage = std::max(1, VisibleRows());
     QScrollBar* pBar = verticalScrollBar();
@@ -222,7 +200,7 @@ void CListViewWidget::EnsureVisible(int nItem) {
 }
 
 void CListViewWidget::paintEvent(QPaintEvent* e) {
-    const CListData* d = m_pGlue->m_pList.get();
+    const CListData* d = &m_data;
     QPainter p(viewport());
     p.setClipRect(e->rect());
     const QPalette& pal = palette();
@@ -238,7 +216,8 @@ void CListViewWidget::paintEvent(QPaintEvent* e) {
         if (row.bottom() < e->rect().top()) continue;
         const CListItem& item = d->items[size_t(i)];
         if (d->pSmallImages) {
-            if (const QPixmap* px = ImageListPixmap(d->pSmallImages, item.nImage, devicePixelRatioF())) {
+            if (const QPixmap* px =
+                    ImageListPixmap(d->pSmallImages->GetSafeHandle(), item.nImage, devicePixelRatioF())) {
                 p.drawPixmap(QRect(row.left() + kMargin, row.top() + (nRowH - kImageSize) / 2, kImageSize, kImageSize),
                              *px);
             }
@@ -369,7 +348,7 @@ void CListViewWidget::ApplyStyles(DWORD dwStyle, DWORD dwExStyle) {
 }
 
 bool CListViewWidget::AcceptsFileDrag(const QMimeData* pData) const {
-    return (m_pGlue->m_dwExStyle & WS_EX_ACCEPTFILES) && MimeDataHasLocalFiles(pData);
+    return (m_pGlue->ExStyle() & WS_EX_ACCEPTFILES) && MimeDataHasLocalFiles(pData);
 }
 
 void CListViewWidget::AnswerFileDrag(QDragMoveEvent* e) {
@@ -412,9 +391,9 @@ void CListViewWidget::CancelScheduledEdit() {
 }
 
 void CListViewWidget::BeginEdit(int nItem) {
-    CListData* d = m_pGlue->m_pList.get();
+    CListData* d = &m_data;
     if (m_pEditor) FinishEdit(true);
-    if (nItem < 0 || nItem >= int(d->items.size()) || !(m_pGlue->m_dwStyle & LVS_EDITLABELS)) return;
+    if (nItem < 0 || nItem >= int(d->items.size()) || !(m_pGlue->Style() & LVS_EDITLABELS)) return;
     const HWND hSelf = m_pGlue->Handle();
     CString text = d->items[size_t(nItem)].text;
     NMLVDISPINFO begin;
@@ -426,7 +405,7 @@ void CListViewWidget::BeginEdit(int nItem) {
     begin.item.state = d->items[size_t(nItem)].nState;
     // A non-zero answer forbids the edit.
     if (m_pGlue->Notify(&begin.hdr) != 0 || !IsHandleValid(hSelf)) return;
-    d = m_pGlue->m_pList.get();
+    d = &m_data;
     if (nItem >= int(d->items.size())) return;
     EnsureVisible(nItem);
     m_nEditItem = nItem;
@@ -456,7 +435,7 @@ void CListViewWidget::FinishEdit(bool bKeep) {
     pEditor->deleteLater();
     if (bHadFocus) setFocus(Qt::OtherFocusReason);
     viewport()->update();
-    CListData* d = m_pGlue->m_pList.get();
+    CListData* d = &m_data;
     if (nItem < 0 || nItem >= int(d->items.size())) return;
     NMLVDISPINFO end;
     end.hdr.code = LVN_ENDLABELEDIT;
@@ -468,8 +447,11 @@ void CListViewWidget::FinishEdit(bool bKeep) {
     const HWND hSelf = m_pGlue->Handle();
     const LRESULT result = m_pGlue->Notify(&end.hdr);
     if (!bKeep || !result || !IsHandleValid(hSelf)) return;
-    // The edit stays only when the parent said TRUE.
-    if (auto* pList = dynamic_cast<CListCtrl*>(m_pGlue->Object())) pList->SetItemText(nItem, 0, text);
+    // The edit stays only when the parent said TRUE; the list sets the text as any other.
+    LVITEM item;
+    item.pszText = const_cast<LPSTR>(text.GetString());
+    if (CWnd* pList = m_pGlue->Object())
+        pList->SendMessage(LVM_SETITEMTEXT, WPARAM(nItem), reinterpret_cast<LPARAM>(&item));
 }
 
 bool CListViewWidget::eventFilter(QObject* pObject, QEvent* e) {

@@ -1,6 +1,8 @@
-// The Qt widget behind a list-view window: draws the rows of its CListData and turns
-// mouse and key events into messages for the list's map, whose defaults (CListCtrl)
-// do the selection. Also hosts the label editor.
+// The Qt widget behind a list-view window: keeps the list's items (CListData), draws its
+// rows and turns mouse and key events into messages for the list's map, whose defaults
+// (CListCtrl, which reaches this widget through its window's ListView()) do the
+// selection. Also hosts the label editor; an edit the parent keeps goes back to the list
+// as LVM_SETITEMTEXT.
 //
 // Messages raised: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSEMOVE,
 // WM_RBUTTONDOWN, WM_RBUTTONUP, WM_KEYDOWN, WM_SETFOCUS / WM_KILLFOCUS, WM_DROPFILES.
@@ -12,6 +14,7 @@
 #include <QFont>
 #include <QTimer>
 
+#include "platform/window/listdata.h"
 #include "platform/window/qt/qt_wndglue.h"
 
 #include <QLineEdit>
@@ -23,6 +26,8 @@ public:
     explicit CListViewWidget(QWidget* pParent);
     ~CListViewWidget() override;
     CWndGlue* Glue() const { return m_pGlue.get(); }
+    CListData& Data() { return m_data; }
+    const CListData& Data() const { return m_data; }
 
     int RowHeight() const;
     int TopRow() const;
@@ -69,6 +74,7 @@ private:
     LRESULT MouseMessage(UINT message, QMouseEvent* e);
 
     std::unique_ptr<CWndGlue> m_pGlue;
+    CListData m_data;
     QPointer<QLineEdit> m_pEditor;
     int m_nEditItem = -1;
     int m_nScheduledEdit = -1;

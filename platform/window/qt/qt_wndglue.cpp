@@ -1,145 +1,113 @@
-// Window records, the message context and notification routing.
+// Windows and their objects: attaching, message dispatch, notification routing and
+// destruction.
 #include "platform/window/qt/qt_wndglue.h"
 
-#include "platform/window/listctrl.h"
-#include "platform/window/listdata.h"
-#include "platform/window/pump.h"
-#include "platform/window/qt/qt_dialog.h"
+#include <vector>
 
-#include <unordered_set>
-
-#include <QVariant>
 #include <QWidget>
 
+#include "platform/window/pump.h"
+#include "platform/window/qt/qt_msgcontext.h"
+#include "platform/window/winapp.h"
+
 namespace {
-constexpr const char* kGlueProperty = "twinfind_glue";
-std::unordered_set<const CWndGlue*>& LiveRecords() {
-    static std::unordered_set<const CWndGlue*> live;
-    return live;
+// The window and its controls, depth first, each before its own controls.
+void CollectTree(CWndPort* p, std::vector<HWND>& out) {
+    out.push_back(p->Handle());
+    for (CWndPort* c : p->Children()) CollectTree(c, out);
 }
-CMsgContext* g_pContext = nullptr;
 }  // namespace
 
-CMsgContext* CurrentMsgContext() { return g_pContext; }
+CWndGlue::CWndGlue(QWidget* pWidget) : CWndPort(pWidget) {}
 
-bool IsHandleValid(HWND hWnd) { return hWnd && LiveRecords().count(reinterpret_cast<const CWndGlue*>(hWnd)) != 0; }
-
-CWndGlue::CWndGlue(QWidget* pWidget, WndKind kind) : m_pWidget(pWidget), m_kind(kind) {
-    LiveRecords().insert(this);
-    m_pWidget->setProperty(kGlueProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-}
-
-CWndGlue::~CWndGlue() {
-    LiveRecords().erase(this);
-    m_pWidget->setProperty(kGlueProperty, QVariant());
-    if (m_pWnd) {
-        m_pWnd->m_hWnd = nullptr;
-        m_pWnd->m_pGlue = nullptr;
-        m_pWnd = nullptr;
-    }
-}
-
-CWndGlue* CWndGlue::FromWidget(const QWidget* pWidget) {
-    if (!pWidget) return nullptr;
-    const QVariant v = pWidget->property(kGlueProperty);
-    if (!v.isValid()) return nullptr;
-    auto* p = reinterpret_cast<CWndGlue*>(v.value<quintptr>());
-    return LiveRecords().count(p) ? p : nullptr;
-}
-
-CWndGlue* CWndGlue::FromHandle(HWND hWnd) { return IsHandleValid(hWnd) ? reinterpret_cast<CWndGlue*>(hWnd) : nullptr; }
+CWndGlue::~CWndGlue() { Attach(nullptr); }
 
 void CWndGlue::AttachTemporary(std::unique_ptr<CWnd> pWnd) {
     m_pTemporary = std::move(pWnd);
     Attach(m_pTemporary.get());
 }
 
+bool CWndGlue::IsTemporary(const CWnd* pWnd) const { return pWnd && pWnd == m_pTemporary.get(); }
+
 void CWndGlue::Attach(CWnd* pWnd) {
-    if (m_pWnd == pWnd) return;
-    if (m_pWnd) {
-        m_pWnd->m_hWnd = nullptr;
-        m_pWnd->m_pGlue = nullptr;
+    CWnd* pOld = Object();
+    if (pOld == pWnd) return;
+    if (pOld) {
+        pOld->m_hWnd = nullptr;
+        pOld->m_pPort = nullptr;
     }
-    m_pWnd = pWnd;
+    SetObject(pWnd);
     if (pWnd) {
         pWnd->m_hWnd = Handle();
-        pWnd->m_pGlue = this;
+        pWnd->m_pPort = this;
     }
 }
 
 void CWndGlue::Detach(CWnd* pWnd) {
-    if (m_pWnd != pWnd || !pWnd) return;
-    if (m_pTemporary.get() == pWnd) {
+    if (!pWnd || Object() != pWnd) return;
+    if (IsTemporary(pWnd)) {
         Attach(nullptr);
         return;
     }
-    // The window lives on with an object of the layer's own, as a dialog's controls start.
-    if (!m_pTemporary) {
-        switch (m_kind) {
-        case WndKind::ListView: m_pTemporary = std::make_unique<CListCtrl>(); break;
-        case WndKind::PushButton:
-        case WndKind::CheckBox: m_pTemporary = std::make_unique<CButton>(); break;
-        default: m_pTemporary = std::make_unique<CWnd>(); break;
-        }
-    }
+    // The window lives on with an object of the layer's own; only a top-level window has
+    // none yet, and a plain window is what it is then.
+    if (!m_pTemporary) m_pTemporary = std::make_unique<CWnd>();
     Attach(m_pTemporary.get());
 }
 
-LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& qtDefault) {
+LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) { return Dispatch(message, wParam, lParam, {}); }
+
+LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& widgetDefault) {
     // Painting runs no command; anything else may (see PumpWaitingMessages).
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_ICONERASEBKGND) NoteHandlerDispatch();
-    CMsgContext ctx{Handle(), message, wParam, lParam, qtDefault ? &qtDefault : nullptr};
-    ctx.pPrev = g_pContext;
-    g_pContext = &ctx;
-    LRESULT result = 0;
-    if (CWnd* pWnd = m_pWnd) {
-        result = pWnd->WindowProc(message, wParam, lParam);
-    } else if (qtDefault) {
-        result = qtDefault();
-    }
-    g_pContext = ctx.pPrev;
-    return result;
+    CMsgContext ctx{Handle(), message, wParam, lParam, widgetDefault ? &widgetDefault : nullptr};
+    const CMsgContextScope scope(ctx);
+    // The handler may destroy the window, and this record with it: nothing of it is read after.
+    if (CWnd* pWnd = Object()) return pWnd->WindowProc(message, wParam, lParam);
+    return widgetDefault ? widgetDefault() : 0;
 }
 
 LRESULT CWndGlue::Notify(NMHDR* pHdr) {
     const HWND hSelf = Handle();
     pHdr->hwndFrom = hSelf;
-    pHdr->idFrom = UINT_PTR(m_nID);
+    pHdr->idFrom = UINT_PTR(ID());
     LRESULT result = 0;
-    if (m_pWnd && m_pWnd->ReflectNotify(pHdr, &result)) return result;
+    if (CWnd* pWnd = Object(); pWnd && pWnd->ReflectNotify(pHdr, &result)) return result;
     if (!IsHandleValid(hSelf)) return 0;
-    CWndGlue* pParent = ParentGlue();
+    CWndPort* pParent = Parent();
     if (!pParent) return 0;
-    return pParent->Dispatch(WM_NOTIFY, WPARAM(m_nID), reinterpret_cast<LPARAM>(pHdr));
+    return pParent->Dispatch(WM_NOTIFY, WPARAM(ID()), reinterpret_cast<LPARAM>(pHdr));
 }
 
-CWndGlue* CWndGlue::ParentGlue() const {
-    for (QWidget* w = m_pWidget->parentWidget(); w; w = w->parentWidget()) {
-        if (CWndGlue* g = FromWidget(w)) return g;
+BOOL CWndGlue::Destroy() {
+    const HWND hSelf = Handle();
+    // Owned windows go first, as they would with their owner; by handle, since one may
+    // take another with it.
+    std::vector<HWND> owned;
+    for (CWndPort* p : OwnedWindows()) owned.push_back(p->Handle());
+    for (HWND h : owned) {
+        CWndPort* p = FromHandle(h);
+        if (CWnd* pWnd = p ? p->Object() : nullptr) pWnd->DestroyWindow();
     }
-    return nullptr;
-}
-
-CWndGlue* CWndGlue::TopLevelGlue() {
-    if (m_kind == WndKind::TopLevel) return this;
-    CWndGlue* g = FromWidget(m_pWidget->window());
-    return g ? g : this;
-}
-
-CWndGlue* CWndGlue::FindChild(int nID) const {
-    // Status lines are looked up at every update of a search: remember where they are.
-    if (auto it = m_childByID.find(nID); it != m_childByID.end()) {
-        CWndGlue* g = it->second;
-        if (LiveRecords().count(g) && g->m_nID == nID && g->m_pWidget->parentWidget() == m_pWidget) return g;
-        m_childByID.erase(it);
+    if (!IsHandleValid(hSelf)) return FALSE;
+    QWidget* w = Widget();
+    w->hide();
+    std::vector<HWND> handles;
+    CollectTree(this, handles);
+    for (HWND h : handles) {
+        if (CWndPort* p = FromHandle(h)) p->Dispatch(WM_DESTROY, 0, 0);
     }
-    const auto children = m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) {
-        CWndGlue* g = FromWidget(w);
-        if (g && g->m_kind != WndKind::TopLevel && g->m_nID == nID) {
-            m_childByID[nID] = g;
-            return g;
-        }
+    if (!IsHandleValid(hSelf)) return TRUE;
+    // Program objects (not the layer's own) get PostNcDestroy, children first.
+    std::vector<CWnd*> objects;
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        CWndPort* p = FromHandle(*it);
+        if (p && p->Object() && !p->IsTemporary(p->Object())) objects.push_back(p->Object());
     }
-    return nullptr;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && pApp->m_pMainWnd && pApp->m_pMainWnd->GetSafeHwnd() == hSelf) pApp->m_pMainWnd = nullptr;
+    // The widget takes this record with it: from here on only what was read before.
+    delete w;
+    for (CWnd* pWnd : objects) pWnd->PostNcDestroy();
+    return TRUE;
 }
