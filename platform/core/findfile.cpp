@@ -5,7 +5,6 @@
 // the folder's own with the statfs every listing makes, any other (a mount point, a link
 // elsewhere) with one more.
 #include "platform/core/findfile.h"
-#include "platform/core/trash.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -48,6 +48,10 @@ constexpr DWORD ERROR_PSEUDO_FILE_SYSTEM = 0x20000001;
 // (trashfolders.h). Never set by a listing call.
 constexpr DWORD ERROR_TRASH_FOLDER = 0x20000002;
 
+// Why a file stays out of the trash: the desktop keeps no trash on the mount it lies on
+// (tmpfs, overlay, a mount on a system folder such as /tmp or /boot; trash.h).
+constexpr DWORD ERROR_SYSTEM_MOUNT = 0x20000003;
+
 // Whether statfs's f_type names a FUSE or network file system: its files may be views
 // of files that are also reached another way.
 bool IsRemoteFileSystem(unsigned long nType);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/fileid.h"
+#include "platform/core/findfile.h"  // ERROR_SYSTEM_MOUNT
 #include "platform/core/wintypes.h"
 
 // Where a file went.
@@ -25,10 +26,6 @@ enum class TrashMove {
     Gone,    // nothing was at the path (it was not there to examine: ENOENT)
     Failed,  // left where it was; *pdwError says why (errno)
 };
-
-// Why a file stays: the desktop keeps no trash on the mount it lies on (tmpfs, overlay,
-// a mount on a system folder such as /tmp or /boot). Outside the system's error codes.
-constexpr DWORD ERROR_SYSTEM_MOUNT = 0x20000003;
 
 // Moves what path names itself (a symbolic link goes, not what it leads to) into the
 // trash. A relative path is taken from the working folder.
