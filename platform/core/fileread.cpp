@@ -181,11 +181,16 @@ BOOL GetFileStamp(const char* path, CFileStamp* pStamp) {
     return TRUE;
 }
 
-BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular) {
+BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular, bool* pbLink) {
     *pSeen = CFileSeen{};
     *pbRegular = false;
+    if (pbLink) *pbLink = false;
     struct stat st;
-    if (!path || FileFault(path) || Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
+    if (!path || FileFault(path) || Blocking([&] { return lstat(path, &st); }) != 0) return FALSE;
+    if (S_ISLNK(st.st_mode)) {
+        if (pbLink) *pbLink = true;
+        if (Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
+    }
     FillStamp(st, &pSeen->stamp);
     pSeen->id.nDevice = static_cast<std::uint32_t>(st.st_dev);
     pSeen->id.nInode = st.st_ino;

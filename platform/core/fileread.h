@@ -87,10 +87,11 @@ private:
 // The stamp of the file path names, following symbolic links; FALSE (and an unknown
 // stamp) when it cannot be examined.
 BOOL GetFileStamp(const char* path, CFileStamp* pStamp);
-// The identity (device and inode, no file system type) and stamp of what path names, in
-// one stat, links followed, and whether it is a regular file; FALSE (GetLastError) when
-// it cannot be examined.
-BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular);
+// The identity (device and inode, no file system type) and stamp of what path names,
+// links followed, whether it is a regular file and whether path itself is a symbolic
+// link (pbLink may be null); one system call unless it is a link. FALSE (GetLastError)
+// when it cannot be examined.
+BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular, bool* pbLink = nullptr);
 
 // Two files compared byte for byte as they are now: both opened (each examined with its
 // open: first and second below), read to the end or the first difference, and examined

@@ -68,7 +68,8 @@ ProvedTrash WhichChanged(const CComparedNow& now, const CFileSeen& selectedSeen,
 // Whether the kept copy is still the object it was, unchanged, opened anew.
 AfterMove KeptCopyHeld(const CString& path, const CFileSeen& proven, DWORD* pdwError) {
     CReadFile file;
-    if (!file.Open(path, 0, CFileId{})) {
+    // Expecting the proven object: another one there now fails the open (ESTALE).
+    if (!file.Open(path, 0, proven.id)) {
         *pdwError = GetLastError();
         if (*pdwError == ENOENT) return AfterMove::KeptCopyGone;
         // Something else is there now: a folder, a FIFO.
@@ -164,7 +165,9 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
 
     CFileSeen selectedNow;
     bool bRegular = false;
-    if (!GetFileSeen(selected, &selectedNow, &bRegular)) {
+    // A link that goes takes no content with it: only a file moved is checked after.
+    bool bLink = false;
+    if (!GetFileSeen(selected, &selectedNow, &bRegular, &bLink)) {
         const DWORD dwError = GetLastError();
         struct stat st;
         // Only a confirmed "no such file" is gone; a dangling link is still there.
@@ -188,7 +191,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         if (cancelled && cancelled()) return result;
         CFileSeen keptNow;
         bool bKeptRegular = false;
-        if (!GetFileSeen(candidate.path, &keptNow, &bKeptRegular)) {
+        bool bKeptLink = false;
+        if (!GetFileSeen(candidate.path, &keptNow, &bKeptRegular, &bKeptLink)) {
             const DWORD dwError = GetLastError();
             if (dwError == ENOENT) {
                 failure.Note(ProvedTrash::KeptCopyGone, candidate.path);
@@ -205,7 +209,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             failure.Note(ProvedTrash::KeptCopySameFile, candidate.path);
             continue;
         }
-        if (m_trashFolders.IsInTrash(candidate.path)) {
+        if (m_trashFolders.IsInTrash(candidate.path, bKeptLink)) {
             failure.Note(ProvedTrash::KeptCopyInTrash, candidate.path);
             continue;
         }
@@ -255,9 +259,6 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     result.keptPath = pProven->path;
     if (cancelled && cancelled()) return result;
 
-    // A link that goes takes no content with it: only a file moved is checked.
-    struct stat st;
-    const bool bLink = lstat(selected, &st) == 0 && S_ISLNK(st.st_mode);
     result = Moved(selected, result);
     if (result.outcome != ProvedTrash::Trashed) return result;
 

@@ -207,7 +207,7 @@ CTrashLookup::CTrashLookup() {
     m_home = home.id;
 }
 
-bool CTrashLookup::IsInTrash(const char* path) {
+bool CTrashLookup::IsInTrash(const char* path, std::optional<bool> bLink) {
     if (!path || !path[0]) return false;
     const std::string tidy = Tidy(path);
     const bool bDots = HasDotNames(tidy);
@@ -216,7 +216,8 @@ bool CTrashLookup::IsInTrash(const char* path) {
     std::string real;
     struct stat st;
     const std::size_t nSlash = tidy.rfind('/');
-    if (bDots || nSlash == std::string::npos || lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) {
+    if (!bLink) bLink = lstat(path, &st) != 0 || S_ISLNK(st.st_mode);
+    if (bDots || nSlash == std::string::npos || *bLink) {
         real = RealPath(path);
     } else {
         const std::string folder = RealFolder(nSlash == 0 ? "/" : tidy.substr(0, nSlash));

@@ -8,6 +8,7 @@
 // (CTrashFolders: at every Refresh), never once per process. No call here raises a
 // notification or shows anything.
 #pragma once
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -37,7 +38,8 @@ bool IsInTrashFolder(const char* path);
 class CTrashLookup {
 public:
     CTrashLookup();
-    bool IsInTrash(const char* path);
+    // bLink: whether path itself is a symbolic link, when the caller knows; else looked at.
+    bool IsInTrash(const char* path, std::optional<bool> bLink = std::nullopt);
 
 private:
     bool WalkUp(std::string path);
