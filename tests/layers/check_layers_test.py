@@ -49,7 +49,8 @@ SKELETON = {
         '#include "lists/transfer.h"\n#include "engine/scanner.h"\n#include "res/resource.h"\n'
         '#  include "platform/shell/shellapi.h"\n'),
     "cli/twinfind-cli.cpp": (
-        '#include "engine/scanner.h"\n#include "twinfind_version.h"\n#include <cerrno>\n'),
+        '#include "engine/scanner.h"\n#include "platform/core/cstring.h"\n#include "twinfind_version.h"\n'
+        "#include <cerrno>\n"),
     "tests/window_test.cpp": (
         '#include "platform/window/qt/qt_glue.h"\n#include <QTest>\n#include <poll.h>\n'),
     "bench/pump_bench.cpp": '#include "app/maindlg.h"\n#include <sys/resource.h>\n',
@@ -93,6 +94,8 @@ REFUSED = [
      '#include "platform/window/qt/qt_glue.h"\n'),
     ("lists_includes_engine", "lists/resultlistctrl.cpp", '#include "engine/scanner.h"\n'),
     ("cli_includes_lists", "cli/extra.cpp", '#include "lists/transfer.h"\n'),
+    ("cli_includes_shell", "cli/extra.cpp", '#include "platform/shell/shellapi.h"\n'),
+    ("posix_in_cli", "cli/extra.cpp", "#include <unistd.h>\n"),
     ("layer_includes_tests", "app/fixture.cpp", '#include "tests/window_test.cpp"\n'),
     ("generated_header_not_for_engine", "engine/version.cpp", '#include "twinfind_version.h"\n'),
     ("macro_include", "engine/search.cpp", "#define HEADER <poll.h>\n#include HEADER\n"),
