@@ -158,7 +158,7 @@ TEST(ManPageTest, NamesTheSameOptionsAsTheHelp) {
     ASSERT_EQ(help.nExit, 0);
     const std::set<std::string> fromHelp = HelpOptions(help.out);
     EXPECT_EQ(fromHelp, (std::set<std::string>{"-0", "--null", "-f", "--omit-first", "-S", "--size", "--summary",
-                                               "--progress", "-h", "--help", "-v", "--version", "--"}));
+                                               "--progress", "--trash", "-h", "--help", "-v", "--version", "--"}));
     EXPECT_EQ(ManPageOptions(Slurp(kSource + "/cli/twinfind-cli.1")), fromHelp);
     const CRun shortHelp = RunShell("'" TWINFIND_CLI_PATH "' -h");
     EXPECT_EQ(shortHelp.out, help.out);
