@@ -1,6 +1,7 @@
 // twinfind-cli as a program: arguments, exit status, the groups on standard output and
 // what goes to standard error. It runs in the tree's root, so paths print relative.
-// --trash moves files into a trash of the tree's own (HOME and XDG_DATA_HOME in it).
+// --trash moves files into a trash of the tree's own (HOME and XDG_DATA_HOME in it); the
+// documented pipeline to gio runs as README shows it, from a folder holding a canary.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -715,5 +716,113 @@ INSTANTIATE_TEST_SUITE_P(
                  .trashed = {},
                  .stdoutTo = ">/dev/full"}),
     RowName<TrashRow>);
+
+// ---- the pipeline README shows -------------------------------------------------------
+
+const std::string kSource = TWINFIND_SOURCE_DIR;
+
+// README's pipeline to gio trash: its one code line that runs twinfind-cli into gio.
+std::string DocumentedPipeline() {
+    std::istringstream readme(Slurp(kSource + "/README.md"));
+    std::string found;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    twinfind-cli ", 0) != 0 || line.find("gio trash") == std::string::npos) continue;
+        EXPECT_EQ(found, "") << "two pipelines in README";
+        found = line.substr(4);
+    }
+    EXPECT_NE(found, "") << "README shows no pipeline to gio trash";
+    return found;
+}
+
+// The pipeline's stages after its first (what takes twinfind-cli's output).
+std::string AfterFirstStage(const std::string& pipeline) { return pipeline.substr(pipeline.find(" | ")); }
+
+struct PipelineRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;              // the files, under home/, work/ or beside them
+    std::function<std::string(const std::string&)> command;  // from the documented pipeline
+    std::vector<std::string> left;                           // every file outside the trash afterwards
+    std::vector<std::string> trashed;                        // where the trash's entries came from ({root}: the tree's)
+};
+void PrintTo(const PipelineRow& row, std::ostream* os) { *os << row.name; }
+
+class PipelineTest : public ::testing::TestWithParam<PipelineRow> {
+protected:
+    CTempTree m_tree;
+    CTempTree m_outputs;
+};
+
+// Run from work/, which holds a canary, with the tree's home and trash: exactly the extra
+// copies go, and the working folder and its canary stay.
+TEST_P(PipelineTest, TrashesOnlyTheExtraCopies) {
+    const PipelineRow& row = GetParam();
+    if (std::system("command -v gio >/dev/null") != 0) GTEST_SKIP() << "gio is not installed (libglib2.0-bin)";
+    m_tree.MakeDir("home");
+    m_tree.MakeFile("work/canary", "sing");
+    row.make(m_tree);
+    const std::string cli = TWINFIND_CLI_PATH;
+    const std::string folder = cli.substr(0, cli.rfind('/'));
+    const std::string err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Path("work") + "' && export HOME='" + m_tree.Path("home") +
+                                "' XDG_DATA_HOME='" + m_tree.Path("data") + "' PATH='" + folder + "':\"$PATH\" && " +
+                                row.command(DocumentedPipeline());
+    const CRunResult run = RunCommand(command, err, nullptr);
+    EXPECT_EQ(run.nStatus, 0) << Slurp(err);
+    EXPECT_EQ(FilesBelow(m_tree.Root(), {"data"}), Sorted(row.left));
+    std::vector<std::string> trashed = row.trashed;
+    for (std::string& path : trashed) {
+        if (const size_t at = path.find("{root}"); at != std::string::npos) path.replace(at, 6, m_tree.Root());
+    }
+    EXPECT_EQ(TrashedFrom(m_tree.Path("data/Trash"), m_tree.Root()), Sorted(trashed));
+}
+
+// Two groups, each with extra copies in ~/Backup/Pictures under names that hold a
+// newline, a leading dash and bytes that are no UTF-8, and one named like an option.
+void PicturesAndBackup(const CTempTree& t) {
+    t.MakeFile("home/Pictures/one", "first content");
+    t.MakeFile("home/Pictures/two", "second content, longer");
+    t.MakeFile("home/Backup/Pictures/-one\n\xff", "first content");
+    t.MakeFile("home/Backup/Pictures/--help", "first content");
+    t.MakeFile("home/Backup/Pictures/\xfe two\n", "second content, longer");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Docs, PipelineTest,
+    ::testing::Values(PipelineRow{.name = "AsDocumented",
+                                  .make = PicturesAndBackup,
+                                  .command = [](const std::string& pipeline) { return pipeline; },
+                                  .left = {"home/Pictures/one", "home/Pictures/two", "work/canary"},
+                                  .trashed = {"home/Backup/Pictures/\xfe two\n", "home/Backup/Pictures/--help",
+                                              "home/Backup/Pictures/-one\n\xff"}},
+                      // Relative paths that gio would read as an option or as an address: "file:" +
+                      // the tree's root + "/decoy/-y" would be root/decoy/-y, another file.
+                      PipelineRow{.name = "RelativePathsLikeOptionsAndAddresses",
+                                  .make =
+                                      [](const CTempTree& t) {
+                                          t.MakeFile("work/-a/x", "pair");
+                                          t.MakeFile("work/file:" + t.Root() + "/decoy/-y\n", "pair");
+                                          t.MakeFile("decoy/-y\n", "decoy");
+                                      },
+                                  .command =
+                                      [](const std::string& pipeline) {
+                                          return "twinfind-cli -0 -f -- -a file:" + AfterFirstStage(pipeline);
+                                      },
+                                  .left = {"decoy/-y\n", "work/-a/x", "work/canary"},
+                                  .trashed = {"work/file:{root}/decoy/-y\n"}},
+                      // Why the empty records must go: to gio an empty argument is the working folder.
+                      PipelineRow{.name = "WithoutTheFilterTheWorkingFolderGoes",
+                                  .make =
+                                      [](const CTempTree& t) {
+                                          t.MakeFile("home/Pictures/one", "first content");
+                                          t.MakeFile("home/Backup/Pictures/one", "first content");
+                                      },
+                                  .command =
+                                      [](const std::string& pipeline) {
+                                          const size_t at = pipeline.find(" | ");
+                                          return pipeline.substr(0, at) + pipeline.substr(pipeline.find(" | ", at + 3));
+                                      },
+                                  .left = {"home/Pictures/one"},
+                                  .trashed = {"home/Backup/Pictures/one", "work"}}),
+    RowName<PipelineRow>);
 
 }  // namespace
