@@ -686,6 +686,22 @@ INSTANTIATE_TEST_SUITE_P(
                  .left = {"p1/a"},
                  .trashed = {"p2/b"},
                  .mirrors = {{"p1", "m"}}},
+        // A view of a folder not searched: the file in it is a copy like any other, and
+        // goes into the view's own trash (which lies in the folder it shows).
+        TrashRow{.name = "ViewOfAFolderNotSearchedGoes",
+                 .make =
+                     [](const CTempTree& t) {
+                         t.MakeFile("p1/a", "pair");
+                         t.MakeFile("p2/b", "pair");
+                     },
+                 .args = "--trash p2 m",
+                 .nExit = 0,
+                 .out = "p2/b\nm/a\n\n",
+                 .err = "",
+                 .left = {"p1/.Trash-" + std::to_string(geteuid()) + "/files/a",
+                          "p1/.Trash-" + std::to_string(geteuid()) + "/info/a.trashinfo", "p2/b"},
+                 .trashed = {},
+                 .mirrors = {{"p1", "m"}}},
         TrashRow{.name = "OddNames",
                  .make = OddNames,
                  .args = "--trash -0 -- -x p2",
