@@ -63,9 +63,10 @@ const char kHelp[] =
     "\n"
     "--trash is the safe way for scripts to remove the extra copies: each file is proven\n"
     "again just before it goes (its group's first file still there, another file, the\n"
-    "same bytes) and checked right after; a move that cost that copy is undone. A file\n"
-    "that stays or comes back is named on stderr with its reason (\"kept back\", \"not\n"
-    "moved\", \"put back\"). When the output cannot be written, nothing is moved.\n"
+    "same bytes) and checked right after; a move that cost that copy is undone. Each\n"
+    "file that stays or comes back is named on stderr with its reason: \"kept back\",\n"
+    "\"not moved\", \"put back\" or \"left in the trash\". A file no longer there is\n"
+    "passed over. When the output cannot be written, nothing is moved.\n"
     "\n"
     "Exit status: 0 when every path was searched and the output written, 1 when a path\n"
     "could not be searched (it does not exist, is no folder, cannot be read, lies on a\n"
@@ -114,7 +115,8 @@ private:
     std::vector<size_t> m_groupStarts;
 };
 
-// Streams rows instead of keeping them: a run can list millions of files.
+// Streams rows instead of keeping them: a run can list millions of files. Only --trash
+// keeps the groups, and of them no more than it needs.
 class CConsoleFront : public CHeadlessFront {
 public:
     // pGroups: where the groups are kept for --trash; nullptr keeps nothing.
