@@ -16,6 +16,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
   bindfs
+  # gio, sed and xargs: the pipeline to the trash that README shows, run as shown.
+  libglib2.0-bin sed findutils
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that
   # show control characters in file names.
   fonts-liberation fonts-symbola

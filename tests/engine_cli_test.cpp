@@ -1,15 +1,25 @@
 // twinfind-cli as a program: arguments, exit status, the groups on standard output and
 // what goes to standard error. It runs in the tree's root, so paths print relative.
+// --trash moves files into a trash of the tree's own (HOME and XDG_DATA_HOME in it); the
+// documented pipeline to gio runs as README shows it, from a folder holding a canary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,7 +30,7 @@ namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
-const char kUsage[] = "usage: twinfind-cli [-0fS] [--summary] [--progress] [--] PATH...\n";
+const char kUsage[] = "usage: twinfind-cli [-0fS] [--summary] [--progress] [--trash] [--] PATH...\n";
 
 // Who runs the program. Root reads every file, so rows about permissions run it as the
 // unprivileged user "nobody" when the tests run as root.
@@ -317,10 +327,518 @@ TEST(CliHelpTest, PrintsUsageAndEveryOption) {
     // Each option begins a line of the list (the manual page names the same set:
     // install_files_test.cpp).
     for (const char* option : {"-0, --null", "-f, --omit-first", "-S, --size", "    --summary", "    --progress",
-                               "-h, --help", "-v, --version", "    --  "}) {
+                               "    --trash", "-h, --help", "-v, --version", "    --  "}) {
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     EXPECT_EQ(Slurp(err), "");
 }
+
+// ---- --trash ------------------------------------------------------------------------
+
+// Every file below root that is no folder (links included), relative and sorted; the
+// folders skipped (the scratch trash) left out.
+std::vector<std::string> FilesBelow(const std::string& root, const std::set<std::string>& skipped) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().string().substr(root.size() + 1);
+        if (skipped.count(rel)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!fs::is_directory(it->symlink_status())) files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The contents of the regular files among them.
+std::set<std::string> ContentsOf(const std::string& root, const std::vector<std::string>& files) {
+    std::set<std::string> contents;
+    struct stat st;
+    for (const std::string& rel : files) {
+        if (lstat((root + "/" + rel).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            contents.insert(Slurp(root + "/" + rel));
+    }
+    return contents;
+}
+
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// What the trash at trash holds: where each entry came from (its description's Path=,
+// relative to root when below it), sorted. An entry of files/ without its description,
+// or one the other way round, fails the test.
+std::vector<std::string> TrashedFrom(const std::string& trash, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> from;
+    if (!fs::exists(trash)) return from;
+    const std::string prefix = std::filesystem::canonical(root).string() + "/";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(trash + "/files")) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(trash + "/info")) {
+        const std::string file = entry.path().filename().string();
+        const std::string name = file.substr(0, file.size() - std::string(".trashinfo").size());
+        EXPECT_EQ(file.substr(name.size()), ".trashinfo") << file;
+        EXPECT_EQ(names.erase(name), 1u) << "no files/ entry for " << file;
+        const std::string info = Slurp(entry.path().string());
+        const size_t at = info.find("\nPath=");
+        EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
+        if (at == std::string::npos) continue;
+        std::string path = Unescaped(info.substr(at + 6, info.find('\n', at + 6) - at - 6));
+        if (path.rfind(prefix, 0) == 0) path.erase(0, prefix.size());
+        from.push_back(path);
+    }
+    for (const std::string& name : names) ADD_FAILURE() << "files/" << name << " has no description";
+    std::sort(from.begin(), from.end());
+    return from;
+}
+
+// The search's last status line, with --progress.
+const std::string kSearched = "Search Complete... \n";
+
+struct CRunResult {
+    int nStatus = -1;
+    std::string out;
+};
+
+// Runs command under sh, standard output into a pipe read here, standard error into
+// errPath. With atPause: the pipe is full before the program starts, so the program
+// stops at its first write of the output, which it makes only after the search; once
+// standard error shows the search's last status line (--progress), atPause runs, and
+// only then is the pipe read: the program moves nothing before.
+CRunResult RunCommand(const std::string& command, const std::string& errPath, const std::function<void()>& atPause) {
+    CRunResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return ADD_FAILURE() << "pipe", result;
+    size_t nFiller = 0;
+    if (atPause) {
+        fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const char filler[512] = {};
+        for (ssize_t n; (n = write(fds[1], filler, sizeof filler)) > 0 || (n < 0 && errno == EINTR);) {
+            if (n > 0) nFiller += static_cast<size_t>(n);
+        }
+        for (ssize_t n; (n = write(fds[1], filler, 1)) > 0;) nFiller += 1;
+        fcntl(fds[1], F_SETFL, 0);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nErr = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nIn = open("/dev/null", O_RDONLY);
+        if (nErr < 0 || nIn < 0 || dup2(fds[1], 1) < 0 || dup2(nErr, 2) < 0 || dup2(nIn, 0) < 0) _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (atPause) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool bPaused = false;
+        while (!bPaused && std::chrono::steady_clock::now() < deadline) {
+            bPaused = Slurp(errPath).find(kSearched) != std::string::npos;
+            if (!bPaused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(bPaused) << "the search did not end: " << Slurp(errPath);
+        atPause();
+    }
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) piped.append(buffer, static_cast<size_t>(n));
+        if (n < 0 && errno != EINTR) break;
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.nStatus = WEXITSTATUS(status);
+    result.out = piped.substr(std::min(nFiller, piped.size()));
+    return result;
+}
+
+struct TrashRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    std::string args;
+    int nExit;
+    std::string out;
+    std::string err;                   // with between: what follows the search's last status line
+    std::vector<std::string> left;     // every file outside the trash afterwards
+    std::vector<std::string> trashed;  // where the files in the user's trash came from
+    // Changes the disk after the search, before anything is moved (args hold --progress).
+    std::function<void(const CTempTree&)> between = nullptr;
+    std::string stdoutTo = "";  // a redirection of standard output; none: the pipe
+    // File systems of the kernel's own, as type and folder, and bindfs views of a folder
+    // of the tree, as source and folder (root only: the row skips when it cannot mount).
+    std::vector<std::pair<std::string, std::string>> mounts = {};
+    std::vector<std::pair<std::string, std::string>> mirrors = {};
+};
+void PrintTo(const TrashRow& row, std::ostream* os) { *os << row.name; }
+
+class CliTrashTest : public ::testing::TestWithParam<TrashRow> {
+protected:
+    CTempTree m_tree;
+    CTempTree m_outputs;
+    std::vector<std::unique_ptr<CMount>> m_mounts;  // unmounted before the tree goes
+};
+
+// The files that go are in the scratch trash with their descriptions, exactly those; every
+// content the disk held as the moves began still has a file outside the trash.
+TEST_P(CliTrashTest, MovesEachProvenExtraCopy) {
+    const TrashRow& row = GetParam();
+    for (const auto& [type, rel] : row.mounts) {
+        m_tree.MakeDir(rel);
+        m_mounts.push_back(std::make_unique<CMount>());
+        if (!m_mounts.back()->MountKernel(type, m_tree.Path(rel))) GTEST_SKIP() << m_mounts.back()->Why();
+    }
+    if (row.make) row.make(m_tree);
+    for (const auto& [source, rel] : row.mirrors) {
+        m_tree.MakeDir(rel);
+        m_mounts.push_back(std::make_unique<CMount>());
+        if (!m_mounts.back()->MountMirror(m_tree.Path(source), m_tree.Path(rel))) {
+            GTEST_SKIP() << m_mounts.back()->Why();
+        }
+    }
+    m_tree.MakeDir("home");
+    std::set<std::string> contents = ContentsOf(m_tree.Root(), FilesBelow(m_tree.Root(), {"home", "data"}));
+    std::function<void()> atPause;
+    if (row.between) {
+        atPause = [&] {
+            row.between(m_tree);
+            contents = ContentsOf(m_tree.Root(), FilesBelow(m_tree.Root(), {"home", "data"}));
+        };
+    }
+    const std::string err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Root() + "' && HOME=\"$PWD/home\" XDG_DATA_HOME=\"$PWD/data\" '" +
+                                TWINFIND_CLI_PATH "' " + row.args + " " + row.stdoutTo;
+    const CRunResult run = RunCommand(command, err, atPause);
+    // The views show the tree's own files again.
+    for (size_t i = row.mounts.size(); i < m_mounts.size(); ++i) m_mounts[i]->Unmount();
+
+    EXPECT_EQ(run.nStatus, row.nExit);
+    EXPECT_EQ(run.out, row.out);
+    std::string said = Slurp(err);
+    if (const size_t at = said.find(kSearched); row.between && at != std::string::npos) {
+        said.erase(0, at + kSearched.size());
+    }
+    EXPECT_EQ(said, row.err);
+    const std::vector<std::string> left = FilesBelow(m_tree.Root(), {"home", "data"});
+    EXPECT_EQ(left, Sorted(row.left));
+    EXPECT_EQ(TrashedFrom(m_tree.Path("data/Trash"), m_tree.Root()), Sorted(row.trashed));
+    const std::set<std::string> kept = ContentsOf(m_tree.Root(), left);
+    for (const std::string& content : contents) EXPECT_EQ(kept.count(content), 1u) << "lost: " << content;
+}
+
+void Replace(const CTempTree& t, const std::string& rel, const std::function<void()>& make) {
+    t.Remove(rel);
+    make();
+}
+
+// The same odd bytes twice: a name with a leading dash and a newline, and one that is no
+// UTF-8.
+void OddNames(const CTempTree& t) {
+    t.MakeFile("-x/-a\nb", "odd pair");
+    t.MakeFile("p2/\xff\xfe", "odd pair");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliTrashTest,
+    ::testing::Values(
+        TrashRow{.name = "EveryFileButTheFirst",
+                 .make = TwoGroups,
+                 .args = "--trash p1 p2 p3 p4 p5",
+                 .nExit = 0,
+                 .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
+                 .err = "",
+                 .left = {"p1/a", "p3/c", "p5/e"},
+                 .trashed = {"p2/b", "p4/d"}},
+        TrashRow{.name = "ThreeCopiesKeepTheFirst",
+                 .make = ThreeSame,
+                 .args = "--trash p1 p2 p3",
+                 .nExit = 0,
+                 .out = "p1/A\np3/C\np2/B\n\n",
+                 .err = "",
+                 .left = {"p1/A"},
+                 .trashed = {"p2/B", "p3/C"}},
+        // The output as without --trash; the summary counts the moves.
+        TrashRow{.name = "WithTheOutputOptions",
+                 .make = TwoGroups,
+                 .args = "-0fS --summary --trash p1 p2 p3 p4 p5",
+                 .nExit = 0,
+                 .out = Bytes("50 bytes each:\0p4/d\0\0"
+                              "100 bytes each:\0p2/b\0\0"),
+                 .err = std::string("files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
+                                    "bytes freed by deleting all but one file of each group: 150\n"
+                                    "files moved to the trash: 2\n") +
+                        kSearched,
+                 .left = {"p1/a", "p3/c", "p5/e"},
+                 .trashed = {"p2/b", "p4/d"}},
+        TrashRow{.name = "KeptCopyGone",
+                 .make = OnePair,
+                 .args = "--progress --trash p1 p2",
+                 .nExit = 1,
+                 .out = "p1/a\np2/b\n\n",
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy is gone\n",
+                 .left = {"p2/b"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { t.Remove("p1/a"); }},
+        // Someone else took it: nothing of it is lost by this run.
+        TrashRow{.name = "SelectedGoneIsNoFailure",
+                 .make = TwoGroups,
+                 .args = "--progress --trash p1 p2 p3 p4 p5",
+                 .nExit = 0,
+                 .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
+                 .err = "",
+                 .left = {"p1/a", "p3/c", "p5/e"},
+                 .trashed = {"p4/d"},
+                 .between = [](const CTempTree& t) { t.Remove("p2/b"); }},
+        TrashRow{.name = "KeptCopyChanged",
+                 .make = OnePair,
+                 .args = "--progress --trash p1 p2",
+                 .nExit = 1,
+                 .out = "p1/a\np2/b\n\n",
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy has changed\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { t.MakeFile("p1/a", "PAIR"); }},
+        TrashRow{.name = "KeptCopyHardLinkOfSelected",
+                 .make = OnePair,
+                 .args = "--progress --trash p1 p2",
+                 .nExit = 1,
+                 .out = "p1/a\np2/b\n\n",
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy is the same file\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { Replace(t, "p1/a", [&] { t.MakeHardLink("p2/b", "p1/a"); }); }},
+        TrashRow{.name = "KeptCopySymlinkToSelected",
+                 .make = OnePair,
+                 .args = "--progress --trash p1 p2",
+                 .nExit = 1,
+                 .out = "p1/a\np2/b\n\n",
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy is the same file\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { Replace(t, "p1/a", [&] { t.MakeSymlink("../p2/b", "p1/a"); }); }},
+        TrashRow{.name = "SelectedSymlinkToKeptCopy",
+                 .make = OnePair,
+                 .args = "--progress --trash p1 p2",
+                 .nExit = 1,
+                 .out = "p1/a\np2/b\n\n",
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy is the same file\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { Replace(t, "p2/b", [&] { t.MakeSymlink("../p1/a", "p2/b"); }); }},
+        // A tmpfs keeps no trash: the file stays, named.
+        TrashRow{.name = "NotMovedWhereNoTrashIsKept",
+                 .make =
+                     [](const CTempTree& t) {
+                         t.MakeFile("p1/a", "pair");
+                         t.MakeFile("m/b", "pair");
+                     },
+                 .args = "--trash p1 m",
+                 .nExit = 1,
+                 .out = "p1/a\nm/b\n\n",
+                 .err = "twinfind-cli: not moved: m/b: the trash refused it: "
+                        "Trashing on system internal mounts is not supported\n",
+                 .left = {"m/b", "p1/a"},
+                 .trashed = {},
+                 .mounts = {{"tmpfs", "m"}}},
+        // A view of p1 searched after it: p1/a is listed with its own view m/a. The real
+        // copy p2/b goes; m/a goes too, taking p1/a with it, and is put back.
+        TrashRow{.name = "ViewOfAFolderSearchedAfterItIsPutBack",
+                 .make =
+                     [](const CTempTree& t) {
+                         t.MakeFile("p1/a", "pair");
+                         t.MakeFile("p2/b", "pair");
+                     },
+                 .args = "--trash p1 p2 m",
+                 .nExit = 1,
+                 .out = "p1/a\nm/a\np2/b\n\n",
+                 .err = "twinfind-cli: put back: m/a: its kept copy was gone after the move\n",
+                 .left = {"p1/a"},
+                 .trashed = {"p2/b"},
+                 .mirrors = {{"p1", "m"}}},
+        // The view first: p1/a goes into the user's trash, m/a with it, and p1/a comes back.
+        TrashRow{.name = "ViewOfAFolderSearchedBeforeItIsPutBack",
+                 .make =
+                     [](const CTempTree& t) {
+                         t.MakeFile("p1/a", "pair");
+                         t.MakeFile("p2/b", "pair");
+                     },
+                 .args = "--trash m p1 p2",
+                 .nExit = 1,
+                 .out = "m/a\np2/b\np1/a\n\n",
+                 .err = "twinfind-cli: put back: p1/a: its kept copy was gone after the move\n",
+                 .left = {"p1/a"},
+                 .trashed = {"p2/b"},
+                 .mirrors = {{"p1", "m"}}},
+        // A view of a folder not searched: the file in it is a copy like any other, and
+        // goes into the view's own trash (which lies in the folder it shows).
+        TrashRow{.name = "ViewOfAFolderNotSearchedGoes",
+                 .make =
+                     [](const CTempTree& t) {
+                         t.MakeFile("p1/a", "pair");
+                         t.MakeFile("p2/b", "pair");
+                     },
+                 .args = "--trash p2 m",
+                 .nExit = 0,
+                 .out = "p2/b\nm/a\n\n",
+                 .err = "",
+                 .left = {"p1/.Trash-" + std::to_string(geteuid()) + "/files/a",
+                          "p1/.Trash-" + std::to_string(geteuid()) + "/info/a.trashinfo", "p2/b"},
+                 .trashed = {},
+                 .mirrors = {{"p1", "m"}}},
+        TrashRow{.name = "OddNames",
+                 .make = OddNames,
+                 .args = "--trash -0 -- -x p2",
+                 .nExit = 0,
+                 .out = Bytes("-x/-a\nb\0p2/\xff\xfe\0\0"),
+                 .err = "",
+                 .left = {"-x/-a\nb"},
+                 .trashed = {"p2/\xff\xfe"}},
+        // Named with the bytes of its name, as an unreadable file is.
+        TrashRow{.name = "OddNameKeptBack",
+                 .make = OddNames,
+                 .args = "--progress --trash -0 -- p2 -x",
+                 .nExit = 1,
+                 .out = Bytes("p2/\xff\xfe\0-x/-a\nb\0\0"),
+                 .err = "twinfind-cli: kept back: -x/-a\nb: its kept copy is gone\n",
+                 .left = {"-x/-a\nb"},
+                 .trashed = {},
+                 .between = [](const CTempTree& t) { t.Remove("p2/\xff\xfe"); }},
+        // The search stopped at the write error: nothing moves.
+        TrashRow{.name = "OutputNotWrittenMovesNothing",
+                 .make = OnePair,
+                 .args = "--trash p1 p2",
+                 .nExit = 1,
+                 .out = "",
+                 .err = "twinfind-cli: write error: No space left on device\n"
+                        "twinfind-cli: nothing moved to the trash: the output could not be written\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .stdoutTo = ">/dev/full"}),
+    RowName<TrashRow>);
+
+// ---- the pipeline README shows -------------------------------------------------------
+
+const std::string kSource = TWINFIND_SOURCE_DIR;
+
+// README's pipeline to gio trash: its one code line that runs twinfind-cli into gio.
+std::string DocumentedPipeline() {
+    std::istringstream readme(Slurp(kSource + "/README.md"));
+    std::string found;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    twinfind-cli ", 0) != 0 || line.find("gio trash") == std::string::npos) continue;
+        EXPECT_EQ(found, "") << "two pipelines in README";
+        found = line.substr(4);
+    }
+    EXPECT_NE(found, "") << "README shows no pipeline to gio trash";
+    return found;
+}
+
+// The pipeline's stages after its first (what takes twinfind-cli's output).
+std::string AfterFirstStage(const std::string& pipeline) { return pipeline.substr(pipeline.find(" | ")); }
+
+struct PipelineRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;              // the files, under home/, work/ or beside them
+    std::function<std::string(const std::string&)> command;  // from the documented pipeline
+    std::vector<std::string> left;                           // every file outside the trash afterwards
+    std::vector<std::string> trashed;                        // where the trash's entries came from ({root}: the tree's)
+};
+void PrintTo(const PipelineRow& row, std::ostream* os) { *os << row.name; }
+
+class PipelineTest : public ::testing::TestWithParam<PipelineRow> {
+protected:
+    CTempTree m_tree;
+    CTempTree m_outputs;
+};
+
+// Run from work/, which holds a canary, with the tree's home and trash: exactly the extra
+// copies go, and the working folder and its canary stay.
+TEST_P(PipelineTest, TrashesOnlyTheExtraCopies) {
+    const PipelineRow& row = GetParam();
+    if (std::system("command -v gio >/dev/null") != 0) GTEST_SKIP() << "gio is not installed (libglib2.0-bin)";
+    m_tree.MakeDir("home");
+    m_tree.MakeFile("work/canary", "sing");
+    row.make(m_tree);
+    const std::string cli = TWINFIND_CLI_PATH;
+    const std::string folder = cli.substr(0, cli.rfind('/'));
+    const std::string err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Path("work") + "' && export HOME='" + m_tree.Path("home") +
+                                "' XDG_DATA_HOME='" + m_tree.Path("data") + "' PATH='" + folder + "':\"$PATH\" && " +
+                                row.command(DocumentedPipeline());
+    const CRunResult run = RunCommand(command, err, nullptr);
+    EXPECT_EQ(run.nStatus, 0) << Slurp(err);
+    EXPECT_EQ(FilesBelow(m_tree.Root(), {"data"}), Sorted(row.left));
+    std::vector<std::string> trashed = row.trashed;
+    for (std::string& path : trashed) {
+        if (const size_t at = path.find("{root}"); at != std::string::npos) path.replace(at, 6, m_tree.Root());
+    }
+    EXPECT_EQ(TrashedFrom(m_tree.Path("data/Trash"), m_tree.Root()), Sorted(trashed));
+}
+
+// Two groups, each with extra copies in ~/Backup/Pictures under names that hold a
+// newline, a leading dash and bytes that are no UTF-8, and one named like an option.
+void PicturesAndBackup(const CTempTree& t) {
+    t.MakeFile("home/Pictures/one", "first content");
+    t.MakeFile("home/Pictures/two", "second content, longer");
+    t.MakeFile("home/Backup/Pictures/-one\n\xff", "first content");
+    t.MakeFile("home/Backup/Pictures/--help", "first content");
+    t.MakeFile("home/Backup/Pictures/\xfe two\n", "second content, longer");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Docs, PipelineTest,
+    ::testing::Values(PipelineRow{.name = "AsDocumented",
+                                  .make = PicturesAndBackup,
+                                  .command = [](const std::string& pipeline) { return pipeline; },
+                                  .left = {"home/Pictures/one", "home/Pictures/two", "work/canary"},
+                                  .trashed = {"home/Backup/Pictures/\xfe two\n", "home/Backup/Pictures/--help",
+                                              "home/Backup/Pictures/-one\n\xff"}},
+                      // Relative paths that gio would read as an option or as an address: "file:" +
+                      // the tree's root + "/decoy/-y" would be root/decoy/-y, another file.
+                      PipelineRow{.name = "RelativePathsLikeOptionsAndAddresses",
+                                  .make =
+                                      [](const CTempTree& t) {
+                                          t.MakeFile("work/-a/x", "pair");
+                                          t.MakeFile("work/file:" + t.Root() + "/decoy/-y\n", "pair");
+                                          t.MakeFile("decoy/-y\n", "decoy");
+                                      },
+                                  .command =
+                                      [](const std::string& pipeline) {
+                                          return "twinfind-cli -0 -f -- -a file:" + AfterFirstStage(pipeline);
+                                      },
+                                  .left = {"decoy/-y\n", "work/-a/x", "work/canary"},
+                                  .trashed = {"work/file:{root}/decoy/-y\n"}},
+                      // Why the empty records must go: to gio an empty argument is the working folder.
+                      PipelineRow{.name = "WithoutTheFilterTheWorkingFolderGoes",
+                                  .make =
+                                      [](const CTempTree& t) {
+                                          t.MakeFile("home/Pictures/one", "first content");
+                                          t.MakeFile("home/Backup/Pictures/one", "first content");
+                                      },
+                                  .command =
+                                      [](const std::string& pipeline) {
+                                          const size_t at = pipeline.find(" | ");
+                                          return pipeline.substr(0, at) + pipeline.substr(pipeline.find(" | ", at + 3));
+                                      },
+                                  .left = {"home/Pictures/one"},
+                                  .trashed = {"home/Backup/Pictures/one", "work"}}),
+    RowName<PipelineRow>);
 
 }  // namespace

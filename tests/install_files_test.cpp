@@ -158,7 +158,7 @@ TEST(ManPageTest, NamesTheSameOptionsAsTheHelp) {
     ASSERT_EQ(help.nExit, 0);
     const std::set<std::string> fromHelp = HelpOptions(help.out);
     EXPECT_EQ(fromHelp, (std::set<std::string>{"-0", "--null", "-f", "--omit-first", "-S", "--size", "--summary",
-                                               "--progress", "-h", "--help", "-v", "--version", "--"}));
+                                               "--progress", "--trash", "-h", "--help", "-v", "--version", "--"}));
     EXPECT_EQ(ManPageOptions(Slurp(kSource + "/cli/twinfind-cli.1")), fromHelp);
     const CRun shortHelp = RunShell("'" TWINFIND_CLI_PATH "' -h");
     EXPECT_EQ(shortHelp.out, help.out);
@@ -171,6 +171,29 @@ TEST(ManPageTest, NamesTheSameOptionsAsTheHelp) {
         EXPECT_TRUE(page.out.find("\n       " + option) != std::string::npos ||
                     page.out.find(", " + option + "\n") != std::string::npos)
             << option << " is not rendered as a tag";
+}
+
+// The manual page shows README's pipeline to gio trash, character for character (the
+// engine's tests run it as README shows it).
+TEST(ManPageTest, ShowsTheReadmesPipeline) {
+    std::istringstream readme(Slurp(kSource + "/README.md"));
+    std::string pipeline;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    twinfind-cli ", 0) == 0 && line.find("gio trash") != std::string::npos) {
+            pipeline = line.substr(4);
+        }
+    }
+    ASSERT_NE(pipeline, "") << "README shows no pipeline to gio trash";
+    if (!HaveTool("man")) GTEST_SKIP() << "man is not installed";
+    const CRun page = RunShell("MANWIDTH=250 man -E UTF-8 -l '" + kSource + "/cli/twinfind-cli.1'");
+    ASSERT_EQ(page.nExit, 0) << page.err;
+    bool bShown = false;
+    std::istringstream lines(page.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find_first_not_of(' ');
+        bShown = bShown || (at != std::string::npos && line.substr(at) == pipeline);
+    }
+    EXPECT_TRUE(bShown) << pipeline;
 }
 
 // Both pages carry the version the programs show, and the date of the changelog's entry.

@@ -51,7 +51,8 @@ SKELETON = {
         '#include "lists/transfer.h"\n#include "engine/scanner.h"\n#include "res/resource.h"\n'
         '#  include "platform/shell/shellapi.h"\n'),
     "cli/twinfind-cli.cpp": (
-        '#include "engine/scanner.h"\n#include "twinfind_version.h"\n#include <cerrno>\n'),
+        '#include "engine/scanner.h"\n#include "platform/core/cstring.h"\n#include "twinfind_version.h"\n'
+        "#include <cerrno>\n"),
     "tests/window_test.cpp": (
         '#include "platform/window/qt/qt_glue.h"\n#include <QTest>\n#include <poll.h>\n'),
     "bench/pump_bench.cpp": '#include "app/maindlg.h"\n#include <sys/resource.h>\n',
@@ -97,6 +98,8 @@ REFUSED = [
     ("res_includes_app", "res/templates.cpp", '#include "app/maindlg.h"\n'),
     ("res_includes_lists", "res/templates.cpp", '#include "lists/transfer.h"\n'),
     ("cli_includes_lists", "cli/extra.cpp", '#include "lists/transfer.h"\n'),
+    ("cli_includes_shell", "cli/extra.cpp", '#include "platform/shell/shellapi.h"\n'),
+    ("posix_in_cli", "cli/extra.cpp", "#include <unistd.h>\n"),
     ("layer_includes_tests", "app/fixture.cpp", '#include "tests/window_test.cpp"\n'),
     ("generated_header_not_for_engine", "engine/version.cpp", '#include "twinfind_version.h"\n'),
     ("macro_include", "engine/search.cpp", "#define HEADER <poll.h>\n#include HEADER\n"),
