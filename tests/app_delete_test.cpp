@@ -79,6 +79,7 @@ const char kRefusedHeading[] = "These files could not be moved to the trash and 
 const char kGone[] = "its kept copy is gone";
 const char kChanged[] = "its kept copy has changed";
 const char kSameFile[] = "its kept copy is the same file";
+const char kDiffers[] = "it no longer holds the same bytes as its kept copy";
 const char kInTrash[] = "its kept copy is in the trash";
 const char kKeptUnreadable[] = "its kept copy could not be read: Input/output error";
 const char kSelectedUnreadable[] = "it could not be read to compare with its kept copy: Input/output error";
@@ -304,6 +305,10 @@ enum class Way {
     SshfsViewSearchedFirst,
     // Two sshfs mounts of two folders, the second a copy of the first (cp -a):
     SshfsMountsOfTwoCopies,
+    // Only a view searched, whose change time is the modification time; after the search
+    // the kept copy is rewritten in its folder, same size, its times put back:
+    KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime,
+    KeptCopyRewrittenWithItsTimesThroughSshfs,
     // Trash folders the search was not told of:
     TrashInAFuseSourceFolder,
     UserTrashWhileXdgDataHomeElsewhere,
@@ -386,6 +391,18 @@ protected:
             if (!mount.MountSshfs(Path("docs"), Path("view"))) GTEST_SKIP() << mount.Why();
             m_views = {{Path("view"), Path("docs")}};
             view(way == Way::SshfsViewSearchedFirst);
+            return;
+        }
+        case Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime:
+        case Way::KeptCopyRewrittenWithItsTimesThroughSshfs: {
+            MakeDocs("docs");
+            CMount& mount = NewMount();
+            const bool bMounted = way == Way::KeptCopyRewrittenWithItsTimesThroughSshfs
+                                      ? mount.MountSshfs(Path("docs"), Path("view"))
+                                      : mount.MountMirror(Path("docs"), Path("view"), {"--ctime-from-mtime"});
+            if (!bMounted) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
+            m_searchPaths = {Path("view")};
             return;
         }
         case Way::SshfsMountsOfTwoCopies: {
@@ -492,6 +509,21 @@ protected:
             }
             return;
         }
+        case Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime:
+        case Way::KeptCopyRewrittenWithItsTimesThroughSshfs:
+            // As a program that keeps a file's times would (rsync -t, cp -p over it).
+            for (const Group& g : groups) {
+                const std::string kept = Underlying(g.files[0]);
+                struct stat st;
+                ASSERT_EQ(stat(kept.c_str(), &st), 0) << kept;
+                const std::string bytes = ReadAll(kept);
+                WriteAll(kept, std::string(bytes.size(), '#'));
+                const struct timespec times[2] = {st.st_atim, st.st_mtim};
+                ASSERT_EQ(utimensat(AT_FDCWD, kept.c_str(), times, 0), 0) << kept;
+                m_contents.insert(std::string(bytes.size(), '#'));
+            }
+            expectEachSelected(kDiffers);
+            return;
         default: return;
         }
     }
@@ -641,6 +673,12 @@ INSTANTIATE_TEST_SUITE_P(
                .reasons = kViewReasons,
                .bPutBack = true},
         WayRow{.name = "SshfsMountsOfTwoCopies", .way = Way::SshfsMountsOfTwoCopies, .expect = Expect::Clean},
+        WayRow{.name = "KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime",
+               .way = Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime,
+               .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyRewrittenWithItsTimesThroughSshfs",
+               .way = Way::KeptCopyRewrittenWithItsTimesThroughSshfs,
+               .expect = Expect::Exactly},
         WayRow{.name = "TrashInAFuseSourceFolder", .way = Way::TrashInAFuseSourceFolder, .expect = Expect::Clean},
         WayRow{.name = "UserTrashWhileXdgDataHomeElsewhere",
                .way = Way::UserTrashWhileXdgDataHomeElsewhere,
