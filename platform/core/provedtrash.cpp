@@ -6,7 +6,8 @@
 // "gone", any other failure keeps it). Each candidate in turn is examined (a regular
 // file, another device or inode, outside every trash folder) and compared byte for byte
 // (CompareFilesNow), unless both files are still exactly as the search saw them when it
-// found them identical. The first candidate that passes is the kept copy; when none
+// found them identical and neither lies on a FUSE or network file system, whose stamps
+// its server makes up. The first candidate that passes is the kept copy; when none
 // does, the most telling reason among them keeps the file. After the move: the kept copy
 // is opened again and must be the object it was, unchanged (a view of the moved file, or
 // a copy another program took away, fails here); the moved file itself must be the one
@@ -105,6 +106,11 @@ CProvedResult Moved(const CString& selected, CProvedResult result) {
 }  // namespace
 
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook) { MoveHook() = std::move(hook); }
+
+bool StampTellsUnchanged(const char* path) {
+    CFileId id;
+    return GetFileIdentity(path, &id) && !id.bRemote;
+}
 
 CString ProvedTrashReason(const CProvedResult& result) {
     auto withError = [&](const char* psz) {
@@ -210,9 +216,10 @@ CProvedResult TrashProved(const CString& selected, const CFileSeen& selectedSeen
             failure.Note(ProvedTrash::KeptCopyInTrash, candidate.path);
             continue;
         }
-        // Both still as the search saw them when it found them identical: no need to read.
+        // Both still as the search saw them when it found them identical, by stamps that
+        // tell: no need to read.
         if (selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
-            keptNow.SameAs(candidate.seen)) {
+            keptNow.SameAs(candidate.seen) && StampTellsUnchanged(selected) && StampTellsUnchanged(candidate.path)) {
             selectedProof = selectedNow;
             keptProof = keptNow;
             pProven = &candidate;
