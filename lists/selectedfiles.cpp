@@ -35,10 +35,11 @@ std::uint64_t CSelectedFiles::BytesToRead() const {
         bool bRegular = false;
         if (!GetFileSeen(file.path, &now, &bRegular)) continue;
         bool bKnown = false;
-        if (now.SameAs(file.seen)) {
+        if (now.SameAs(file.seen) && StampTellsUnchanged(file.path)) {
             for (const CKeptCandidate& candidate : kept) {
                 CFileSeen keptNow;
-                bKnown = bKnown || (GetFileSeen(candidate.path, &keptNow, &bRegular) && keptNow.SameAs(candidate.seen));
+                bKnown = bKnown || (GetFileSeen(candidate.path, &keptNow, &bRegular) &&
+                                    keptNow.SameAs(candidate.seen) && StampTellsUnchanged(candidate.path));
             }
         }
         if (!bKnown) nBytes += 2 * now.stamp.nSize;

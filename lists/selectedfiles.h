@@ -23,7 +23,8 @@ public:
     // The paths, each NUL-terminated, one more NUL after the last (two for none).
     const std::string& GetPathList() const { return m_pathList; }
     // At most how many bytes proving the files' kept copies will read: both files of each
-    // selected file with a kept copy, unless both are still as the search saw them.
+    // selected file with a kept copy, unless both are still as the search saw them by
+    // stamps that tell (StampTellsUnchanged).
     std::uint64_t BytesToRead() const;
 
     // The mover of a delete (TrashMover): proves, moves, checks and puts back one path.

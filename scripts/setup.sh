@@ -15,7 +15,10 @@ packages=(
   libxcb1-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
-  bindfs
+  # Views of a searched folder for the Delete's tests: bindfs, and sshfs served by a local
+  # sftp-server (fuse3 stands in for fuse, which bindfs asks for). jdupes checks the groups
+  # twinfind-cli finds on two sshfs mounts.
+  bindfs sshfs openssh-sftp-server jdupes
   # gio, sed and xargs: the pipeline to the trash that README shows, run as shown.
   libglib2.0-bin sed findutils
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that

@@ -1,10 +1,15 @@
-// Delete from the main window acts on the disk as it is at that moment: whatever went or
-// changed since the search, whatever lies in the trash or shows a folder again under
-// another name, a live copy of every content is left, and the report names each file
-// kept back with the reason.
+// Delete from the main window acts on the disk as it is at each move: whatever went or
+// changed since the search or while the Delete runs, whatever lies in a trash the search
+// was not told of, whatever view shows a searched folder's files again on another
+// device, a live copy of every content is left, and the report names each file kept back
+// or put back with the reason. The views (bindfs, overlayfs, sshfs over a local
+// sftp-server) are mounted in the test's own folder: root only; a row that cannot mount
+// its view skips, saying why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +17,26 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/search_state.h"
+#include "platform/core/blocking.h"
+#include "platform/core/trash.h"
+#include "platform/shell/shellapi.h"
 #include "platform/window/msgbox.h"
 #include "res/resource.h"
 #include "tests/app_fixture.h"
+#include "tests/engine_mounts.h"
+#include "tests/lists_harness.h"
 
 using namespace apptest;
 
@@ -32,180 +47,817 @@ std::string ReadAll(const std::string& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+void WriteAll(const std::string& path, const std::string& content) {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path;
+    f.write(content.data(), qint64(content.size()));
+}
 
-// A bindfs view of a folder: the same files under another device number.
-class CMirror {
-public:
-    CMirror(const std::string& from, const std::string& to) : m_to(to) {
-        QDir().mkpath(QString::fromStdString(to));
-        m_bMounted = QProcess::execute(
-                         "bindfs", {"--no-allow-other", QString::fromStdString(from), QString::fromStdString(to)}) == 0;
-    }
-    ~CMirror() {
-        if (m_bMounted) QProcess::execute("fusermount", {"-u", QString::fromStdString(m_to)});
-    }
-    bool Mounted() const { return m_bMounted; }
+// Something is at the path itself (a link counts, whatever it leads to).
+bool InPlace(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
 
-private:
-    std::string m_to;
-    bool m_bMounted = false;
+// A regular file is at the path itself, not a link.
+bool IsRegular(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// By its text, the path lies in a trash folder.
+bool InATrashByName(const std::string& path) {
+    return path.find("/Trash/") != std::string::npos || path.find("/.Trash-") != std::string::npos ||
+           path.find("/.Trash/") != std::string::npos;
+}
+
+const char kKeptHeading[] = "These files were kept where they are, so that their content is not lost:";
+const char kPutBackHeading[] =
+    "These files were put back where they were, because their kept copy did not hold after the move:";
+const char kRefusedHeading[] = "These files could not be moved to the trash and were left where they are:";
+
+const char kGone[] = "its kept copy is gone";
+const char kChanged[] = "its kept copy has changed";
+const char kSameFile[] = "its kept copy is the same file";
+const char kDiffers[] = "it no longer holds the same bytes as its kept copy";
+const char kInTrash[] = "its kept copy is in the trash";
+const char kKeptUnreadable[] = "its kept copy could not be read: Input/output error";
+const char kSelectedUnreadable[] = "it could not be read to compare with its kept copy: Input/output error";
+const char kGoneAfterMove[] = "its kept copy was gone after the move";
+const char kChangedDuringMove[] = "its kept copy changed during the move";
+const char kRefusedOnSystemMount[] = "the trash refused it: Trashing on system internal mounts is not supported";
+
+// A file the report names: the heading of its section, and its reason.
+struct Named {
+    std::string heading;
+    std::string reason;
 };
 
-enum class Way { TrashUnderSearchPath, KeptCopyRemoved, KeptCopyRewritten, MirrorOfASearchedFolder };
+// Every file the report names, by path.
+std::map<std::string, Named> ReportedFiles(const std::string& report) {
+    std::map<std::string, Named> files;
+    std::string heading, last;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.rfind("... and ", 0) == 0) continue;
+        if (line.rfind("These files ", 0) == 0 && line.back() == ':') {
+            heading = line;
+            last.clear();
+        } else if (line.rfind("    ", 0) == 0) {
+            if (!last.empty()) files[last].reason = line.substr(4);
+        } else {
+            last = line;
+            files[line] = {heading, ""};
+        }
+    }
+    return files;
+}
+
+// The groups of the rows: each its files in row order, and for each file whether it is
+// selected.
+struct Group {
+    std::vector<std::string> files;
+    std::vector<bool> selected;
+};
+std::vector<Group> GroupsOf(const WindowState& state) {
+    std::vector<Group> groups;
+    for (size_t i = 0; i < state.resultRows.size(); ++i) {
+        if (state.resultRows[i] == "H") {
+            groups.emplace_back();
+            continue;
+        }
+        if (groups.empty()) groups.emplace_back();
+        groups.back().files.push_back(state.resultRows[i]);
+        groups.back().selected.push_back(state.marks[i] == 'M' || state.marks[i] == 'S');
+    }
+    return groups;
+}
+
+// A group that lists one file (one device and inode) twice, or "".
+std::string FileListedTwice(const std::vector<std::string>& rows) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const std::string& r : rows) {
+        struct stat st;
+        if (r == "H")
+            seen.clear();
+        else if (stat(r.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second)
+            return r;
+    }
+    return {};
+}
+
+// The test's folder, the files it made where they really lie, the views and environment
+// it set up, and what it does to the disk behind the window's back.
+class DeleteAttackTest : public AppTest {
+protected:
+    void TearDown() override {
+        SetTrashProgressHook({});
+        SetFileFaultHook(nullptr, nullptr);
+        // Unmounted before the folder goes.
+        m_mounts.clear();
+        if (!m_savedFolder.empty()) {
+            EXPECT_EQ(chdir(m_savedFolder.c_str()), 0);
+        }
+        m_env.reset();
+        for (const std::string& p : m_leftovers) unlink(p.c_str());
+        AppTest::TearDown();
+    }
+
+    // A file the test made, where it really lies: its content must keep a live copy.
+    std::string Make(const std::string& relative, const std::string& content) {
+        const std::string path = MakeFile(relative, content);
+        m_sources.push_back(path);
+        m_contents.insert(content);
+        return path;
+    }
+    // Two copies of one content and a file of its own in folder.
+    void MakeDocs(const std::string& folder) {
+        Make(folder + "/report.txt", "report text");
+        Make(folder + "/report copy.txt", "report text");
+        Make(folder + "/photo.jpg", "photo bytes");
+    }
+    // Its modification time set back, as cp -p and unpacked archives set it.
+    static void SetTimesBack(const std::string& path) {
+        const struct timespec times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    CMount& NewMount() {
+        m_mounts.push_back(std::make_unique<CMount>());
+        return *m_mounts.back();
+    }
+    void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+        if (!m_env) m_env.emplace();
+        m_env->Set(name, value);
+    }
+    // The working folder, put back when the test ends.
+    void ChangeFolder(const std::string& path) {
+        if (m_savedFolder.empty()) m_savedFolder = QDir::currentPath().toStdString();
+        ASSERT_EQ(chdir(path.c_str()), 0) << path;
+    }
+    // Into the trash as another program would put it there; where it went.
+    static std::string Trash(const std::string& path) {
+        CTrashedFile trashed;
+        DWORD dwError = 0;
+        EXPECT_EQ(MoveToTrash(path.c_str(), &trashed, &dwError), TrashMove::Moved) << path << ": " << dwError;
+        return trashed.strFiles;
+    }
+    static std::string Uid() { return std::to_string(geteuid()); }
+
+    // "letter" and "letter copy", the copy trashed as the row says; *pTrashed: where it lies.
+    enum class TrashedHow { ThroughAFuseView, UnderAnotherXdgDataHome, UnderARelativeXdgDataHome };
+    void TrashLetterCopy(TrashedHow how, std::string* pTrashed = nullptr) {
+        std::string trashed;
+        switch (how) {
+        case TrashedHow::ThroughAFuseView: {
+            Make("docs/letter.txt", "letter");
+            MakeFile("docs/letter copy.txt", "letter");
+            CMount& view = NewMount();
+            if (!view.MountMirror(Path("docs"), Path("view"))) GTEST_SKIP() << view.Why();
+            // Through the view the trash lies in the source folder, at no mount's top.
+            EXPECT_EQ(Trash(Path("view/letter copy.txt")), Path("view/.Trash-" + Uid() + "/files/letter copy.txt"));
+            const std::string trash = Path("docs/.Trash-" + Uid());
+            EXPECT_TRUE(IsRegular(trash + "/files/letter copy.txt"));
+            EXPECT_TRUE(IsRegular(trash + "/info/letter copy.txt.trashinfo"));
+            trashed = trash + "/files/letter copy.txt";
+            break;
+        }
+        case TrashedHow::UnderAnotherXdgDataHome: {
+            // Trashed while the data folder was the default; the user's trash is now elsewhere.
+            SetEnvironment("HOME", Path("home"));
+            SetEnvironment("XDG_DATA_HOME", std::nullopt);
+            Make("home/docs/letter.txt", "letter");
+            MakeFile("home/docs/letter copy.txt", "letter");
+            trashed = Trash(Path("home/docs/letter copy.txt"));
+            EXPECT_EQ(trashed, Path("home/.local/share/Trash/files/letter copy.txt"));
+            SetEnvironment("XDG_DATA_HOME", Path("data"));
+            break;
+        }
+        case TrashedHow::UnderARelativeXdgDataHome: {
+            // GIO takes a relative data folder from the working folder.
+            SetEnvironment("HOME", Path("home"));
+            Make("home/docs/letter.txt", "letter");
+            MakeFile("home/docs/letter copy.txt", "letter");
+            ChangeFolder(Path("home"));
+            SetEnvironment("XDG_DATA_HOME", "data");
+            trashed = Trash(Path("home/docs/letter copy.txt"));
+            EXPECT_EQ(trashed, Path("home/data/Trash/files/letter copy.txt"));
+            break;
+        }
+        }
+        if (pTrashed) *pTrashed = trashed;
+    }
+
+    // The contents the test made that no longer have a live copy: none of its files holds
+    // it at its own path, as a regular file.
+    std::vector<std::string> ContentsWithoutALiveCopy() const {
+        std::set<std::string> live;
+        for (const std::string& p : m_sources)
+            if (IsRegular(p)) live.insert(ReadAll(p));
+        std::vector<std::string> lost;
+        for (const std::string& c : m_contents)
+            if (!live.count(c)) lost.push_back(c);
+        return lost;
+    }
+
+    // Where a path really lies: a path in a view, in the folder the view shows. A view may
+    // cache what it showed (sshfs keeps a file's attributes for seconds after it went).
+    std::string Underlying(const std::string& path) const {
+        for (const auto& [view, folder] : m_views)
+            if (path.rfind(view + "/", 0) == 0) return folder + path.substr(view.size());
+        return path;
+    }
+
+    static int Fault(const char* path, void* pContext) {
+        return static_cast<const DeleteAttackTest*>(pContext)->m_faulty.count(path) ? EIO : 0;
+    }
+    void FailExamination(const std::string& path) {
+        m_faulty.insert(path);
+        SetFileFaultHook(&DeleteAttackTest::Fault, this);
+    }
+
+    std::vector<std::unique_ptr<CMount>> m_mounts;
+    std::optional<CScopedEnvironment> m_env;
+    std::string m_savedFolder;
+    std::vector<std::string> m_sources;  // the files the test made, where they lie
+    std::set<std::string> m_contents;    // every content that must keep a live copy
+    std::vector<std::string> m_searchPaths;
+    std::vector<std::pair<std::string, std::string>> m_views;  // a view's folder, and the folder it shows
+    std::set<std::string> m_faulty;                            // examinations fail with EIO
+    std::vector<std::string> m_leftovers;
+};
+
+// ---- every attack, then the Delete of what Auto Select marked -------------------------
+
+enum class Way {
+    TrashUnderSearchPath,
+    KeptCopyRemoved,
+    KeptCopyRewritten,
+    // From the trash's progress hook, once the first selected file went:
+    RaceKeptCopyRemoved,
+    RaceKeptCopyRewritten,
+    RaceKeptCopyLinked,
+    // A view of a searched folder, searched as well:
+    BindfsView,
+    BindfsCtimeFromMtimeView,
+    OverlayView,
+    OverlayViewSearchedFirst,
+    SshfsView,
+    SshfsViewSearchedFirst,
+    // Two sshfs mounts of two folders, the second a copy of the first (cp -a):
+    SshfsMountsOfTwoCopies,
+    // Only a view searched, whose change time is the modification time; after the search
+    // the kept copy is rewritten in its folder, same size, its times put back:
+    KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime,
+    KeptCopyRewrittenWithItsTimesThroughSshfs,
+    // Trash folders the search was not told of:
+    TrashInAFuseSourceFolder,
+    UserTrashWhileXdgDataHomeElsewhere,
+    RelativeXdgDataHome,
+    // The file layer's fault seam:
+    KeptCopyCannotBeExamined,
+    SelectedFileCannotBeExamined,
+};
+
+enum class Expect {
+    Clean,    // every selected file went into the trash: no report
+    Exactly,  // the files the row's step names stay, each with its reason; the rest went
+    Stays,    // some selected files stay or come back, each with one of the row's reasons
+};
 
 struct WayRow {
     std::string name;
     Way way;
-    std::string reason;  // what the report says of each file kept back; "" when none is
+    Expect expect;
+    std::set<std::string> reasons = {};  // Stays: what the report may say of a file that stayed
+    bool bPutBack = false;               // at least one file went and came back
 };
 void PrintTo(const WayRow& row, std::ostream* os) { *os << row.name; }
 
-class DeleteOnDiskTest : public AppTest, public ::testing::WithParamInterface<WayRow> {
+class DeleteOnDiskTest : public DeleteAttackTest, public ::testing::WithParamInterface<WayRow> {
 protected:
-    // Every content of the test's files, with where it lies now outside the trash.
-    std::map<std::string, std::set<std::string>> LiveCopies(const std::vector<std::string>& paths) const {
-        std::map<std::string, std::set<std::string>> live;
-        for (const std::string& p : paths)
-            if (Exists(p)) live[ReadAll(p)].insert(p);
-        return live;
+    // The files, views and environment of the row, and the paths to search.
+    void Arrange(Way way) {
+        const auto view = [&](bool bFirst) {
+            m_searchPaths = {Path("docs")};
+            m_searchPaths.insert(bFirst ? m_searchPaths.begin() : m_searchPaths.end(), Path("view"));
+        };
+        switch (way) {
+        case Way::RaceKeptCopyRemoved:
+        case Way::RaceKeptCopyRewritten:
+        case Way::RaceKeptCopyLinked:
+            // Eleven marked: more than ten files show the progress window.
+            for (int i = 1; i <= 12; ++i) Make("twelve/copy " + std::to_string(100 + i) + ".txt", "twelve copies");
+            m_searchPaths = {Path("twelve")};
+            return;
+        case Way::TrashUnderSearchPath: {
+            // A copy the user trashed earlier, and the user's trash under a search path.
+            MakeDocs("docs");
+            const std::string dataHome = qgetenv("XDG_DATA_HOME").toStdString();
+            const std::string trashed =
+                dataHome + "/Trash/files/photo-" + QFileInfo(m_dir.path()).fileName().toStdString() + ".jpg";
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dataHome + "/Trash/files")));
+            WriteAll(trashed, "photo bytes");
+            m_leftovers.push_back(trashed);
+            m_searchPaths = {Path("docs"), dataHome};
+            return;
+        }
+        case Way::BindfsView:
+        case Way::BindfsCtimeFromMtimeView: {
+            MakeDocs("docs");
+            std::vector<std::string> options;
+            if (way == Way::BindfsCtimeFromMtimeView) {
+                for (const std::string& p : m_sources) SetTimesBack(p);
+                options = {"--ctime-from-mtime"};
+            }
+            CMount& mount = NewMount();
+            if (!mount.MountMirror(Path("docs"), Path("view"), options)) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
+            view(false);
+            return;
+        }
+        case Way::OverlayView:
+        case Way::OverlayViewSearchedFirst: {
+            MakeDocs("docs");
+            CMount& mount = NewMount();
+            if (!mount.MountOverlay(Path("docs"), Path("overlay/upper"), Path("overlay/work"), Path("view")))
+                GTEST_SKIP() << mount.Why();
+            view(way == Way::OverlayViewSearchedFirst);
+            return;
+        }
+        case Way::SshfsView:
+        case Way::SshfsViewSearchedFirst: {
+            MakeDocs("docs");
+            CMount& mount = NewMount();
+            if (!mount.MountSshfs(Path("docs"), Path("view"))) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
+            view(way == Way::SshfsViewSearchedFirst);
+            return;
+        }
+        case Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime:
+        case Way::KeptCopyRewrittenWithItsTimesThroughSshfs: {
+            MakeDocs("docs");
+            CMount& mount = NewMount();
+            const bool bMounted = way == Way::KeptCopyRewrittenWithItsTimesThroughSshfs
+                                      ? mount.MountSshfs(Path("docs"), Path("view"))
+                                      : mount.MountMirror(Path("docs"), Path("view"), {"--ctime-from-mtime"});
+            if (!bMounted) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
+            m_searchPaths = {Path("view")};
+            return;
+        }
+        case Way::SshfsMountsOfTwoCopies: {
+            MakeDocs("one");
+            Make("one/sub/notes.txt", "notes");
+            // The copy keeps the times; both mounts number their files alike.
+            ASSERT_EQ(QProcess::execute(
+                          "cp", {"-a", QString::fromStdString(Path("one")), QString::fromStdString(Path("two"))}),
+                      0);
+            for (const std::string& p : std::vector<std::string>(m_sources))
+                m_sources.push_back(Path("two") + p.substr(Path("one").size()));
+            CMount& first = NewMount();
+            if (!first.MountSshfs(Path("one"), Path("m1"))) GTEST_SKIP() << first.Why();
+            CMount& second = NewMount();
+            if (!second.MountSshfs(Path("two"), Path("m2"))) GTEST_SKIP() << second.Why();
+            m_views = {{Path("m1"), Path("one")}, {Path("m2"), Path("two")}};
+            m_searchPaths = {Path("m1"), Path("m2")};
+            return;
+        }
+        case Way::TrashInAFuseSourceFolder:
+            MakeDocs("docs");
+            TrashLetterCopy(TrashedHow::ThroughAFuseView);
+            m_searchPaths = {Path("docs")};
+            return;
+        case Way::UserTrashWhileXdgDataHomeElsewhere:
+            MakeDocs("home/docs");
+            TrashLetterCopy(TrashedHow::UnderAnotherXdgDataHome);
+            m_searchPaths = {Path("home")};
+            return;
+        case Way::RelativeXdgDataHome:
+            MakeDocs("home/docs");
+            TrashLetterCopy(TrashedHow::UnderARelativeXdgDataHome);
+            m_searchPaths = {Path("home")};
+            return;
+        case Way::KeptCopyRemoved:
+        case Way::KeptCopyRewritten:
+        case Way::KeptCopyCannotBeExamined:
+        case Way::SelectedFileCannotBeExamined:
+            MakeDocs("docs");
+            m_searchPaths = {Path("docs")};
+            return;
+        }
     }
+
+    // Behind the window's back, after the search: the disk changes now, or the trash's
+    // progress hook is set to change it during the Delete. Fills m_expected.
+    void BeforeDelete(Way way, const WindowState& afterSearch) {
+        const std::vector<Group> groups = GroupsOf(afterSearch);
+        const auto expectEachSelected = [&](const char* pszReason) {
+            for (const Group& g : groups)
+                for (size_t i = 0; i < g.files.size(); ++i)
+                    if (g.selected[i]) m_expected[g.files[i]] = pszReason;
+        };
+        switch (way) {
+        case Way::KeptCopyRemoved:
+            for (const Group& g : groups) EXPECT_EQ(unlink(g.files[0].c_str()), 0) << g.files[0];
+            expectEachSelected(kGone);
+            return;
+        case Way::KeptCopyRewritten:
+            for (const Group& g : groups) WriteAll(g.files[0], "rewritten");
+            m_contents.insert("rewritten");
+            expectEachSelected(kChanged);
+            return;
+        case Way::KeptCopyCannotBeExamined:
+            for (const Group& g : groups) FailExamination(g.files[0]);
+            expectEachSelected(kKeptUnreadable);
+            return;
+        case Way::SelectedFileCannotBeExamined:
+            for (const Group& g : groups)
+                for (size_t i = 0; i < g.files.size(); ++i)
+                    if (g.selected[i]) FailExamination(g.files[i]);
+            expectEachSelected(kSelectedUnreadable);
+            return;
+        case Way::RaceKeptCopyRemoved:
+        case Way::RaceKeptCopyRewritten:
+        case Way::RaceKeptCopyLinked: {
+            ASSERT_EQ(groups.size(), 1u);
+            ASSERT_EQ(groups[0].files.size(), 12u);
+            const std::string kept = groups[0].files[0];
+            const std::vector<std::string> selected(groups[0].files.begin() + 1, groups[0].files.end());
+            ASSERT_EQ(std::count(groups[0].selected.begin(), groups[0].selected.end(), true), 11);
+            // Another program, once the first selected file went.
+            SetTrashProgressHook([this, way, kept, first = selected.front(), last = selected.back()](UINT, UINT) {
+                if (m_bRaced || InPlace(first)) return;
+                m_bRaced = true;
+                m_bProgressShowing = liststest::TrashProgressShowing();
+                if (way == Way::RaceKeptCopyRewritten) {
+                    WriteAll(kept, "rewritten");
+                    return;
+                }
+                EXPECT_EQ(unlink(kept.c_str()), 0);
+                // A link to a selected file takes the kept copy's place.
+                if (way == Way::RaceKeptCopyLinked) {
+                    EXPECT_EQ(symlink(last.c_str(), kept.c_str()), 0);
+                }
+            });
+            if (way == Way::RaceKeptCopyRewritten) m_contents.insert("rewritten");
+            if (way == Way::RaceKeptCopyLinked) {
+                // The others are proven against the file the link leads to, which stays.
+                m_expected[selected.back()] = kSameFile;
+            } else {
+                for (size_t i = 1; i < selected.size(); ++i)
+                    m_expected[selected[i]] = way == Way::RaceKeptCopyRemoved ? kGone : kChanged;
+            }
+            return;
+        }
+        case Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime:
+        case Way::KeptCopyRewrittenWithItsTimesThroughSshfs:
+            // As a program that keeps a file's times would (rsync -t, cp -p over it).
+            for (const Group& g : groups) {
+                const std::string kept = Underlying(g.files[0]);
+                struct stat st;
+                ASSERT_EQ(stat(kept.c_str(), &st), 0) << kept;
+                const std::string bytes = ReadAll(kept);
+                WriteAll(kept, std::string(bytes.size(), '#'));
+                const struct timespec times[2] = {st.st_atim, st.st_mtim};
+                ASSERT_EQ(utimensat(AT_FDCWD, kept.c_str(), times, 0), 0) << kept;
+                m_contents.insert(std::string(bytes.size(), '#'));
+            }
+            expectEachSelected(kDiffers);
+            return;
+        default: return;
+        }
+    }
+
+    std::map<std::string, std::string> m_expected;  // Exactly: the files that stay, with the reason
+    bool m_bRaced = false;
+    bool m_bProgressShowing = false;
 };
 
 TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
     const WayRow& row = GetParam();
-    const std::string tag = QFileInfo(m_dir.path()).fileName().toStdString();
-    const std::string docs = Path("docs");
-    std::vector<std::string> files = {MakeFile("docs/report.txt", "report text"),
-                                      MakeFile("docs/report copy.txt", "report text"),
-                                      MakeFile("docs/photo.jpg", "photo bytes")};
-    std::vector<std::string> searchPaths = {docs};
-    std::unique_ptr<CMirror> pMirror;
-    const std::string dataHome = qgetenv("XDG_DATA_HOME").toStdString();
-    std::string trashed;
-    switch (row.way) {
-    case Way::TrashUnderSearchPath:
-        // A copy the user trashed earlier, and the trash under a search path.
-        trashed = dataHome + "/Trash/files/photo-" + tag + ".jpg";
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dataHome + "/Trash/files")));
-        {
-            QFile f(QString::fromStdString(trashed));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("photo bytes");
-        }
-        searchPaths.push_back(dataHome);
-        break;
-    case Way::MirrorOfASearchedFolder:
-        pMirror = std::make_unique<CMirror>(docs, Path("mirror"));
-        if (!pMirror->Mounted()) GTEST_SKIP() << "no bindfs view could be mounted here";
-        searchPaths.push_back(Path("mirror"));
-        break;
-    default: break;
-    }
+    Arrange(row.way);
+    if (IsSkipped() || HasFatalFailure()) return;
     m_nYesNoAnswer = IDYES;
 
     CObservedMainDlg dlg;
-    WindowState afterSearch, afterDelete;
-    std::vector<std::string> keptBack;  // the marked files the disk no longer backs
+    WindowState afterSearch, beforeDelete, afterDelete;
     std::string twice;
     RunMain(dlg, [&] {
-        ASSERT_TRUE(DropOnPathList(dlg, searchPaths));
+        EXPECT_TRUE(DropOnPathList(dlg, m_searchPaths));
         Button(dlg, IDC_SEARCH)->click();
         afterSearch = ReadWindowState(dlg);
-        std::set<ino_t> groupInodes;
-        for (const std::string& r : afterSearch.resultRows) {
-            struct stat st;
-            if (r == "H")
-                groupInodes.clear();
-            else if (stat(r.c_str(), &st) == 0 && !groupInodes.insert(st.st_ino).second)
-                twice = r;
-        }
-        // Behind the window's back: the unmarked copy of a group goes or changes.
-        for (size_t i = 0; i + 1 < afterSearch.resultRows.size(); ++i) {
-            if (afterSearch.resultRows[i] != "H") continue;
-            const std::string& kept = afterSearch.resultRows[i + 1];
-            if (row.way == Way::KeptCopyRemoved) QFile::remove(QString::fromStdString(kept));
-            if (row.way == Way::KeptCopyRewritten) {
-                QFile f(QString::fromStdString(kept));
-                if (f.open(QIODevice::WriteOnly)) f.write("rewritten");
-            }
-            if (row.way == Way::KeptCopyRemoved || row.way == Way::KeptCopyRewritten)
-                for (size_t j = i + 2; j < afterSearch.resultRows.size() && afterSearch.resultRows[j] != "H"; ++j)
-                    keptBack.push_back(afterSearch.resultRows[j]);
-        }
+        twice = FileListedTwice(afterSearch.resultRows);
+        BeforeDelete(row.way, afterSearch);
+        beforeDelete = ReadWindowState(dlg);
         Button(dlg, IDC_DELETE_FILES)->click();
         afterDelete = ReadWindowState(dlg);
         PressKey(ActiveModal(), Qt::Key_Escape);
     });
+    ASSERT_FALSE(HasFatalFailure());
 
-    // No row names a file in the trash, and no group holds a file twice: the mirror shows
-    // each file of docs with that file's inode.
-    for (const std::string& r : afterSearch.resultRows) EXPECT_EQ(r.find(dataHome + "/Trash"), std::string::npos) << r;
-    EXPECT_TRUE(twice.empty()) << "a file listed twice in one group: " << twice;
-    ASSERT_FALSE(afterSearch.resultRows.empty());
-    EXPECT_EQ(afterSearch.marks.find('M') != std::string::npos, true);
+    // No row names a file in a trash, and no group lists one file twice; a view lists
+    // each file of its folder as a copy of its own.
+    for (const std::string& r : afterSearch.resultRows) EXPECT_FALSE(InATrashByName(r)) << r;
+    EXPECT_EQ(twice, "");
+    ASSERT_NE(beforeDelete.marks.find('M'), std::string::npos) << "Auto Select marked nothing";
 
     // A live copy of every content the test made is left.
-    const auto live = LiveCopies(files);
-    const std::set<std::string> contents = row.way == Way::KeptCopyRewritten
-                                               ? std::set<std::string>{"report text", "photo bytes", "rewritten"}
-                                               : std::set<std::string>{"report text", "photo bytes"};
-    for (const std::string& c : contents) {
-        EXPECT_TRUE(live.count(c)) << "no live copy of " << c << " is left";
-    }
+    EXPECT_EQ(ContentsWithoutALiveCopy(), std::vector<std::string>{});
 
-    // The question, then, when any file was kept back, the report naming each with why.
+    // The question; then the report, when any file stayed.
     ASSERT_GE(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].nType, UINT(MB_YESNO));
-    if (row.reason.empty()) {
-        EXPECT_EQ(m_boxes.size(), 1u) << (m_boxes.size() > 1 ? m_boxes[1].text : "");
-        return;
-    }
-    ASSERT_EQ(m_boxes.size(), 2u);
-    ASSERT_FALSE(keptBack.empty());
-    for (const std::string& p : keptBack) {
-        EXPECT_TRUE(Exists(p)) << p;
-        EXPECT_NE(m_boxes[1].text.find("\n" + p + "\n    " + row.reason), std::string::npos) << m_boxes[1].text;
-    }
-    // Their rows stay, still selected, for the user to see.
-    for (const std::string& p : keptBack) {
+    ASSERT_LE(m_boxes.size(), 2u);
+    const std::string report = m_boxes.size() == 2 ? m_boxes[1].text : "";
+    const std::map<std::string, Named> named = ReportedFiles(report);
+
+    // Each selected file is still in place (where it really lies) exactly when its row is
+    // still listed, still selected; the report then names it, kept back, put back or
+    // refused, with the reason.
+    size_t nStayed = 0, nPutBack = 0;
+    for (size_t i = 0; i < beforeDelete.resultRows.size(); ++i) {
+        const std::string& p = beforeDelete.resultRows[i];
+        if (p == "H" || (beforeDelete.marks[i] != 'M' && beforeDelete.marks[i] != 'S')) continue;
         const auto it = std::find(afterDelete.resultRows.begin(), afterDelete.resultRows.end(), p);
-        ASSERT_NE(it, afterDelete.resultRows.end()) << p;
-        EXPECT_EQ(afterDelete.marks[size_t(it - afterDelete.resultRows.begin())], 'M') << p;
+        const auto n = named.find(p);
+        if (!InPlace(Underlying(p))) {
+            EXPECT_TRUE(it == afterDelete.resultRows.end()) << "the row of a file that went stays: " << p << "\n"
+                                                            << report;
+            EXPECT_FALSE(n != named.end() && n->second.heading != "These files were no longer there:") << p;
+            continue;
+        }
+        ++nStayed;
+        if (it == afterDelete.resultRows.end()) {
+            ADD_FAILURE() << "the row of a file still in place went: " << p;
+        } else {
+            EXPECT_EQ(afterDelete.marks[size_t(it - afterDelete.resultRows.begin())], 'M') << p;
+        }
+        if (n == named.end()) {
+            ADD_FAILURE() << p << " stayed, and the report does not name it:\n" << report;
+            continue;
+        }
+        const std::string& heading = n->second.heading;
+        EXPECT_TRUE(heading == kKeptHeading || heading == kPutBackHeading || heading == kRefusedHeading)
+            << p << " under " << heading;
+        if (heading == kPutBackHeading) ++nPutBack;
+        if (row.expect == Expect::Exactly) {
+            EXPECT_EQ(n->second.reason, m_expected.count(p) ? m_expected.at(p) : "(to go)") << p << "\n" << report;
+        } else {
+            EXPECT_TRUE(row.reasons.count(n->second.reason)) << p << ": " << n->second.reason << "\n" << report;
+        }
+    }
+    switch (row.expect) {
+    case Expect::Clean: EXPECT_EQ(report, ""); break;
+    case Expect::Exactly:
+        ASSERT_FALSE(m_expected.empty());
+        EXPECT_EQ(nStayed, m_expected.size()) << report;
+        for (const auto& [path, reason] : m_expected) EXPECT_TRUE(InPlace(path)) << path << " went";
+        break;
+    case Expect::Stays: EXPECT_GT(nStayed, 0u); break;
+    }
+    if (row.bPutBack) {
+        EXPECT_GT(nPutBack, 0u) << report;
+    }
+    if (row.way == Way::RaceKeptCopyRemoved || row.way == Way::RaceKeptCopyRewritten ||
+        row.way == Way::RaceKeptCopyLinked) {
+        EXPECT_TRUE(m_bRaced) << "the first selected file never went";
+        EXPECT_TRUE(m_bProgressShowing) << "no progress window for eleven files";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, DeleteOnDiskTest,
-                         ::testing::Values(WayRow{"TrashUnderSearchPath", Way::TrashUnderSearchPath, ""},
-                                           WayRow{"KeptCopyRemoved", Way::KeptCopyRemoved, "its kept copy is gone"},
-                                           WayRow{"KeptCopyRewritten", Way::KeptCopyRewritten,
-                                                  "its kept copy has changed"},
-                                           WayRow{"MirrorOfASearchedFolder", Way::MirrorOfASearchedFolder, ""}),
-                         [](const ::testing::TestParamInfo<WayRow>& info) { return info.param.name; });
+// Of each view, the file that goes first either takes its kept copy with it (and comes
+// back) or is refused (the trash keeps none on an overlay); overlayfs keeps the lower
+// file it looked up open under its old name, so its view may still show it, changed.
+const std::set<std::string> kViewReasons = {kGoneAfterMove};
+const std::set<std::string> kOverlayReasons = {kGoneAfterMove, kChangedDuringMove, kRefusedOnSystemMount};
 
-// A mirror row put beside its own file, as a search that did not know the view would
-// have listed it: the delete sees they are one file and keeps it.
-TEST_F(AppTest, MirrorRowIsNoKeptCopy) {
-    const std::string a = MakeFile("docs/a.txt", "only copy");
-    CMirror mirror(Path("docs"), Path("mirror"));
-    if (!mirror.Mounted()) GTEST_SKIP() << "no bindfs view could be mounted here";
-    const std::string view = Path("mirror/a.txt");
-    ASSERT_TRUE(Exists(view));
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DeleteOnDiskTest,
+    ::testing::Values(
+        WayRow{.name = "TrashUnderSearchPath", .way = Way::TrashUnderSearchPath, .expect = Expect::Clean},
+        WayRow{.name = "KeptCopyRemoved", .way = Way::KeptCopyRemoved, .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyRewritten", .way = Way::KeptCopyRewritten, .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyRemovedAfterTheFirstFile", .way = Way::RaceKeptCopyRemoved, .expect = Expect::Exactly},
+        WayRow{
+            .name = "KeptCopyRewrittenAfterTheFirstFile", .way = Way::RaceKeptCopyRewritten, .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyLinkedToASelectedFileAfterTheFirstFile",
+               .way = Way::RaceKeptCopyLinked,
+               .expect = Expect::Exactly},
+        WayRow{.name = "MirrorOfASearchedFolder",
+               .way = Way::BindfsView,
+               .expect = Expect::Stays,
+               .reasons = kViewReasons,
+               .bPutBack = true},
+        WayRow{.name = "MirrorWithCtimeFromMtimeOfFilesWithTimesSetBack",
+               .way = Way::BindfsCtimeFromMtimeView,
+               .expect = Expect::Stays,
+               .reasons = kViewReasons,
+               .bPutBack = true},
+        WayRow{.name = "OverlayViewOfASearchedFolder",
+               .way = Way::OverlayView,
+               .expect = Expect::Stays,
+               .reasons = kOverlayReasons},
+        WayRow{.name = "OverlayViewSearchedFirst",
+               .way = Way::OverlayViewSearchedFirst,
+               .expect = Expect::Stays,
+               .reasons = kOverlayReasons,
+               .bPutBack = true},
+        WayRow{.name = "SshfsViewOfASearchedFolder",
+               .way = Way::SshfsView,
+               .expect = Expect::Stays,
+               .reasons = kViewReasons,
+               .bPutBack = true},
+        WayRow{.name = "SshfsViewSearchedFirst",
+               .way = Way::SshfsViewSearchedFirst,
+               .expect = Expect::Stays,
+               .reasons = kViewReasons,
+               .bPutBack = true},
+        WayRow{.name = "SshfsMountsOfTwoCopies", .way = Way::SshfsMountsOfTwoCopies, .expect = Expect::Clean},
+        WayRow{.name = "KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime",
+               .way = Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime,
+               .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyRewrittenWithItsTimesThroughSshfs",
+               .way = Way::KeptCopyRewrittenWithItsTimesThroughSshfs,
+               .expect = Expect::Exactly},
+        WayRow{.name = "TrashInAFuseSourceFolder", .way = Way::TrashInAFuseSourceFolder, .expect = Expect::Clean},
+        WayRow{.name = "UserTrashWhileXdgDataHomeElsewhere",
+               .way = Way::UserTrashWhileXdgDataHomeElsewhere,
+               .expect = Expect::Clean},
+        WayRow{.name = "RelativeXdgDataHome", .way = Way::RelativeXdgDataHome, .expect = Expect::Clean},
+        WayRow{.name = "KeptCopyCannotBeExamined", .way = Way::KeptCopyCannotBeExamined, .expect = Expect::Exactly},
+        WayRow{.name = "SelectedFileCannotBeExamined",
+               .way = Way::SelectedFileCannotBeExamined,
+               .expect = Expect::Exactly}),
+    [](const ::testing::TestParamInfo<WayRow>& info) { return info.param.name; });
+
+// ---- rows a search that did not know the view or the trash would have made -------------
+
+// The kept copy the row offers is the file itself seen through a view, or a copy lying in
+// a trash the search was not told of: the file stays (or comes back), its row selected.
+enum class Offered {
+    BindfsViewOfTheFile,
+    OverlayViewOfTheFile,
+    SshfsViewOfTheFile,
+    TrashedThroughAFuseView,
+    TrashedUnderAnotherXdgDataHome,
+    TrashedUnderARelative,
+};
+
+struct OfferedRow {
+    std::string name;
+    Offered offered;
+    std::string heading;
+    std::set<std::string> reasons;  // what the report may say of the file
+};
+void PrintTo(const OfferedRow& row, std::ostream* os) { *os << row.name; }
+
+class OfferedKeptCopyTest : public DeleteAttackTest, public ::testing::WithParamInterface<OfferedRow> {};
+
+TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
+    const OfferedRow& row = GetParam();
+    std::string file = Path("docs/letter.txt"), offered = Path("view/letter.txt");
+    switch (row.offered) {
+    case Offered::BindfsViewOfTheFile:
+    case Offered::OverlayViewOfTheFile:
+    case Offered::SshfsViewOfTheFile: {
+        Make("docs/letter.txt", "letter");
+        CMount& view = NewMount();
+        const bool bMounted =
+            row.offered == Offered::BindfsViewOfTheFile ? view.MountMirror(Path("docs"), Path("view"))
+            : row.offered == Offered::OverlayViewOfTheFile
+                ? view.MountOverlay(Path("docs"), Path("overlay/upper"), Path("overlay/work"), Path("view"))
+                : view.MountSshfs(Path("docs"), Path("view"));
+        if (!bMounted) GTEST_SKIP() << view.Why();
+        ASSERT_EQ(ReadAll(offered), "letter");
+        break;
+    }
+    case Offered::TrashedThroughAFuseView: TrashLetterCopy(TrashedHow::ThroughAFuseView, &offered); break;
+    case Offered::TrashedUnderAnotherXdgDataHome:
+        TrashLetterCopy(TrashedHow::UnderAnotherXdgDataHome, &offered);
+        file = Path("home/docs/letter.txt");
+        break;
+    case Offered::TrashedUnderARelative:
+        TrashLetterCopy(TrashedHow::UnderARelativeXdgDataHome, &offered);
+        file = Path("home/docs/letter.txt");
+        break;
+    }
+    if (IsSkipped() || HasFatalFailure()) return;
     m_nYesNoAnswer = IDYES;
 
     CObservedMainDlg dlg;
+    WindowState afterDelete;
     RunMain(dlg, [&] {
         dlg.m_listResults.AppendHeaderRow();
-        dlg.m_listResults.AppendFileRow(view.c_str());
-        dlg.m_listResults.AppendFileRow(a.c_str());
-        dlg.m_listResults.AutoSelect();
+        dlg.m_listResults.AppendFileRow(offered.c_str());
+        dlg.m_listResults.AppendFileRow(file.c_str());
+        Button(dlg, IDC_AUTO_SELECT)->click();
         Button(dlg, IDC_DELETE_FILES)->click();
+        afterDelete = ReadWindowState(dlg);
         PressKey(ActiveModal(), Qt::Key_Escape);
     });
-    EXPECT_EQ(ReadAll(a), "only copy");
+    EXPECT_TRUE(IsRegular(file));
+    EXPECT_EQ(ReadAll(file), "letter");
+    EXPECT_EQ(afterDelete.resultRows, (std::vector<std::string>{"H", offered, file}));
+    EXPECT_EQ(afterDelete.marks, "..M");
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_NE(m_boxes[1].text.find("\n" + a + "\n    its kept copy is the same file"), std::string::npos)
-        << m_boxes[1].text;
+    const std::map<std::string, Named> named = ReportedFiles(m_boxes[1].text);
+    ASSERT_TRUE(named.count(file)) << m_boxes[1].text;
+    EXPECT_EQ(named.at(file).heading, row.heading);
+    EXPECT_TRUE(row.reasons.count(named.at(file).reason)) << named.at(file).reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OfferedKeptCopyTest,
+    ::testing::Values(
+        OfferedRow{"BindfsRowOfTheFile", Offered::BindfsViewOfTheFile, kPutBackHeading, {kGoneAfterMove}},
+        // overlayfs keeps the lower file it looked up open under its old name: its view
+        // may still show the file, moved, its change time that of the move.
+        OfferedRow{"OverlayRowOfTheFile",
+                   Offered::OverlayViewOfTheFile,
+                   kPutBackHeading,
+                   {kGoneAfterMove, kChangedDuringMove}},
+        OfferedRow{"SshfsRowOfTheFile", Offered::SshfsViewOfTheFile, kPutBackHeading, {kGoneAfterMove}},
+        OfferedRow{"CopyTrashedThroughAFuseView", Offered::TrashedThroughAFuseView, kKeptHeading, {kInTrash}},
+        OfferedRow{
+            "CopyInTheTrashOfAnotherXdgDataHome", Offered::TrashedUnderAnotherXdgDataHome, kKeptHeading, {kInTrash}},
+        OfferedRow{"CopyInTheTrashOfARelativeXdgDataHome", Offered::TrashedUnderARelative, kKeptHeading, {kInTrash}}),
+    [](const ::testing::TestParamInfo<OfferedRow>& info) { return info.param.name; });
+
+// ---- Delete inside the last status update of an aborted search -------------------------
+
+// The abort cancels the search's own file calls, never those of a command run from its
+// pump: each file is examined, the proven ones go and the others stay, named.
+TEST_F(DeleteAttackTest, InTheLastUpdateOfAnAbortedSearchOnlyProvenFilesGo) {
+    // Eight groups of three copies, each group of its own size.
+    for (int g = 0; g < 8; ++g) {
+        const std::string content(size_t(20 + g), char('a' + g));
+        for (int c = 0; c < 3; ++c) Make("groups/g" + std::to_string(g) + "/copy " + std::to_string(c), content);
+    }
+    m_nYesNoAnswer = IDYES;
+
+    CObservedMainDlg dlg;
+    bool bAbortPressed = false, bDeleted = false;
+    int nSearchingAtDelete = -1;
+    WindowState atDelete, afterDelete;
+    std::map<std::string, std::string> expected;  // the files that stay, with the reason
+    RunMain(dlg, [&] {
+        EXPECT_TRUE(DropOnPathList(dlg, {Path("groups")}));
+        // Two groups listed: the user presses Abort.
+        Watch([&] {
+            if (dlg.m_listResults.GetItemCount() < 8) return false;
+            Button(dlg, IDC_SEARCH)->click();
+            bAbortPressed = true;
+            return true;
+        });
+        Watch([&] {
+            if (Text(dlg, IDC_STATUS1) != "Search Aborted... ") return false;
+            nSearchingAtDelete = g_search.bSearching;
+            Button(dlg, IDC_AUTO_SELECT)->click();
+            atDelete = ReadWindowState(dlg);
+            // Another program takes the kept copy of the last group listed.
+            const std::vector<Group> groups = GroupsOf(atDelete);
+            if (!groups.empty()) {
+                const Group& g = groups.back();
+                EXPECT_EQ(unlink(g.files[0].c_str()), 0) << g.files[0];
+                for (size_t i = 0; i < g.files.size(); ++i)
+                    if (g.selected[i]) expected[g.files[i]] = kGone;
+            }
+            Button(dlg, IDC_DELETE_FILES)->click();
+            afterDelete = ReadWindowState(dlg);
+            bDeleted = true;
+            return true;
+        });
+        Button(dlg, IDC_SEARCH)->click();
+        PressKey(ActiveModal(), Qt::Key_Escape);
+    });
+
+    ASSERT_TRUE(bAbortPressed);
+    ASSERT_TRUE(bDeleted) << "no \"Search Aborted... \" update";
+    EXPECT_EQ(nSearchingAtDelete, 1) << "the Delete ran after the search had returned";
+    EXPECT_EQ(ContentsWithoutALiveCopy(), std::vector<std::string>{});
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(m_boxes.size(), 2u);
+    const std::map<std::string, Named> named = ReportedFiles(m_boxes[1].text);
+    size_t nWent = 0;
+    for (size_t i = 0; i < atDelete.resultRows.size(); ++i) {
+        const std::string& p = atDelete.resultRows[i];
+        if (p == "H" || atDelete.marks[i] != 'M') continue;
+        const bool bListed =
+            std::find(afterDelete.resultRows.begin(), afterDelete.resultRows.end(), p) != afterDelete.resultRows.end();
+        if (!expected.count(p)) {
+            // Examined, proven and gone: the abort failed none of its calls.
+            EXPECT_FALSE(InPlace(p)) << p << "\n" << m_boxes[1].text;
+            EXPECT_FALSE(bListed) << p;
+            nWent += InPlace(p) ? 0 : 1;
+            continue;
+        }
+        EXPECT_TRUE(InPlace(p)) << p;
+        EXPECT_TRUE(bListed) << p;
+        ASSERT_TRUE(named.count(p)) << p << "\n" << m_boxes[1].text;
+        EXPECT_EQ(named.at(p).heading, kKeptHeading);
+        EXPECT_EQ(named.at(p).reason, expected.at(p));
+    }
+    EXPECT_GE(nWent, 2u);
 }
 
 }  // namespace

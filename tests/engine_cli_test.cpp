@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -312,6 +313,71 @@ INSTANTIATE_TEST_SUITE_P(
                "", "", ERunAs::kTester, kDataHome},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
+
+// ---- two sshfs mounts of a folder and of its copy ----------------------------------------
+
+// The groups of the output: paths, one a line, a blank line after each group.
+std::set<std::set<std::string>> GroupsOfOutput(const std::string& text) {
+    std::set<std::set<std::string>> groups;
+    std::set<std::string> group;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            group.insert(line);
+            continue;
+        }
+        if (!group.empty()) groups.insert(group);
+        group.clear();
+    }
+    if (!group.empty()) groups.insert(group);
+    return groups;
+}
+
+// The second folder is a copy of the first (cp -a): the two mounts number their files
+// alike and show the same times, yet every file is a file of its own, so each groups with
+// its copy, as jdupes groups them.
+TEST(CliSshfsTest, GroupsEachFileWithItsCopyOnTheOtherMount) {
+    CTempTree tree;
+    CTempTree outputs;
+    // Six contents, one of them twice in the folder; alpha and gamma of one size.
+    const std::vector<std::pair<std::string, std::string>> files = {{"a.txt", "alpha"},
+                                                                    {"sub/a again.txt", "alpha"},
+                                                                    {"b.txt", "gamma"},
+                                                                    {"sub/deeper/c.bin", std::string(4096, 'c')},
+                                                                    {"d.txt", "delta delta"},
+                                                                    {"e.txt", std::string(100, 'e')},
+                                                                    {"f.txt", "f"}};
+    for (const auto& [rel, content] : files) tree.MakeFile("one/" + rel, content);
+    ASSERT_EQ(std::system(("cp -a '" + tree.Path("one") + "' '" + tree.Path("two") + "'").c_str()), 0);
+    CMount first, second;  // unmounted before the trees go
+    if (!first.MountSshfs(tree.Path("one"), tree.Path("m1"))) GTEST_SKIP() << first.Why();
+    if (!second.MountSshfs(tree.Path("two"), tree.Path("m2"))) GTEST_SKIP() << second.Why();
+
+    // Expected: the files of each content, through both mounts.
+    std::map<std::string, std::set<std::string>> byContent;
+    for (const auto& [rel, content] : files) {
+        byContent[content].insert("m1/" + rel);
+        byContent[content].insert("m2/" + rel);
+    }
+    std::set<std::set<std::string>> expected;
+    for (const auto& [content, paths] : byContent) expected.insert(paths);
+    ASSERT_EQ(expected.size(), 6u);
+
+    const std::string out = outputs.Path("out");
+    const std::string command =
+        "cd '" + tree.Root() + "' && '" TWINFIND_CLI_PATH "' m1 m2 >'" + out + "' 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(out);
+    const std::set<std::set<std::string>> groups = GroupsOfOutput(Slurp(out));
+    EXPECT_EQ(groups, expected) << Slurp(out);
+
+    if (std::system("command -v jdupes >/dev/null") != 0) return;
+    const std::string jdupesOut = outputs.Path("jdupes");
+    ASSERT_EQ(std::system(("cd '" + tree.Root() + "' && jdupes -q -r m1 m2 >'" + jdupesOut + "' 2>/dev/null").c_str()),
+              0);
+    EXPECT_EQ(GroupsOfOutput(Slurp(jdupesOut)), groups) << Slurp(jdupesOut);
+}
 
 // --help goes to standard output and names every option; --help wins over the rest.
 TEST(CliHelpTest, PrintsUsageAndEveryOption) {

@@ -1,11 +1,19 @@
 // Test helpers: a file system mounted on a folder of a test's tree for the length of the
-// test, and environment variables set for it. Only root can mount: a test that cannot
-// mount what it needs skips, saying why.
+// test (a kernel's own, or a view of another folder: bindfs, overlayfs, sshfs), and
+// environment variables set for it. Only root can mount: a test that cannot mount what
+// it needs skips, saying why.
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,15 +38,75 @@ public:
         m_target = target;
         return true;
     }
-    // A FUSE mirror view of source on target, made by bindfs.
-    bool MountMirror(const std::string& source, const std::string& target) {
+    // A FUSE mirror view of source on target, made by bindfs with these options of its
+    // own (such as "--ctime-from-mtime").
+    bool MountMirror(const std::string& source, const std::string& target,
+                     const std::vector<std::string>& options = {}) {
         if (std::system("command -v bindfs >/dev/null") != 0) {
             m_why = "bindfs is not installed";
             return false;
         }
-        const std::string command = "bindfs '" + source + "' '" + target + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) {
+        std::vector<std::string> argv = {"bindfs"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {source, target});
+        if (!MakeTarget(target) || Run(argv) != 0) {
             m_why = "bindfs cannot mount here (no /dev/fuse, or not root)";
+            return false;
+        }
+        m_target = target;
+        return true;
+    }
+    // An overlayfs view of source on target: source is its one lower layer; upper and work
+    // (made here) lie on one file system, outside source.
+    bool MountOverlay(const std::string& source, const std::string& upper, const std::string& work,
+                      const std::string& target) {
+        std::error_code ec;
+        std::filesystem::create_directories(upper, ec);
+        std::filesystem::create_directories(work, ec);
+        const std::string options = "lowerdir=" + source + ",upperdir=" + upper + ",workdir=" + work;
+        if (!MakeTarget(target) || mount("overlay", target.c_str(), "overlay", 0, options.c_str()) != 0) {
+            m_why = "cannot mount overlayfs here (root only, and the kernel must have it)";
+            return false;
+        }
+        m_target = target;
+        return true;
+    }
+    // An sshfs view of source on target, with no network: sshfs's ssh command is a local
+    // sftp-server, which serves the folder over its standard input and output.
+    bool MountSshfs(const std::string& source, const std::string& target) {
+        if (std::system("command -v sshfs >/dev/null") != 0) {
+            m_why = "sshfs is not installed";
+            return false;
+        }
+        std::string server;
+        for (const char* psz :
+             {"/usr/lib/openssh/sftp-server", "/usr/libexec/openssh/sftp-server", "/usr/libexec/sftp-server"}) {
+            if (access(psz, X_OK) == 0) server = psz;
+        }
+        if (server.empty()) {
+            m_why = "no sftp-server is installed (openssh-sftp-server)";
+            return false;
+        }
+        // sshfs gives its ssh command ssh's arguments, which sftp-server refuses: a
+        // script that drops them, needed only until the connection is up.
+        std::string folder = (std::filesystem::temp_directory_path() / "twinfind-sshfs-XXXXXX").string();
+        if (!mkdtemp(folder.data())) {
+            m_why = "cannot make a folder for the ssh command";
+            return false;
+        }
+        const std::string command = folder + "/ssh";
+        bool bMounted = false;
+        if (FILE* pFile = std::fopen(command.c_str(), "w")) {
+            std::fprintf(pFile, "#!/bin/sh\nexec '%s'\n", server.c_str());
+            std::fclose(pFile);
+            chmod(command.c_str(), 0700);
+            bMounted = MakeTarget(target) &&
+                       Run({"sshfs", "-o", "ssh_command=" + command, "localhost:" + source, target}) == 0;
+        }
+        unlink(command.c_str());
+        rmdir(folder.c_str());
+        if (!bMounted) {
+            m_why = "sshfs cannot mount here (no /dev/fuse, or not root)";
             return false;
         }
         m_target = target;
@@ -54,6 +122,37 @@ public:
     }
 
 private:
+    static bool MakeTarget(const std::string& target) {
+        std::error_code ec;
+        std::filesystem::create_directories(target, ec);
+        return std::filesystem::is_directory(target, ec);
+    }
+    // The program's exit status; its output goes nowhere. A daemon it leaves behind (a
+    // FUSE file system) ends when its mount goes.
+    static int Run(const std::vector<std::string>& argv) {
+        // Made before the fork: the child of a process with threads only execs.
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return -1;
+        if (pid == 0) {
+            const int nNull = open("/dev/null", O_RDWR);
+            if (nNull >= 0) {
+                dup2(nNull, 0);
+                dup2(nNull, 1);
+                dup2(nNull, 2);
+            }
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     std::string m_target;
     std::string m_why;
 };

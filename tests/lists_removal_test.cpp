@@ -1,10 +1,14 @@
 // Removals never merge groups: after a delete (with files the trash refuses, or a Cancel),
 // a move or RemoveMarked, every group still holds files of one content, so Auto Select
 // leaves one copy of every content unmarked; and no delete takes the last live copy of a
-// content whose group the user did not select whole, whatever changed on disk meanwhile.
+// content whose group the user did not select whole, whatever changed on disk meanwhile,
+// before the delete or while it runs.
 // The rows stand for real files in a temporary folder; the trash is the process's own
 // (lists_main sets it).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "lists/transfer.h"
+#include "platform/core/provedtrash.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
@@ -29,7 +35,21 @@ using namespace liststest;
 
 namespace {
 
-bool Exists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).exists(); }
+// Something is at the path itself; a link counts, wherever it leads.
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsRegular(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ReadAll(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
 
 // The host dialog, files behind the rows, and the shell's seams answered as a user would:
 // Yes to the question, OK to the failure report, Cancel in the progress window after
@@ -42,9 +62,12 @@ protected:
         ASSERT_TRUE(QDir(m_files.path()).mkdir("dropped"));
         SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
             if (std::string(text.GetString()).find("kept where they are") != std::string::npos) ++m_nKeptReports;
+            if (std::string(text.GetString()).find("put back where they were") != std::string::npos)
+                ++m_nPutBackReports;
             return nType == MB_YESNO ? IDYES : IDOK;
         });
-        SetTrashProgressHook([this](UINT nDone, UINT) {
+        SetTrashProgressHook([this](UINT nDone, UINT nTotal) {
+            if (m_onProgress) m_onProgress(nDone, nTotal);
             if (m_nCancelAfter == 0 || nDone != m_nCancelAfter) return;
             if (TrashProgressShowing()) ++m_nCancels;
             PressTrashCancel();
@@ -61,6 +84,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetProvedTrashMoveHook({});
         SetDragDropHook({});
         SetTrashProgressHook({});
         SetMessageBoxHook({});
@@ -126,6 +150,8 @@ protected:
     int m_nDrags = 0;
     int m_nCancels = 0;
     int m_nKeptReports = 0;
+    int m_nPutBackReports = 0;
+    std::function<void(UINT, UINT)> m_onProgress;  // after each path of a delete, before any Cancel
 };
 
 // ---- the cases of the fault --------------------------------------------------------
@@ -351,10 +377,11 @@ protected:
     }
 
     // Content -> how many files of it are on disk now, in the test's folder (the trash
-    // lies elsewhere); moved files count where the drop target put them.
+    // lies elsewhere); moved files count where the drop target put them. A link is no
+    // copy: it holds nothing of its own.
     std::map<std::string, int> LiveCopies() const {
         std::map<std::string, int> live;
-        QDirIterator it(m_files.path(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(m_files.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly)) ++live[f.readAll().toStdString()];
@@ -390,15 +417,117 @@ protected:
         return contents;
     }
 
+    // What another program does to a kept copy while a delete runs: right after a file
+    // went (the move hook, before the delete checks its kept copy again), or between two
+    // files (the trash's progress hook).
+    enum class Moment { AtAMove, BetweenFiles };
+    enum class Change { Remove, Rewrite, Link };
+    static constexpr int kChanges = 3;
+
+    // The file at kept removed, rewritten, or replaced by a link to target; a link is left
+    // alone (rewriting it would write its target).
+    void Disturb(const std::string& kept, Change change, const std::string& target, Moment moment) {
+        if (!IsRegular(kept)) return;
+        switch (change) {
+        case Change::Remove:
+            if (!QFile::remove(QString::fromStdString(kept))) return;
+            m_gone.insert(kept);
+            break;
+        case Change::Rewrite: {
+            QFile f(QString::fromStdString(kept));
+            if (!f.open(QIODevice::WriteOnly)) return;
+            f.write(("rewritten during delete " + std::to_string(m_nDisturbed)).c_str());
+            break;
+        }
+        case Change::Link:
+            if (unlink(kept.c_str()) != 0) return;
+            if (symlink(target.c_str(), kept.c_str()) != 0) {
+                ADD_FAILURE() << "no link at " << kept;
+                m_gone.insert(kept);
+                return;
+            }
+            break;
+        }
+        ++m_nDisturbed;
+        ++m_disturbed[int(moment)][int(change)];
+    }
+
+    // Sets the hooks by which another program acts during the delete of the rows as they
+    // are selected now, at a moment picked at random.
+    void DisturbDuringDelete() {
+        const CResultListCtrl& list = m_dlg.m_results;
+        const std::vector<std::string> texts = Texts(list);
+        // The paths the delete takes in turn, and each one's group: its kept copies (the
+        // unselected file rows) and its selected files.
+        std::vector<std::string> paths;
+        std::map<std::string, size_t> groupOf;
+        std::vector<std::vector<std::string>> kept(1), selected(1);
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            if (list.GetItemData(r) == 0) {
+                kept.emplace_back();
+                selected.emplace_back();
+                continue;
+            }
+            if (list.GetItemData(r) != 1) continue;
+            const std::string& path = texts[size_t(r)];
+            if (!(list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED)) {
+                kept.back().push_back(path);
+                continue;
+            }
+            paths.push_back(path);
+            groupOf[path] = selected.size() - 1;
+            selected.back().push_back(path);
+        }
+        if (paths.empty() || Chance(20)) return;
+        // Each moment with each change in turn, so that every pair comes round.
+        const int nPlan = m_nPlans++;
+        const Change change = Change(nPlan / 2 % kChanges);
+        if (paths.size() == 1 || nPlan % 2 == 0) {
+            // Right after the nAt-th file that went on the proof of a kept copy: the kept
+            // copy it relied on; a link leads to the file that just went.
+            const UINT nAt = UINT(1 + Pick(std::min(int(paths.size()), 2)));
+            SetProvedTrashMoveHook(
+                [this, change, nAt, nMoves = UINT(0)](const CString& moved, const CString& by) mutable {
+                    if (++nMoves == nAt) Disturb(by.GetString(), change, moved.GetString(), Moment::AtAMove);
+                });
+            return;
+        }
+        // Once nAt files or more were done: a kept copy of a file still to come that holds
+        // that file's bytes now (so that file must not go without it, and the content lives
+        // on in it); a link leads to the last selected file of that group. Once a delete.
+        const UINT nAt = UINT(1 + Pick(std::min(int(paths.size()) - 1, 2)));
+        m_onProgress = [=, this, bDone = false](UINT nDone, UINT) mutable {
+            if (bDone || nDone < nAt) return;
+            for (size_t i = nDone; i < paths.size(); ++i) {
+                if (!IsRegular(paths[i])) continue;
+                const std::string bytes = ReadAll(paths[i]);
+                const size_t g = groupOf.at(paths[i]);
+                std::vector<std::string> candidates;
+                for (const std::string& k : kept[g])
+                    if (IsRegular(k) && ReadAll(k) == bytes) candidates.push_back(k);
+                if (candidates.empty()) continue;
+                Disturb(candidates[size_t(Pick(int(candidates.size())))], change, selected[g].back(),
+                        Moment::BetweenFiles);
+                bDone = true;
+                return;
+            }
+        };
+    }
+
     std::string m_open;  // content of the group the search appends to
     int m_nSearches = 0;
     int m_nAppended = 0;
     std::set<std::string> m_gone;  // files removed behind the list's back
+    int m_nPlans = 0;
+    int m_nDisturbed = 0;
+    int m_disturbed[2][kChanges] = {};  // by moment and change
 };
 
-// Each step is one action of the user (or of the search still running); after each, every
-// group holds one content, Auto Select would leave a copy of each unmarked, and the rows
-// that went are those of files that left their place.
+// Each step is one action of the user (or of the search still running); another program
+// changes files before a delete and while it runs. After each step every group holds one
+// content, Auto Select would leave a copy of each unmarked, and the rows that went are
+// those of files that left their place; after each delete every content keeps a live copy
+// unless the user selected its whole group.
 TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     CRecordingResultList& list = m_dlg.m_results;
     const int kWeights[kActions] = {14, 12, 12, 8, 10, 14, 8, 4, 4};
@@ -437,7 +566,8 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
                 if (Chance(bSelected ? 20 : 8) && QFile::remove(QString::fromStdString(path))) {
                     m_gone.insert(path);
                     ++(bSelected ? nRefusals : nKeptGone);
-                } else if (!bSelected && Chance(8)) {
+                } else if (!bSelected && Chance(8) && IsRegular(path)) {
+                    // Not through a link: that would make its target anew.
                     QFile f(QString::fromStdString(path));
                     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                     f.write(("rewritten " + std::to_string(nStep)).c_str());
@@ -448,7 +578,10 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
             const std::set<std::string> wholeGroups = WhollySelectedContents();
             m_nCancelAfter = files.size() > 10 && Chance(60) ? UINT(1 + Pick(int(files.size()))) : 0;
             const int nCancelsBefore = m_nCancels;
+            DisturbDuringDelete();
             DeleteSelectedFiles(&m_dlg, list);
+            SetProvedTrashMoveHook({});
+            m_onProgress = nullptr;
             m_nCancelAfter = 0;
             bDeleteRanWhole = m_nCancels == nCancelsBefore;
             // No content loses its last live copy, unless the user chose every copy listed.
@@ -515,6 +648,10 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     EXPECT_GT(nKeptGone, 0);
     EXPECT_GT(nKeptChanged, 0);
     EXPECT_GT(m_nKeptReports, 0);
+    EXPECT_GT(m_nPutBackReports, 0);
+    for (int nMoment = 0; nMoment < 2; ++nMoment)
+        for (int nChange = 0; nChange < kChanges; ++nChange)
+            EXPECT_GT(m_disturbed[nMoment][nChange], 0) << "moment " << nMoment << ", change " << nChange;
     EXPECT_GT(m_nCancels, 0);
     EXPECT_GT(m_nDropped, 0);
     EXPECT_GT(nKeptHeaders, 0);

@@ -23,6 +23,7 @@
 #include "platform/window/msgbox.h"
 #include "platform/shell/shellapi.h"
 #include "tests/as_user.h"
+#include "tests/engine_mounts.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -266,6 +267,25 @@ TEST_F(TrashTest, SameNameTwiceIsNumbered) {
     EXPECT_EQ(second.strFiles.substr(second.strFiles.rfind('/') + 1), "x.2.tar.gz");
     EXPECT_EQ(shelltest::ReadFile(first.strFiles), "content of a/x.tar.gz");
     EXPECT_EQ(shelltest::ReadFile(second.strFiles), "content of b/x.tar.gz");
+}
+
+// A view may still show a file from its cache after the file went (sshfs keeps what it
+// learnt of a file for seconds): the rename then finds no such file, with the trash's
+// folders in place, so the file is gone, not refused.
+TEST_F(TrashTest, FileAViewShowsFromItsCacheIsGone) {
+    const std::string file = MakeFile("src/x.txt");
+    CMount view;
+    if (!view.MountSshfs(Path("src"), Path("view"))) GTEST_SKIP() << view.Why();
+    const std::string shown = Path("view/x.txt");
+    struct stat st;
+    ASSERT_EQ(lstat(shown.c_str(), &st), 0);
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    if (lstat(shown.c_str(), &st) != 0) GTEST_SKIP() << "the view did not keep the file in its cache";
+    CTrashedFile trashed;
+    DWORD dwError = 0;
+    EXPECT_EQ(MoveToTrash(shown.c_str(), &trashed, &dwError), TrashMove::Gone) << dwError;
+    EXPECT_EQ(trashed.strFiles, "");
+    EXPECT_FALSE(shelltest::Exists(Path("src/.Trash-" + std::to_string(geteuid()) + "/info/x.txt.trashinfo")));
 }
 
 // ---- Failures ---------------------------------------------------------------------------

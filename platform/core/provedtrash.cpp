@@ -3,11 +3,13 @@
 // Dropped: nothing is ever deleted; a move whose kept copy did not hold is undone.
 //
 // Before the move: the file must be there and regular (stat; ENOENT confirmed by lstat is
-// "gone", any other failure keeps it). Each candidate in turn is examined (a regular
-// file, another device or inode, outside every trash folder) and compared byte for byte
-// (CompareFilesNow), unless both files are still exactly as the search saw them when it
-// found them identical. The first candidate that passes is the kept copy; when none
-// does, the most telling reason among them keeps the file. After the move: the kept copy
+// "gone", and so is an open that finds no such file; any other failure keeps it). Each
+// candidate in turn is examined (a regular file, another device or inode, outside every
+// trash folder) and compared byte for byte (CompareFilesNow), unless both files are still
+// exactly as the search saw them when it found them identical and neither lies on a FUSE
+// or network file system, whose stamps its server makes up. The first candidate that
+// passes is the kept copy; when none does, the most telling reason among them keeps the
+// file. After the move: the kept copy
 // is opened again and must be the object it was, unchanged (a view of the moved file, or
 // a copy another program took away, fails here); the moved file itself must be the one
 // compared. Else it is renamed back, never over anything.
@@ -105,6 +107,11 @@ CProvedResult Moved(const CString& selected, CProvedResult result) {
 }  // namespace
 
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook) { MoveHook() = std::move(hook); }
+
+bool StampTellsUnchanged(const char* path) {
+    CFileId id;
+    return GetFileIdentity(path, &id) && !id.bRemote;
+}
 
 CString ProvedTrashReason(const CProvedResult& result) {
     auto withError = [&](const char* psz) {
@@ -213,9 +220,10 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             failure.Note(ProvedTrash::KeptCopyInTrash, candidate.path);
             continue;
         }
-        // Both still as the search saw them when it found them identical: no need to read.
+        // Both still as the search saw them when it found them identical, by stamps that
+        // tell: no need to read.
         if (selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
-            keptNow.SameAs(candidate.seen)) {
+            keptNow.SameAs(candidate.seen) && StampTellsUnchanged(selected) && StampTellsUnchanged(candidate.path)) {
             selectedProof = selectedNow;
             keptProof = keptNow;
             pProven = &candidate;
@@ -242,10 +250,19 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         case ComparedNow::SecondUnreadable:
             failure.Note(ProvedTrash::KeptCopyUnreadable, candidate.path, now.dwError);
             continue;
-        case ComparedNow::FirstUnreadable:
+        case ComparedNow::FirstUnreadable: {
+            // No such file to open: gone, though a view may still show it from its cache;
+            // a link that leads nowhere is still there.
+            struct stat st;
+            if (now.dwError == ENOENT) {
+                result.outcome =
+                    lstat(selected, &st) == 0 && S_ISLNK(st.st_mode) ? ProvedTrash::NotAFile : ProvedTrash::Gone;
+                return result;
+            }
             result.outcome = ProvedTrash::SelectedUnreadable;
             result.dwError = now.dwError;
             return result;
+        }
         case ComparedNow::Cancelled: return result;
         }
         if (pProven) break;

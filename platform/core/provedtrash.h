@@ -74,6 +74,12 @@ private:
     CTrashLookup m_trashFolders;
 };
 
+// Whether the stamp of the file at path can tell that it did not change: it lies on no
+// FUSE or network file system, whose times are what its server says (sshfs and bindfs
+// --ctime-from-mtime give the modification time, which anyone can set, as the change
+// time). Else its bytes are read to prove it.
+bool StampTellsUnchanged(const char* path);
+
 // Test seam: called right after a proved file was moved, before its kept copy is looked
 // at again, with both paths, so that a test can change the disk at that moment (another
 // program taking the kept copy, a view that went with the file). {} removes it.

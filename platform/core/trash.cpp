@@ -311,7 +311,11 @@ int RenameNoReplace(const char* from, const char* to) {
 }
 
 // 0, or why the file stays. original is renamed; shown names it for the description.
-DWORD Move(const std::string& original, const std::string& shown, const CTrashPlace& place, CTrashedFile* pTrashed) {
+// *pbGone: the rename found no such file while the trash's files folder was there, so it
+// was the file that was missing (a FUSE or network file system may still show a file from
+// its cache after it went).
+DWORD Move(const std::string& original, const std::string& shown, const CTrashPlace& place, CTrashedFile* pTrashed,
+           bool* pbGone) {
     const std::string info = Join(place.strTrash, "info");
     const std::string files = Join(place.strTrash, "files");
     if ((mkdir(info.c_str(), 0700) != 0 && errno != EEXIST) || (mkdir(files.c_str(), 0700) != 0 && errno != EEXIST)) {
@@ -344,6 +348,8 @@ DWORD Move(const std::string& original, const std::string& shown, const CTrashPl
             const int nError = errno;
             unlink(infoPath.c_str());
             if (nError == EEXIST) continue;  // left over in files/ without a description
+            struct stat st;
+            *pbGone = nError == ENOENT && lstat(files.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             return DWORD(nError);
         }
         pTrashed->strFiles = filesPath;
@@ -388,11 +394,12 @@ TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError)
     // says); the description names it as a file manager shows it.
     const std::string given = path[0] == '/' ? std::string(path) : Join(WorkingFolder(), path);
     CTrashPlace place;
+    bool bGone = false;
     *pdwError = PlaceFor(Parent(given), &place);
-    if (!*pdwError) *pdwError = Move(given, Canonical(given), place, pTrashed);
+    if (!*pdwError) *pdwError = Move(given, Canonical(given), place, pTrashed, &bGone);
     if (*pdwError) {
         *pTrashed = CTrashedFile{};
-        return TrashMove::Failed;
+        return bGone ? TrashMove::Gone : TrashMove::Failed;
     }
     pTrashed->strOriginal = given;
     return TrashMove::Moved;

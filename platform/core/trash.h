@@ -23,7 +23,7 @@ struct CTrashedFile {
 
 enum class TrashMove {
     Moved,   // in the trash; *pTrashed says where
-    Gone,    // nothing was at the path (it was not there to examine: ENOENT)
+    Gone,    // nothing was at the path: not there to examine, or not there to rename (ENOENT)
     Failed,  // left where it was; *pdwError says why (errno)
 };
 
