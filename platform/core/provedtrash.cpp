@@ -113,6 +113,12 @@ bool StampTellsUnchanged(const char* path) {
     return GetFileIdentity(path, &id) && !id.bRemote;
 }
 
+bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {
+    const auto it = m_stampTells.find(seen.id.nDevice);
+    if (it != m_stampTells.end()) return it->second;
+    return m_stampTells[seen.id.nDevice] = StampTellsUnchanged(path);
+}
+
 CString ProvedTrashReason(const CProvedResult& result) {
     auto withError = [&](const char* psz) {
         CString text(psz);
@@ -223,7 +229,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         // Both still as the search saw them when it found them identical, by stamps that
         // tell: no need to read.
         if (selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
-            keptNow.SameAs(candidate.seen) && StampTellsUnchanged(selected) && StampTellsUnchanged(candidate.path)) {
+            keptNow.SameAs(candidate.seen) && StampTells(selected, selectedNow) &&
+            StampTells(candidate.path, keptNow)) {
             selectedProof = selectedNow;
             keptProof = keptNow;
             pProven = &candidate;

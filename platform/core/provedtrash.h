@@ -7,7 +7,9 @@
 // writing over anything. Whatever cannot be examined keeps the file: only a confirmed
 // "no such file" counts as gone. No call here raises a notification or shows anything.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/cstring.h"
@@ -71,7 +73,11 @@ public:
                         const std::function<bool()>& cancelled);
 
 private:
+    // StampTellsUnchanged, asked once per device.
+    bool StampTells(const char* path, const CFileSeen& seen);
+
     CTrashLookup m_trashFolders;
+    std::unordered_map<std::uint32_t, bool> m_stampTells;  // by device
 };
 
 // Whether the stamp of the file at path can tell that it did not change: it lies on no
