@@ -19,7 +19,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/compare.h"
+#include "engine/content_memo.h"
 
 // 88 bytes an entry on a 64-bit system: a million files cost 88 MB here, their names
 // about 10 MB more.

@@ -29,7 +29,7 @@ struct CFileSize {
     bool OrdersAbove(const CFileSize& o) const { return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow); }
 };
 
-struct CContentMemo;  // compare.h
+struct CContentMemo;  // content_memo.h
 
 // A file's name as listed, in 8 bytes: a pointer into blocks of names packed end to end
 // with no header of their own; a block goes when the last name in it does. A run holds

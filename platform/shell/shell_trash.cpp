@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string_view>
 
+#include "platform/core/touchedfiles.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/progresswnd.h"
 #include "platform/window/visibletext.h"
@@ -37,6 +39,8 @@ TrashOutcome TrashOne(const CString& path, CString& reason, LONG& nCode) {
     GError* pError = nullptr;
     const bool bOk = g_file_trash(pFile, nullptr, &pError);
     g_object_unref(pFile);
+    // A search running below this handler forgets what it read of this path.
+    NoteFileTouched(std::string_view(path.GetString(), static_cast<std::size_t>(path.GetLength())));
     if (bOk) return TrashOutcome::Trashed;
     reason = pError ? pError->message : "unknown error";
     nCode = ERROR_NOT_SUPPORTED;

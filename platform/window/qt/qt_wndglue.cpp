@@ -22,6 +22,13 @@ CMsgContext* g_pContext = nullptr;
 
 CMsgContext* CurrentMsgContext() { return g_pContext; }
 
+CMsgContextScope::CMsgContextScope(CMsgContext& ctx) : m_ctx(ctx) {
+    ctx.pPrev = g_pContext;
+    g_pContext = &ctx;
+}
+
+CMsgContextScope::~CMsgContextScope() { g_pContext = m_ctx.pPrev; }
+
 bool IsHandleValid(HWND hWnd) { return hWnd && LiveRecords().count(reinterpret_cast<const CWndGlue*>(hWnd)) != 0; }
 
 CWndGlue::CWndGlue(QWidget* pWidget, WndKind kind) : m_pWidget(pWidget), m_kind(kind) {
@@ -89,16 +96,9 @@ LRESULT CWndGlue::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std
     // Painting runs no command; anything else may (see PumpWaitingMessages).
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_ICONERASEBKGND) NoteHandlerDispatch();
     CMsgContext ctx{Handle(), message, wParam, lParam, qtDefault ? &qtDefault : nullptr};
-    ctx.pPrev = g_pContext;
-    g_pContext = &ctx;
-    LRESULT result = 0;
-    if (CWnd* pWnd = m_pWnd) {
-        result = pWnd->WindowProc(message, wParam, lParam);
-    } else if (qtDefault) {
-        result = qtDefault();
-    }
-    g_pContext = ctx.pPrev;
-    return result;
+    const CMsgContextScope current(ctx);
+    if (CWnd* pWnd = m_pWnd) return pWnd->WindowProc(message, wParam, lParam);
+    return qtDefault ? qtDefault() : 0;
 }
 
 LRESULT CWndGlue::Notify(NMHDR* pHdr) {

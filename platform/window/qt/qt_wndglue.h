@@ -30,6 +30,18 @@ struct CMsgContext {
     CMsgContext* pPrev = nullptr;
 };
 CMsgContext* CurrentMsgContext();
+// The message being dispatched for the length of its dispatch, however it is left; the
+// one before it comes back after.
+class CMsgContextScope {
+public:
+    explicit CMsgContextScope(CMsgContext& ctx);
+    ~CMsgContextScope();
+    CMsgContextScope(const CMsgContextScope&) = delete;
+    CMsgContextScope& operator=(const CMsgContextScope&) = delete;
+
+private:
+    CMsgContext& m_ctx;
+};
 
 enum class WndKind { TopLevel, PushButton, CheckBox, Static, Icon, ListView };
 

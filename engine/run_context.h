@@ -1,0 +1,53 @@
+// One search run's context, handed to every stage: the front that shows the run, the
+// search state (the abort flag and the four counters), the pacer that pumps the front's
+// messages between status updates, the run's options, and the two questions every stage
+// asks of what the front's handlers did: whether the run was called off, and since which
+// handler generation what was read may be stale (touchedfiles.h). Stages pass their data
+// on as results; nothing here holds entries.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/pump_pacer.h"
+#include "engine/search_front.h"
+#include "engine/search_state.h"
+#include "platform/core/pacing.h"
+#include "platform/core/touchedfiles.h"
+
+// How a run goes. The place for the listing's choices of later issues (size limits,
+// hidden files, exclusions, one file system): each a field here, read by the scanner.
+struct CRunOptions {
+    // Units of work between two pumps of the front (CPumpPacer); tests count pumps by work.
+    unsigned nPumpEvery = pacing::kPumpEveryUnits;
+    // Chains with at least this many entries left after the reference are grouped with
+    // the chain index; below, pair by pair (for tests: the results must not differ).
+    std::size_t nChainIndexFrom = 16;
+};
+
+class CRunContext {
+public:
+    explicit CRunContext(CSearchFront& rFront, CSearchState& rState = g_search, CRunOptions runOptions = {})
+        : front(rFront), state(rState), options(runOptions), pacer(rFront, rState) {
+        pacer.SetEvery(options.nPumpEvery);
+    }
+    CRunContext(const CRunContext&) = delete;
+    CRunContext& operator=(const CRunContext&) = delete;
+
+    // The run was called off (Abort, the close box): every stage stops at its next test.
+    bool Aborted() const { return state.bAbort != 0; }
+
+    // Handlers run so far, and the last generation in which one touched files: what a
+    // stage learnt at a generation not below LastTouch() still holds.
+    static std::uint32_t Generation() { return GetHandlerGeneration(); }
+    static std::uint32_t LastTouch() { return LastTouchGeneration(); }
+    static bool HoldsSince(std::uint32_t nGeneration) { return nGeneration >= LastTouchGeneration(); }
+
+    CSearchFront& front;
+    CSearchState& state;
+    const CRunOptions options;
+    CPumpPacer pacer;
+
+private:
+    // Named paths are kept while a run lives.
+    CTouchedFilesWatch m_watch;
+};
