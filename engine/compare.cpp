@@ -12,7 +12,8 @@
 // pair: known blocks that differ answer without reading. A comparison goes in two steps:
 //   1. Read ahead against known digests: when the reference's first block is known, the
 //      reference is not opened; the candidate is read on against the reference's known
-//      digests until one differs (the pair differs) or they run out.
+//      digests until one differs (the pair differs) or they run out. A reader thread
+//      (read_ahead.h) may have read the candidate's blocks already.
 //   2. Compare bytes: equal digests prove nothing, so the reference is opened and both
 //      are read and compared, the candidate again from its start when it was read ahead
 //      past its first block. Files are called identical only after this.
@@ -31,6 +32,7 @@
 #include <string>
 
 #include "engine/file_entry.h"
+#include "engine/read_ahead.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "platform/core/touchedfiles.h"
@@ -201,9 +203,17 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
     CPair pair(pA, pB, m_ctx);
 
+    // A file a reader thread read stands for one opened here, at the same point.
+    bool bFailed = false;
     const CContentMemo* pKnownA = UsableMemo(pA);
+    if (!pKnownA) pKnownA = TakeReadAhead(pair, pA, bFailed);
+    if (bFailed) return false;
     if (!pKnownA && !OpenEntry(pA, pair.fileA, pair.nSize)) return Unreadable(pair);
     if (pair.AbortedInside()) return false;
+    if (pKnownA) {
+        const CContentMemo* pAheadB = TakeReadAhead(pair, pB, bFailed);
+        if (bFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
+    }
     if (!OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
     if (pair.AbortedInside() || pair.OneFile()) return false;
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
@@ -211,6 +221,26 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
 
     if (!pair.fileA.IsOpen() && !ReadAheadAgainstDigests(pair, pKnownA)) return false;
     return CompareBytes(pair);
+}
+
+const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed) {
+    CReadAhead::CResult ahead;
+    if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
+    if (ahead.dwError) {
+        rbFailed = true;
+        Unreadable(rPair, pEntry, ahead.dwError);
+        return nullptr;
+    }
+    CContentMemo* pMemo = pEntry->m_pMemo;
+    if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
+    if (!pMemo->stamp.SameAs(ahead.stamp)) {
+        if (pMemo->nBlocks) pMemo->Forget();
+        pMemo->stamp = ahead.stamp;
+    }
+    pMemo->Append(0, ahead.nDigest);
+    // Take checked it against what handlers touched since it was planned.
+    pMemo->nCheckedAt = CRunContext::Generation();
+    return pMemo->nBlocks ? pMemo : nullptr;
 }
 
 bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA) {

@@ -13,6 +13,8 @@
 #include "platform/core/fileread.h"
 #include "platform/core/wintypes.h"
 
+class CReadAhead;
+
 class CComparer {
 public:
     static constexpr std::size_t kBlock = 65536;
@@ -20,6 +22,10 @@ public:
     explicit CComparer(CRunContext& ctx) : m_ctx(ctx) {}
     CComparer(const CComparer&) = delete;
     CComparer& operator=(const CComparer&) = delete;
+
+    // Blocks read ahead on another thread (read_ahead.h) stand in for reads of this one;
+    // nullptr: every block is read here.
+    void SetReadAhead(CReadAhead* pReadAhead) { m_pReadAhead = pReadAhead; }
 
     // pA is the reference, pB the candidate; true when the files are identical.
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
@@ -79,6 +85,10 @@ private:
     // pEntry's, as unreadable, with dwError or else the last error, unless the pair was
     // called off inside; false.
     bool Unreadable(const CPair& rPair, const CFileEntry* pEntry = nullptr, DWORD dwError = 0);
+    // What a reader thread read of the entry's first block, when it did: the entry's memo
+    // then knows it; nullptr when the caller must read the file itself. An open that
+    // failed there is reported here (rbFailed).
+    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -90,6 +100,7 @@ private:
     static unsigned char s_bufferB[kBlock];
 
     CRunContext& m_ctx;
+    CReadAhead* m_pReadAhead = nullptr;
     std::string m_path;  // the full path of the file being opened or examined
     CFileSeen m_seenA;
     CFileSeen m_seenB;

@@ -53,6 +53,25 @@ bool CGroupMembers::Holds(const CFileId& id) const {
 }
 
 void CGrouper::EmitGroups(CFileEntry* pNode) {
+    if (m_bPlanReads) {
+        // The chains in the order the walk below groups them: smaller subtree, larger,
+        // the node.
+        m_chainsAhead.clear();
+        m_nChainsBegun = m_nPlanChain = m_nPlanPos = 0;
+        std::vector<std::pair<CFileEntry*, bool>> pending;  // (node, its subtrees done)
+        if (pNode) pending.emplace_back(pNode, false);
+        while (!pending.empty()) {
+            auto [p, bDone] = pending.back();
+            pending.pop_back();
+            if (bDone) {
+                if (p->m_pNext) m_chainsAhead.push_back(p);
+                continue;
+            }
+            pending.emplace_back(p, true);
+            if (p->m_pLarger) pending.emplace_back(p->m_pLarger, false);
+            if (p->m_pSmaller) pending.emplace_back(p->m_pSmaller, false);
+        }
+    }
     std::vector<CFileEntry*> path;
     auto enter = [this, &path](CFileEntry* pEntry) {
         if (!pEntry) return;
@@ -92,7 +111,33 @@ void CGrouper::TakeChain(CFileEntry* pNode) {
     m_bByInode = false;
 }
 
+CFileEntry* CGrouper::NextToRead() {
+    while (m_nPlanChain < m_chainsAhead.size() && !m_ctx.Aborted()) {
+        // Chains before the one being grouped are released: the plan goes on from there.
+        if (m_nChainsBegun && m_nPlanChain < m_nChainsBegun - 1) {
+            m_nPlanChain = m_nChainsBegun - 1;
+            m_nPlanPos = 0;
+        }
+        if (m_nChainsBegun && m_nPlanChain == m_nChainsBegun - 1) {
+            while (m_nPlanPos < m_chain.size()) {
+                if (CFileEntry* p = m_chain[m_nPlanPos++]) return p;
+            }
+        } else {
+            if (m_nPlanPos == 0) m_pPlanNext = m_chainsAhead[m_nPlanChain];
+            if (CFileEntry* p = m_pPlanNext) {
+                m_pPlanNext = p->m_pNext;
+                ++m_nPlanPos;
+                return p;
+            }
+        }
+        ++m_nPlanChain;
+        m_nPlanPos = 0;
+    }
+    return nullptr;
+}
+
 void CGrouper::GroupChain(CFileEntry* pNode) {
+    if (pNode->m_pNext) ++m_nChainsBegun;  // the plan reads this one from m_chain now
     TakeChain(pNode);
     for (std::size_t r = 0; r < m_chain.size() && !m_ctx.Aborted(); ++r) {
         if (!m_chain[r]) continue;

@@ -44,6 +44,11 @@ public:
     // Appends the groups of the size tree at pNode (detached, taken over) to the result
     // list and releases it.
     void EmitGroups(CFileEntry* pNode);
+    // From now on EmitGroups plans reads ahead: NextToRead gives the entries of the
+    // chains still to be grouped, in the order the comparison will ask for them.
+    void PlanReads() { m_bPlanReads = true; }
+    // The next entry to read ahead; nullptr when none is left. Never one released.
+    CFileEntry* NextToRead();
 
 private:
     // The groups of the chain at pNode; releases all of it but the node.
@@ -72,4 +77,14 @@ private:
     // first group of a long chain.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_byInode;
     bool m_bByInode = false;
+
+    // The plan of reads ahead: the heads of the chains of two or more, in the order they
+    // are grouped; the chain the plan is in and how many of its entries it gave. A chain
+    // being grouped is planned from m_chain, one not yet begun through its links.
+    bool m_bPlanReads = false;
+    std::vector<CFileEntry*> m_chainsAhead;
+    std::size_t m_nChainsBegun = 0;
+    std::size_t m_nPlanChain = 0;
+    std::size_t m_nPlanPos = 0;
+    CFileEntry* m_pPlanNext = nullptr;
 };

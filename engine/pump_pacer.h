@@ -10,6 +10,7 @@
 // its pumps has set the abort flag, the file layer's calls still to be made in the run
 // fail at once, so that the run ends without waiting on slow storage.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "engine/search_front.h"
@@ -23,8 +24,9 @@ public:
     static constexpr unsigned kDefaultEvery = pacing::kPumpEveryUnits;
     static constexpr std::uint64_t kIntervalMs = pacing::kPumpIntervalMs;
 
-    CPumpPacer(CSearchFront& front, CSearchState& state)
-        : m_front(front), m_state(state), m_nLastPumpMs(GetTickCount64Coarse()) {}
+    // rbCalledOff is set once a pump sees the abort flag: threads of the run read it.
+    CPumpPacer(CSearchFront& front, CSearchState& state, std::atomic<bool>& rbCalledOff)
+        : m_front(front), m_state(state), m_rbCalledOff(rbCalledOff), m_nLastPumpMs(GetTickCount64Coarse()) {}
     CPumpPacer(const CPumpPacer&) = delete;
     CPumpPacer& operator=(const CPumpPacer&) = delete;
 
@@ -95,12 +97,14 @@ private:
         const bool bAbortedBefore = m_state.bAbort != 0;
         m_front.PumpMessages();
         if (!bAbortedBefore && m_state.bAbort) m_bAbortedInPump = true;
+        if (m_state.bAbort) m_rbCalledOff = true;
         // From the end of the pump: its handlers' own time is no engine work.
         m_nLastPumpMs = GetTickCount64Coarse();
     }
 
     CSearchFront& m_front;
     CSearchState& m_state;
+    std::atomic<bool>& m_rbCalledOff;
     unsigned m_nEvery = kDefaultEvery;
     unsigned m_nUnits = 0;
     std::uint64_t m_nLastPumpMs;

@@ -5,6 +5,7 @@
 // handler generation what was read may be stale (touchedfiles.h). Stages pass their data
 // on as results; nothing here holds entries.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,19 +23,27 @@ struct CRunOptions {
     // Chains with at least this many entries left after the reference are grouped with
     // the chain index; below, pair by pair (for tests: the results must not differ).
     std::size_t nChainIndexFrom = 16;
+    // Whether reader threads read the chains' first blocks ahead of the comparison
+    // (read_ahead.h), and how many.
+    bool bReadAhead = true;
+    unsigned nReaders = 1;
 };
 
 class CRunContext {
 public:
     explicit CRunContext(CSearchFront& rFront, CSearchState& rState = g_search, CRunOptions runOptions = {})
-        : front(rFront), state(rState), options(runOptions), pacer(rFront, rState) {
+        : front(rFront), state(rState), options(runOptions), pacer(rFront, rState, calledOff) {
         pacer.SetEvery(options.nPumpEvery);
     }
     CRunContext(const CRunContext&) = delete;
     CRunContext& operator=(const CRunContext&) = delete;
 
     // The run was called off (Abort, the close box): every stage stops at its next test.
-    bool Aborted() const { return state.bAbort != 0; }
+    bool Aborted() {
+        if (!state.bAbort) return false;
+        calledOff = true;
+        return true;
+    }
 
     // Handlers run so far, and the last generation in which one touched files: what a
     // stage learnt at a generation not below LastTouch() still holds.
@@ -45,6 +54,9 @@ public:
     CSearchFront& front;
     CSearchState& state;
     const CRunOptions options;
+    // Set on the window's thread once it has seen the abort flag; the run's other
+    // threads read it (the flag itself is the window's).
+    std::atomic<bool> calledOff{false};
     CPumpPacer pacer;
 
 private:

@@ -3,9 +3,12 @@
 // Dropped: the size tree (consumed by the grouping) and the previous run's data.
 #include "engine/search_run.h"
 
+#include <optional>
+
 #include "engine/compare.h"
 #include "engine/file_entry.h"
 #include "engine/groups.h"
+#include "engine/read_ahead.h"
 #include "engine/scanner.h"
 #include "engine/search_state.h"
 #include "engine/size_index.h"
@@ -40,10 +43,18 @@ void CSearchRun::OnSearch() {
         for (int i = 0; i < m_front.GetSearchPathCount(); ++i) scanner.Scan(m_front.GetSearchPath(i), sizes);
     }
 
-    // 3. Group. The tree is detached: the grouping releases it as it goes.
+    // 3. Group. The tree is detached: the grouping releases it as it goes. Reader
+    // threads read the first blocks of the files it will compare next.
     {
         CComparer comparer(ctx);
         CGrouper grouper(ctx, comparer);
+        std::optional<CReadAhead> ahead;
+        if (ctx.options.bReadAhead) {
+            grouper.PlanReads();
+            ahead.emplace(
+                ctx, [&grouper] { return grouper.NextToRead(); }, ctx.options.nReaders);
+            comparer.SetReadAhead(&*ahead);
+        }
         grouper.EmitGroups(sizes.TakeTree());
     }
 

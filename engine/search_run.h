@@ -8,6 +8,7 @@
 //      into the run's size index (size_index.h).
 //   3. Group (groups.h, compare.h): the size tree, taken from the index, is walked; the
 //      files of each size are compared, each group's rows appended, the tree released.
+//      Reader threads (read_ahead.h) read the first blocks the comparison asks for next.
 //   4. Report: the final status text, the controls back to idle, Auto Select.
 // The state of the run is the process-wide search state and the visited-directory list
 // the front owns. What each stage keeps beside them (the visited folders by path and

@@ -16,6 +16,7 @@
 
 #include "engine/compare.h"
 #include "engine/content_memo.h"
+#include "engine/read_ahead.h"
 #include "platform/core/blocking.h"
 #include "platform/core/tickcount.h"
 #include "platform/core/touchedfiles.h"
@@ -48,6 +49,8 @@ struct CRunSetup {
     // What the hooks touch: any file (a test's hook changing files behind the engine's
     // back), or only what they name (touchedfiles.h), as the window's handlers.
     CHeadlessFront::Touches touches = CHeadlessFront::Touches::Anywhere;
+    bool bReadAhead = true;  // reader threads read first blocks ahead (read_ahead.h)
+    unsigned nReaders = 1;
     // Called with the events so far, after each event; may set the abort flag.
     std::function<void(const Strings&)> onEvent;
 };
@@ -106,6 +109,8 @@ protected:
         CRunOptions options;
         options.nPumpEvery = setup.nPumpEvery;
         options.nChainIndexFrom = setup.nIndexFrom;
+        options.bReadAhead = setup.bReadAhead;
+        options.nReaders = setup.nReaders;
         CSearchRun(front, options).OnSearch();
         if (!setup.bStatusHook) {
             for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) {
@@ -830,6 +835,106 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, 10}),
     RowName<HandlerRow>);
+
+// ---- Reads ahead on other threads ------------------------------------------------------------
+
+// The first blocks that reader threads read stand for reads of the window's thread, at
+// the point where it would have made them: with one reader, with three, or none, a run
+// shows the same status lines, rows, counters and reports. A file taken away behind the
+// engine's back (a handler that names nothing) is reported by whichever thread opens it.
+struct ReaderRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    std::size_t nIndexFrom;
+    std::string takeAway;  // removed at the first "Comparing" line, unnamed; "": none
+};
+void PrintTo(const ReaderRow& row, std::ostream* os) { *os << row.name; }
+
+class ReaderTest : public PumpTest, public ::testing::WithParamInterface<ReaderRow> {};
+
+TEST_P(ReaderTest, ShowsWhatTheWindowThreadAloneShows) {
+    const ReaderRow& row = GetParam();
+    row.make(m_tree);
+    auto run = [&](bool bReadAhead, unsigned nReaders) {
+        if (!row.takeAway.empty() && !m_tree.Exists(row.takeAway)) row.make(m_tree);
+        CRunSetup setup;
+        setup.nPumpEvery = 1000000;
+        setup.nIndexFrom = row.nIndexFrom;
+        setup.bPumpHook = false;
+        setup.touches = CHeadlessFront::Touches::Declared;
+        setup.bReadAhead = bReadAhead;
+        setup.nReaders = nReaders;
+        bool bTaken = false;
+        setup.onEvent = [&](const Strings& events) {
+            if (bTaken || row.takeAway.empty() || events.back().rfind("1:Comparing ", 0) != 0) return;
+            bTaken = true;
+            m_tree.Remove(row.takeAway);
+        };
+        return Run(row.paths, setup);
+    };
+    const CTranscript alone = run(false, 1);
+    for (const unsigned nReaders : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(nReaders) + " readers");
+        const CTranscript ahead = run(true, nReaders);
+        EXPECT_EQ(ahead.events, alone.events);
+        EXPECT_EQ(ahead.groups, alone.groups);
+        EXPECT_EQ(ahead.counters, alone.counters);
+        EXPECT_EQ(ahead.unreadable, alone.unreadable);
+    }
+    if (!row.takeAway.empty()) {
+        EXPECT_FALSE(alone.unreadable.empty());
+    }
+}
+
+void MakeDistinctChain(const CTempTree& tree) { MakeChain(tree, "chain", 300, 100); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, ReaderTest,
+    ::testing::Values(ReaderRow{"DistinctChainIndexed", MakeDistinctChain, {"chain"}, 16, ""},
+                      ReaderRow{"DistinctChainPairByPair", MakeDistinctChain, {"chain"}, SIZE_MAX, ""},
+                      ReaderRow{"ChainWithACopy", MakeLongChain, {"chain"}, 0, ""},
+                      ReaderRow{"MixedTree", MakeMixedTree, {"a", "b", "c"}, 16, ""},
+                      ReaderRow{"OddNames", MakeOddNames, {"odd"}, 16, ""},
+                      ReaderRow{"CandidateTakenAway", MakeDistinctChain, {"chain"}, 16, "chain/c1200"},
+                      ReaderRow{"TwinTakenAway", MakeLongChain, {"chain"}, 16, "chain/copy"}),
+    RowName<ReaderRow>);
+
+// An abort in a pump stops the readers: each finishes at most the file it was reading
+// and one it took before the pump returned, and the run ends without the files planned.
+TEST_F(PumpTest, AbortStopsTheReaders) {
+    MakeChain(m_tree, "chain", 400, 100);
+    CHeadlessFront front;
+    front.AddSearchPath(m_tree.Path("chain").c_str());
+    CRunOptions options;
+    options.nPumpEvery = 1;
+    constexpr unsigned kReaders = 2;
+    CStages run(front, options);
+    run.Scan(m_tree.Path("chain"));
+    std::size_t nReadAtAbort = 0;
+    std::size_t nReadAfter = 0;
+    {
+        run.grouper.PlanReads();
+        CReadAhead ahead(
+            run.ctx, [&] { return run.grouper.NextToRead(); }, kReaders, 64);
+        run.comparer.SetReadAhead(&ahead);
+        int nPumps = 0;
+        front.SetPumpHook(
+            [&] {
+                if (++nPumps != 120) return;
+                g_search.bAbort = 1;
+                nReadAtAbort = ahead.FilesRead();
+            },
+            CHeadlessFront::Touches::Declared);
+        run.Group();
+        EXPECT_EQ(g_search.bAbort, 1);
+        run.comparer.SetReadAhead(nullptr);
+        nReadAfter = ahead.FilesRead();  // the readers may still finish what they had
+        EXPECT_GT(nReadAtAbort, 0u);
+    }
+    EXPECT_LE(nReadAfter, nReadAtAbort + 2 * kReaders);
+    EXPECT_LT(nReadAtAbort, 400u);
+}
 
 // An abort that comes in a pump ends the run without another call of the file layer
 // but the closing of a listing (files close on a thread of their own): on slow storage
