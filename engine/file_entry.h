@@ -1,8 +1,8 @@
 // CFileEntry: the heap record for one found file (a size-index node or an entry of a
 // same-size chain) or one visited folder (an entry of the visited-directory list).
 // An entry owns every entry its three links reach; deleting it releases them all.
-// A run holds one per file found, so it is kept at 88 bytes, taken from slabs without a
-// heap header, and its name packed with others (CEntryName): about 100 bytes a file.
+// A run holds one per file found, so it is kept at 72 bytes, taken from slabs without a
+// heap header, and its name packed with others (CEntryName): about 85 bytes a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>

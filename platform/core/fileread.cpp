@@ -114,8 +114,6 @@ bool CReadFile::Examine() const {
     m_id.nDevice = static_cast<std::uint32_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
     m_id.nInode = stx.stx_ino;
     m_id.nSize = m_stamp.nSize;
-    m_id.nModifiedNs = m_stamp.nModifiedNs;
-    m_id.nChangedNs = m_stamp.nChangedNs;
     m_id.bKnown = true;
     return true;
 }
