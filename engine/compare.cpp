@@ -210,16 +210,18 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (bFailed) return false;
     if (!pKnownA && !OpenEntry(pA, pair.fileA, pair.nSize)) return Unreadable(pair);
     if (pair.AbortedInside()) return false;
+    std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
     if (pKnownA) {
         const CContentMemo* pAheadB = TakeReadAhead(pair, pB, bFailed);
         if (bFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
+        if (pAheadB) nAgreeing = 1;
     }
     if (!OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
     if (pair.AbortedInside() || pair.OneFile()) return false;
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
     pair.pLearnB = MemoForRead(pB, pair.fileB);
 
-    if (!pair.fileA.IsOpen() && !ReadAheadAgainstDigests(pair, pKnownA)) return false;
+    if (!pair.fileA.IsOpen() && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
     return CompareBytes(pair);
 }
 
@@ -243,11 +245,20 @@ const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEn
     return pMemo->nBlocks ? pMemo : nullptr;
 }
 
-bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA) {
+bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA, std::uint32_t nFrom) {
     // While no handler touches files, the reference's digests hold: a candidate that
     // differs in a known block never has the reference read.
     const std::uint32_t nAtStart = CRunContext::Generation();
-    for (rPair.nBlock = 0;; ++rPair.nBlock) {
+    if (nFrom > 0) {
+        // Blocks a reader found agreeing are not read again here; when nothing more is
+        // known, the bytes are compared from the start.
+        rPair.nBlock = nFrom;
+        if (nFrom >= pKnownA->nBlocks || rPair.nSize <= std::uint64_t{nFrom} * kBlock) {
+            return true;
+        }
+        if (!rPair.fileB.SeekTo(std::uint64_t{nFrom} * kBlock)) return Unreadable(rPair, rPair.pB);
+    }
+    for (rPair.nBlock = nFrom;; ++rPair.nBlock) {
         rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
         if (rPair.fileB.HadError()) {
             Unreadable(rPair, rPair.pB);

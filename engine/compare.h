@@ -72,7 +72,8 @@ private:
     // as long as they hold: false when a block differs (or a read failed and was
     // reported), true when the bytes must be compared, the candidate's block rPair.nBlock
     // in its buffer.
-    bool ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA);
+    // Blocks before nFrom are known to agree already (read by a reader thread).
+    bool ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA, std::uint32_t nFrom);
     // Compares the bytes of both, from the candidate's block in its buffer on (the
     // reference opened first when it is not open; the candidate read again from its
     // start when it was read ahead past its first block).

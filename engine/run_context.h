@@ -27,6 +27,9 @@ struct CRunOptions {
     // (read_ahead.h), and how many.
     bool bReadAhead = true;
     unsigned nReaders = 1;
+    // On a network or FUSE file system a reader mostly waits for answers, and the share
+    // answers many calls at once: when any file found lies on one, this many.
+    unsigned nRemoteReaders = 8;
 };
 
 class CRunContext {

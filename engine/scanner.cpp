@@ -163,6 +163,7 @@ void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeInd
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer
         pEntry->m_id = fd.id;           // its size the listing's
+        m_bFoundRemote |= fd.id.bRemote;
         rSizes.Insert(pEntry);
         state.nSameSizeSets = rSizes.SameSizeSets();
     } while (!m_ctx.Aborted() && FindNextFile(hFind, &fd));

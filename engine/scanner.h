@@ -67,6 +67,8 @@ public:
     // run (by the visited-directory list at the front's head), and keeps the search
     // state's counters of files and same-size sets.
     void Scan(const CString& path, CSizeIndex& rSizes);
+    // Whether a file found so far lies on a network or FUSE file system.
+    bool FoundRemote() const { return m_bFoundRemote; }
 
 private:
     // A folder still to be listed: its path and identity as its parent's listing saw it
@@ -81,6 +83,7 @@ private:
     void ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes);
 
     CRunContext& m_ctx;
+    bool m_bFoundRemote = false;
     CVisitedFolders m_visited;
     CTrashFolders m_trash;
     std::vector<CPending> m_stack;       // folders found, not yet listed; the last goes next

@@ -38,9 +38,11 @@ void CSearchRun::OnSearch() {
 
     // 2. Scan. A path added while a path is being scanned is scanned in this run.
     CSizeIndex sizes;
+    bool bFoundRemote = false;
     {
         CScanner scanner(ctx);
         for (int i = 0; i < m_front.GetSearchPathCount(); ++i) scanner.Scan(m_front.GetSearchPath(i), sizes);
+        bFoundRemote = scanner.FoundRemote();
     }
 
     // 3. Group. The tree is detached: the grouping releases it as it goes. Reader
@@ -51,8 +53,9 @@ void CSearchRun::OnSearch() {
         std::optional<CReadAhead> ahead;
         if (ctx.options.bReadAhead) {
             grouper.PlanReads();
+            const unsigned nReaders = bFoundRemote ? ctx.options.nRemoteReaders : ctx.options.nReaders;
             ahead.emplace(
-                ctx, [&grouper] { return grouper.NextToRead(); }, ctx.options.nReaders);
+                ctx, [&grouper] { return grouper.NextToRead(); }, nReaders);
             comparer.SetReadAhead(&*ahead);
         }
         grouper.EmitGroups(sizes.TakeTree());

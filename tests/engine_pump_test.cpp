@@ -888,6 +888,16 @@ TEST_P(ReaderTest, ShowsWhatTheWindowThreadAloneShows) {
 }
 
 void MakeDistinctChain(const CTempTree& tree) { MakeChain(tree, "chain", 300, 100); }
+// Files that agree on their first three blocks, every fifth a copy of the one before:
+// a reader's first block agrees with every other, the rest is read on the window's thread.
+void MakeSharedPrefix(const CTempTree& tree) {
+    const std::string head(3 * kBlock, 'h');
+    std::string content;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 5 != 4) content = head + "tail " + std::to_string(1000 + i);
+        tree.MakeFile("pre/p" + std::to_string(1000 + i), content);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Pump, ReaderTest,
@@ -896,6 +906,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderRow{"ChainWithACopy", MakeLongChain, {"chain"}, 0, ""},
                       ReaderRow{"MixedTree", MakeMixedTree, {"a", "b", "c"}, 16, ""},
                       ReaderRow{"OddNames", MakeOddNames, {"odd"}, 16, ""},
+                      ReaderRow{"SharedThreeBlockPrefix", MakeSharedPrefix, {"pre"}, 16, ""},
                       ReaderRow{"CandidateTakenAway", MakeDistinctChain, {"chain"}, 16, "chain/c1200"},
                       ReaderRow{"TwinTakenAway", MakeLongChain, {"chain"}, 16, "chain/copy"}),
     RowName<ReaderRow>);

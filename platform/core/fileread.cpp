@@ -84,13 +84,14 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     return nDone;
 }
 
-BOOL CReadFile::Rewind() {
+BOOL CReadFile::SeekTo(std::uint64_t nOffset) {
     if (m_nFd < 0) {
         errno = EBADF;
         return FALSE;
     }
-    if (Blocking([&] { return lseek(m_nFd, 0, SEEK_SET); }) != 0) return FALSE;
-    m_nOffset = 0;
+    const auto nTo = static_cast<off_t>(nOffset);
+    if (Blocking([&] { return lseek(m_nFd, nTo, SEEK_SET); }) != nTo) return FALSE;
+    m_nOffset = nOffset;
     m_bError = false;
     return TRUE;
 }
