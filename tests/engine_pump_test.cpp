@@ -669,6 +669,8 @@ TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
     fast.nPumpEvery = 1000000;
     fast.nIndexFrom = row.nIndexFrom;
     fast.bStatusHook = row.bHandlers;
+    // The window thread's own calls are counted: with readers they would depend on timing.
+    fast.bReadAhead = false;
     const CTranscript expected = Run(row.paths, fast);
     if (row.bMirror) {
         // Through the mirror (folders kept, names opened one at a time) as on the disk.
@@ -958,6 +960,9 @@ TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
     CRunSetup setup;
     setup.nPumpEvery = 1000000;
     setup.nIndexFrom = row.nIndexFrom;
+    // The pump at which the abort comes is counted from a first run: without readers,
+    // whose share of the calls would move it from run to run.
+    setup.bReadAhead = false;
     int nPumps = 0;
     {
         CSlowCalls slow;
