@@ -935,6 +935,8 @@ TEST_F(PumpTest, AbortStopsTheReaders) {
         front.SetPumpHook(
             [&] {
                 if (++nPumps != 120) return;
+                // The readers have files planned: give them the processor until one is read.
+                for (int i = 0; i < 500 && ahead.FilesRead() == 0; ++i) usleep(10000);
                 g_search.bAbort = 1;
                 nReadAtAbort = ahead.FilesRead();
             },
