@@ -32,11 +32,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd* pParent)
-    : CDialog(IDD_MAIN, pParent),
-      m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN)),
-      m_bLayoutReady(FALSE),
-      m_pSizeRoot(nullptr),
-      m_pVisited(nullptr) {
+    : CDialog(IDD_MAIN, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN)), m_bLayoutReady(FALSE), m_pVisited(nullptr) {
     g_search.bSearching = 0;
 }
 
@@ -206,26 +202,26 @@ void CMainDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
 void CMainDlg::OnDeleteFiles() { DeleteSelectedFiles(this, m_listResults); }
 
 void CMainDlg::PostNcDestroy() {
-    if (m_pSizeRoot) ReleaseEntries(m_pSizeRoot);
     if (m_pVisited) ReleaseEntries(m_pVisited);
     CDialog::PostNcDestroy();
 }
 
 // ---- The search front ------------------------------------------------------------------
 
-// Most status updates pump nothing, and most pumps only repaint: then no handler ran.
-BOOL CMainDlg::SetStatus1(const CString& text) {
+// Most status updates pump nothing, and most pumps only repaint. What a handler did to
+// files it tells the engine itself (touchedfiles.h), through the shell calls it makes.
+void CMainDlg::SetStatus1(const CString& text) {
     GetDlgItem(IDC_STATUS1)->SetWindowText(text);
-    return PumpWaitingMessages() ? TRUE : FALSE;
+    PumpWaitingMessages();
 }
 
-BOOL CMainDlg::SetStatus2(const CString& text) {
+void CMainDlg::SetStatus2(const CString& text) {
     GetDlgItem(IDC_STATUS2)->SetWindowText(text);
-    return PumpWaitingMessages() ? TRUE : FALSE;
+    PumpWaitingMessages();
 }
 
 // Asked every few units of work; the pump polls the window system at most once a frame.
-BOOL CMainDlg::PumpMessages() { return PumpWaitingMessages() ? TRUE : FALSE; }
+void CMainDlg::PumpMessages() { PumpWaitingMessages(); }
 
 void CMainDlg::SetSearchControls(BOOL bIdle) {
     GetDlgItem(IDC_SEARCH)->SetWindowText(bIdle ? "Search" : "Abort");

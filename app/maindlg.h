@@ -1,6 +1,6 @@
 // CMainDlg: the main window. It hosts every control of template 102, owns the engine's
-// two data roots and the shared image list, binds every command, and is the search front
-// the engine reports to.
+// visited-directory list and the shared image list, binds every command, and is the
+// search front the engine reports to.
 //
 // Notifications: SetStatus1, SetStatus2 and PumpMessages offer a pump; at most once a frame
 // (pacing.h) it dispatches every pending message, so any handler of this window (and of
@@ -27,9 +27,9 @@ public:
     void AddStartPath(const CString& path) { m_startPaths.push_back(path); }
 
     // The search front.
-    BOOL SetStatus1(const CString& text) override;
-    BOOL SetStatus2(const CString& text) override;
-    BOOL PumpMessages() override;
+    void SetStatus1(const CString& text) override;
+    void SetStatus2(const CString& text) override;
+    void PumpMessages() override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override;
     CString GetSearchPath(int nIndex) override;
@@ -37,7 +37,6 @@ public:
     void AutoSelectResults() override;
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path, const CFileSeen& seen) override;
-    CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 
 protected:
@@ -70,7 +69,6 @@ protected:
     HICON m_hIcon;
     CImageList m_imageList;
     BOOL m_bLayoutReady;
-    CFileEntry* m_pSizeRoot;
     CFileEntry* m_pVisited;
     std::vector<CString> m_startPaths;
 

@@ -54,7 +54,7 @@ make_tree() {
   if [ "$kind" = scale ]; then
     python3 "$script" "$dest" --files "$files" >&2
   else
-    python3 "$script" "$kind" "$dest" --files "$files" >&2
+    python3 "$script" "${kind%%-*}" "$dest" --files "$files" >&2
   fi
   echo "$recipe" >"$data/$kind.made"
 }
@@ -75,11 +75,13 @@ make_shape() {
 }
 
 # tree_path NAME: makes the named tree when it is one of ours, and prints its path.
-# The one-size shapes take a file count after a dash (pairs-80000); 20,000 without.
+# The one-size shapes and the chain take a file count after a dash (pairs-80000,
+# chain-100000); without, the shapes hold 20,000 files and the chain 3,000.
 tree_path() {
   case "$1" in
     realistic) make_tree realistic 60000 ;;
     chain) make_tree chain 3000 ;;
+    chain-[0-9]*) make_tree "$1" "${1#*-}" ;;
     rising) make_tree rising 20000 ;;
     scale) make_tree scale 1000000 ;;
     usr) echo /usr; return ;;

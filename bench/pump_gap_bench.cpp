@@ -19,6 +19,7 @@
 #include "engine/headless_front.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
+#include "platform/core/touchedfiles.h"
 
 namespace {
 
@@ -52,27 +53,26 @@ public:
         m_cpuGap = 0;
         m_nCalls = 0;
     }
-    BOOL SetStatus1(const CString& text) override {
+    void SetStatus1(const CString& text) override {
         Note();
         m_strLast = text;
-        return CHeadlessFront::SetStatus1(text);
+        CHeadlessFront::SetStatus1(text);
     }
-    BOOL SetStatus2(const CString& text) override {
+    void SetStatus2(const CString& text) override {
         Note();
         m_strLast = text;
-        return CHeadlessFront::SetStatus2(text);
+        CHeadlessFront::SetStatus2(text);
     }
-    // Runs nothing, as the window's pump mostly does, until it plays the Abort click.
-    BOOL PumpMessages() override {
+    // Runs nothing, as the window's pump mostly does, until it plays the Abort click
+    // (a handler that touches no file).
+    void PumpMessages() override {
         const Clock::time_point now = Note();
         m_strLast = "(a pump)";
-        if (!m_bAbortArmed || now < m_tAbort || g_search.bAbort) return FALSE;
+        if (!m_bAbortArmed || now < m_tAbort || g_search.bAbort) return;
+        NoteHandlerRan();
         g_search.bAbort = 1;
         m_tAborted = now;
-        return TRUE;
     }
-    // Nothing here changes files: digests are trusted for the run, as in the CLI.
-    BOOL StatusUpdatesRunHandlers() override { return FALSE; }
 
     Clock::duration Gap() const { return m_gap; }
     // The longest stretch in this thread's processor time.

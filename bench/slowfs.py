@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """A read-only pass-through FUSE file system that answers every call late.
 
-usage: slowfs.py SOURCE MOUNTPOINT [--delay-ms N]
+usage: slowfs.py SOURCE MOUNTPOINT [--delay-ms N] [--parallel]
 
 Mirrors SOURCE at MOUNTPOINT; each call (getattr, readdir, open, read, statfs, ...) sleeps
 N milliseconds (default 100) first, like a slow network or FUSE file system. Runs in the
-foreground, single-threaded; unmount with `fusermount3 -u MOUNTPOINT` (or fusermount).
-Needs python3-fusepy and fuse3.
+foreground, single-threaded: one call at a time. With --parallel every call is answered
+on a thread of its own, as a network share (NFS, SMB) answers many calls at once, each
+late; the kernel then sends as many at once as its callers make. Nothing is cached
+between calls (attributes, names and file data are asked for anew). Unmount with
+`fusermount3 -u MOUNTPOINT` (or fusermount). Needs python3-fusepy and fuse3.
 """
 import argparse
 import errno
@@ -61,6 +64,7 @@ if __name__ == "__main__":
     ap.add_argument("source")
     ap.add_argument("mountpoint")
     ap.add_argument("--delay-ms", type=float, default=100)
+    ap.add_argument("--parallel", action="store_true", help="answer calls in parallel")
     a = ap.parse_args()
     FUSE(Slow(os.path.abspath(a.source), a.delay_ms / 1000), a.mountpoint, foreground=True,
-         nothreads=True, ro=True, use_ino=True, attr_timeout=0, entry_timeout=0)
+         nothreads=not a.parallel, ro=True, use_ino=True, attr_timeout=0, entry_timeout=0)

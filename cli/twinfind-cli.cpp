@@ -130,13 +130,13 @@ public:
         m_searchPaths.insert(path);
     }
 
-    BOOL SetStatus1(const CString& text) override {
+    void SetStatus1(const CString& text) override {
         if (m_bProgress) WriteLine(stderr, text);
-        return CHeadlessFront::SetStatus1(text);
+        CHeadlessFront::SetStatus1(text);
     }
-    BOOL SetStatus2(const CString& text) override {
+    void SetStatus2(const CString& text) override {
         if (m_bProgress) WriteLine(stderr, text);
-        return CHeadlessFront::SetStatus2(text);
+        CHeadlessFront::SetStatus2(text);
     }
     void AppendHeaderRow() override {
         if (m_bGroupOpen) Put(&m_cEnd, 1);

@@ -10,6 +10,7 @@
 
 #include "engine/compare.h"
 #include "engine/file_entry.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ void CChainIndex::Clear() {
     m_pAimMemo = nullptr;
 }
 
-void CChainIndex::Build(const std::vector<CFileEntry*>& chain, std::size_t nAfter, const CComparer& comparer) {
+void CChainIndex::Build(const std::vector<CFileEntry*>& chain, std::size_t nAfter, CComparer& comparer) {
     Clear();
     m_filing.resize(chain.size());
     for (std::size_t i = nAfter + 1; i < chain.size(); ++i) {
         if (!chain[i]) continue;
         const auto pos = static_cast<std::uint32_t>(i);
-        const CContentMemo* pMemo = comparer.CurrentMemo(chain[i]);
+        const CContentMemo* pMemo = comparer.CheckedMemo(chain[i]);
         if (!pMemo) {
             m_unknown.push_back(pos);
             continue;
@@ -57,14 +58,14 @@ void CChainIndex::Build(const std::vector<CFileEntry*>& chain, std::size_t nAfte
     }
     std::sort(m_below.begin(), m_below.end());
     std::sort(m_at.begin(), m_at.end());
-    m_nHandlerUpdates = comparer.HandlerUpdates();
+    m_nBuiltAt = CRunContext::Generation();
     m_nAfter = nAfter;
     ++m_nBuilds;
     m_bBuilt = true;
 }
 
-bool CChainIndex::UsableAt(std::uint32_t nHandlerUpdates, std::size_t nLive) const {
-    if (!m_bBuilt || m_bBroken || m_nHandlerUpdates != nHandlerUpdates) return false;
+bool CChainIndex::Usable(std::size_t nLive) const {
+    if (!m_bBuilt || m_bBroken || !CRunContext::HoldsSince(m_nBuiltAt)) return false;
     // Built anew once looks the filing could have spared cost as much as a build would.
     return m_nUnderfiled * 4 <= nLive && m_nWasted <= nLive;
 }
@@ -74,8 +75,8 @@ bool CChainIndex::HasResidents(std::uint64_t nKey) const {
     return it != m_at.end() && it->first == nKey;
 }
 
-bool CChainIndex::Aim(const CFileEntry* pRef, const CComparer& comparer) {
-    const CContentMemo* pMemo = comparer.CurrentMemo(pRef);
+bool CChainIndex::Aim(const CFileEntry* pRef) {
+    const CContentMemo* pMemo = CComparer::CurrentMemo(pRef);
     if (!pMemo || !m_bBuilt) return false;
     if (pMemo == m_pAimMemo && pMemo->nBlocks == m_nAimBlocks && pMemo->nForgotten == m_nAimForgotten &&
         m_nAimBuild == m_nBuilds) {
@@ -110,13 +111,12 @@ std::size_t CChainIndex::Next(std::size_t nPos) const {
     return nNext;
 }
 
-void CChainIndex::AfterLook(std::size_t nPos, const CFileEntry* pEntry, const CComparer& comparer,
-                            bool bKnownToDiffer) {
-    // A filing from before the last handler is built anew anyway.
-    if (!m_bBuilt || m_bBroken || m_nHandlerUpdates != comparer.HandlerUpdates() || nPos <= m_nAfter) return;
+void CChainIndex::AfterLook(std::size_t nPos, const CFileEntry* pEntry, bool bKnownToDiffer) {
+    // A filing from before a handler touched files is built anew anyway.
+    if (!m_bBuilt || m_bBroken || !CRunContext::HoldsSince(m_nBuiltAt) || nPos <= m_nAfter) return;
     if (bKnownToDiffer) ++m_nWasted;
     CFiling& filing = m_filing[nPos];
-    const CContentMemo* pMemo = comparer.CurrentMemo(pEntry);
+    const CContentMemo* pMemo = CComparer::CurrentMemo(pEntry);
     if (filing.nDepth > 0 && (!pMemo || pMemo->nForgotten != filing.nForgotten || pMemo->nBlocks < filing.nDepth)) {
         m_bBroken = true;  // it must be looked at by every later reference
         return;

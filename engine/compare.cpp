@@ -7,18 +7,23 @@
 // Files are read in 64 KiB blocks into the two buffers and compared block by block; the
 // comparison ends after the first block that differs. The bytes read, mod 2^32, must
 // equal the low half of a's listed size, which also catches a file whose length changed
-// since it was listed. Each block read leaves its digest in the file's memo (with the
-// file's stamp, when handlers can change files). The grouping asks KnownToDiffer before
-// it compares a pair: known blocks that differ answer without reading. A reference whose
-// first block is known is opened only when the candidate's first block has the same
-// digest, and the candidate is read on against the reference's known digests until one
-// differs or they run out. Equal digests prove nothing: files are called identical only
-// after a byte comparison. A memo is trusted as long as no status update has run a handler since it
-// was checked; after one, the file's stamp is compared again before its digests are used.
+// since it was listed. Each block read leaves its digest in the file's memo, with the
+// stamp the file had when opened. The grouping asks KnownToDiffer before it compares a
+// pair: known blocks that differ answer without reading. A comparison goes in two steps:
+//   1. Read ahead against known digests: when the reference's first block is known, the
+//      reference is not opened; the candidate is read on against the reference's known
+//      digests until one differs (the pair differs) or they run out. A reader thread
+//      (read_ahead.h) may have read the candidate's blocks already.
+//   2. Compare bytes: equal digests prove nothing, so the reference is opened and both
+//      are read and compared, the candidate again from its start when it was read ahead
+//      past its first block. Files are called identical only after this.
+// A memo holds as long as no handler touched files since it was checked (touchedfiles.h);
+// after one, it is looked at once: dropped when its path was named, or, when files were
+// touched unnamed, when its file's stamp changed. Handlers that touch nothing (keys,
+// scrolling, clicks that select) make nothing stale.
 // Between blocks, and after every open and read once 30 ms have passed, the front is
-// asked to pump (CPumpPacer); a pump that ran a handler counts like such an update, and
-// an abort set there ends the comparison; one set by the pair's own "Comparing" update
-// lets it finish.
+// asked to pump (CPumpPacer); an abort set there ends the comparison; one set by the
+// pair's own "Comparing" update lets it finish.
 #include "engine/compare.h"
 
 #include <algorithm>
@@ -27,12 +32,10 @@
 #include <string>
 
 #include "engine/file_entry.h"
-#include "engine/search_run.h"
-#include "engine/search_state.h"
+#include "engine/read_ahead.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
-
-namespace {
+#include "platform/core/touchedfiles.h"
 
 // A digest of one block, in four independent lanes of 8-byte words. Each step is one
 // to one in the lane for a given word and in the word for a given lane, so blocks of
@@ -68,7 +71,6 @@ std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
     return h;
 }
 
-// The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
     rBuffer.clear();
     AppendJoinedPath(rBuffer, pEntry->m_strDirectory.GetString(),
@@ -76,6 +78,8 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
                      static_cast<std::size_t>(pEntry->m_strName.GetLength()));
     return rBuffer.c_str();
 }
+
+namespace {
 
 // "Comparing " a " , " b, made in one piece.
 CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
@@ -97,62 +101,69 @@ CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
     return text;
 }
 
-// Whether the memo (if any) knows the blocks before nBlock and not nBlock itself: digests
-// are only ever appended, from the first block on.
-bool LacksBlock(const CContentMemo* pMemo, std::uint32_t nBlock) { return pMemo && pMemo->nBlocks == nBlock; }
-
-void AppendDigest(CContentMemo* pMemo, std::uint32_t nBlock, std::uint64_t nDigest) {
-    if (!LacksBlock(pMemo, nBlock)) return;
-    if (nBlock == 0) {
-        pMemo->nFirstDigest = nDigest;
-    } else {
-        pMemo->laterDigests.push_back(nDigest);
-    }
-    ++pMemo->nBlocks;
-}
-
 }  // namespace
+
+struct CComparer::CPair {
+    CPair(CFileEntry* pEntryA, CFileEntry* pEntryB, CRunContext& rCtx)
+        : pA(pEntryA), pB(pEntryB), nSize(pEntryA->GetSize().Bytes()), ctx(rCtx), bAbortedBefore(rCtx.Aborted()) {}
+
+    // On slow storage an open is long, and the front pumps inside it: an abort that came
+    // there ends the pair before the next call, like one between blocks. One set in the
+    // pair's own "Comparing" update lets it be read to its end.
+    bool AbortedInside() const { return ctx.Aborted() && !bAbortedBefore; }
+    // Both names may lead to one file now, whatever the listing saw: never identical.
+    bool OneFile() const { return fileA.GetId().SameAs(fileB.GetId()); }
+
+    CFileEntry* pA;
+    CFileEntry* pB;
+    std::uint64_t nSize;  // both have the size the listing gave a
+    CRunContext& ctx;
+    bool bAbortedBefore;
+    CReadFile fileA;
+    CReadFile fileB;
+    CContentMemo* pLearnA = nullptr;
+    CContentMemo* pLearnB = nullptr;
+    std::uint32_t nBlock = 0;  // the candidate's block in its buffer
+    std::size_t nLenB = 0;     // its length
+    std::uint64_t nDigestB = 0;
+    bool bDigestB = false;  // nDigestB is that block's
+};
 
 unsigned char CComparer::s_bufferA[CComparer::kBlock];
 unsigned char CComparer::s_bufferB[CComparer::kBlock];
 
 CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
+    // The stamp comes from the examination the open made: no call of its own. A memo
+    // made of another version of the file is started afresh.
+    CFileStamp stamp;
+    if (!file.GetStamp(&stamp)) return nullptr;
     CContentMemo* pMemo = pEntry->m_pMemo;
-    // Until a handler has run in this search, what is read is trusted as in a front
-    // without handlers, and the memo gets no stamp (a system call per file): the first
-    // handler to run makes it useless, since an unknown stamp matches nothing.
-    if (m_front.StatusUpdatesRunHandlers() && HandlerUpdates() > 0) {
-        // Started afresh when the file is not as it was when the memo was made.
-        CFileStamp stamp;
-        if (!file.GetStamp(&stamp)) return nullptr;
-        if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
-        if (!pMemo->stamp.SameAs(stamp)) {
-            pMemo->Forget();
-            pMemo->stamp = stamp;
-        }
-    } else if (!pMemo) {
-        pMemo = pEntry->m_pMemo = new CContentMemo;
+    if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
+    if (!pMemo->stamp.SameAs(stamp)) {
+        if (pMemo->nBlocks) pMemo->Forget();
+        pMemo->stamp = stamp;
     }
-    pMemo->nCheckedAt = HandlerUpdates();
+    pMemo->nCheckedAt = CRunContext::Generation();
     return pMemo;
-}
-
-void CComparer::AfterStatusUpdate(BOOL bRanHandlers) {
-    if (bRanHandlers) ++m_nStatusHandlerUpdates;
 }
 
 CContentMemo* CComparer::UsableMemo(CFileEntry* pEntry) {
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo || pMemo->nBlocks == 0) return nullptr;
-    if (pMemo->nCheckedAt != HandlerUpdates()) {
+    if (CRunContext::HoldsSince(pMemo->nCheckedAt)) return pMemo;
+    // A handler touched files since the memo last held: one look, once per such handler.
+    FullPathInto(pEntry, m_path);
+    bool bHolds = PathTouchGeneration(m_path) <= pMemo->nCheckedAt;
+    if (bHolds && LastTouchAnywhereGeneration() > pMemo->nCheckedAt) {
         CFileStamp now;
-        GetFileStamp(FullPathInto(pEntry, m_path), &now);
-        if (!now.SameAs(pMemo->stamp)) {
-            pMemo->Forget();
-            return nullptr;
-        }
-        pMemo->nCheckedAt = HandlerUpdates();
+        GetFileStamp(m_path.c_str(), &now);
+        bHolds = now.SameAs(pMemo->stamp);
     }
+    if (!bHolds) {
+        pMemo->Forget();
+        return nullptr;
+    }
+    pMemo->nCheckedAt = CRunContext::Generation();
     return pMemo;
 }
 
@@ -172,126 +183,158 @@ BOOL CComparer::OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nS
     return rFile.Open(FullPathInto(pEntry, m_path), nSize, pEntry->m_id);
 }
 
+bool CComparer::Unreadable(const CPair& rPair, const CFileEntry* pEntry, DWORD dwError) {
+    // After an abort the file layer fails what is left of the run: nothing is reported.
+    if (rPair.AbortedInside()) return false;
+    if (!dwError) dwError = GetLastError();
+    if (pEntry) FullPathInto(pEntry, m_path);
+    m_ctx.front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
+    return false;
+}
+
 bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
-    if (g_search.bAbort) return false;
+    if (m_ctx.Aborted()) return false;
     // Reading a file against itself would make it its own duplicate, and deleting
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;
 
-    AfterStatusUpdate(m_front.SetStatus1(ComparingText(pA, pB)));
+    m_ctx.front.SetStatus1(ComparingText(pA, pB));
     // The abort flag is tested before a pair, not inside it: an abort set in this update
     // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
-    const bool bAbortedBefore = g_search.bAbort != 0;
+    CPair pair(pA, pB, m_ctx);
 
-    // Both have the size the listing gave a: a file of another size is no duplicate.
-    const std::uint64_t nSize = pA->GetSize().Bytes();
-    CReadFile fileA, fileB;
-    // On slow storage an open is long, and the front pumps inside it: an abort that came
-    // there ends the pair before the next call, like one between blocks.
-    auto abortedInside = [bAbortedBefore] { return g_search.bAbort && !bAbortedBefore; };
-
-    // Reports the file named by m_path, right after the call that failed on it; after
-    // an abort the file layer fails what is left of the run, and nothing is reported.
-    auto unreadable = [this, abortedInside] {
-        if (abortedInside()) return false;
-        const DWORD dwError = GetLastError();
-        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
-        return false;
-    };
-    auto readFailed = [&](CFileEntry* pEntry) {
-        if (abortedInside()) return;
-        const DWORD dwError = GetLastError();
-        FullPathInto(pEntry, m_path);
-        m_front.ReportUnreadable(CString(m_path.c_str(), static_cast<int>(m_path.size())), dwError);
-    };
-
-    // Both names may lead to one file now, whatever the listing saw: never identical.
-    auto oneFile = [&] { return fileA.GetId().SameAs(fileB.GetId()); };
-
+    // A file a reader thread read stands for one opened here, at the same point.
+    bool bFailed = false;
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !OpenEntry(pA, fileA, nSize)) return unreadable();
-    if (abortedInside()) return false;
-    if (!OpenEntry(pB, fileB, nSize)) return unreadable();
-    if (abortedInside() || oneFile()) return false;
-    CContentMemo* pLearnA = fileA.IsOpen() ? MemoForRead(pA, fileA) : nullptr;
-    CContentMemo* pLearnB = MemoForRead(pB, fileB);
+    if (!pKnownA) pKnownA = TakeReadAhead(pair, pA, bFailed);
+    if (bFailed) return false;
+    if (!pKnownA && !OpenEntry(pA, pair.fileA, pair.nSize)) return Unreadable(pair);
+    if (pair.AbortedInside()) return false;
+    std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
+    if (pKnownA) {
+        const CContentMemo* pAheadB = TakeReadAhead(pair, pB, bFailed);
+        if (bFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
+        if (pAheadB) nAgreeing = 1;
+    }
+    if (!OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
+    if (pair.AbortedInside() || pair.OneFile()) return false;
+    pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
+    pair.pLearnB = MemoForRead(pB, pair.fileB);
 
-    // While the reference is not open, the candidate is read ahead against the digests
-    // known of the reference, as long as they hold (no handler ran since they were
-    // checked): a candidate that differs in a known block never has the reference read.
-    const std::uint32_t nHandlerUpdatesAtStart = HandlerUpdates();
+    if (!pair.fileA.IsOpen() && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
+    return CompareBytes(pair);
+}
+
+const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed) {
+    CReadAhead::CResult ahead;
+    if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
+    if (ahead.dwError) {
+        rbFailed = true;
+        Unreadable(rPair, pEntry, ahead.dwError);
+        return nullptr;
+    }
+    CContentMemo* pMemo = pEntry->m_pMemo;
+    if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
+    if (!pMemo->stamp.SameAs(ahead.stamp)) {
+        if (pMemo->nBlocks) pMemo->Forget();
+        pMemo->stamp = ahead.stamp;
+    }
+    pMemo->Append(0, ahead.nDigest);
+    // Take checked it against what handlers touched since it was planned.
+    pMemo->nCheckedAt = CRunContext::Generation();
+    return pMemo->nBlocks ? pMemo : nullptr;
+}
+
+bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA, std::uint32_t nFrom) {
+    // While no handler touches files, the reference's digests hold: a candidate that
+    // differs in a known block never has the reference read.
+    const std::uint32_t nAtStart = CRunContext::Generation();
+    if (nFrom > 0) {
+        // Blocks a reader found agreeing are not read again here; when nothing more is
+        // known, the bytes are compared from the start.
+        rPair.nBlock = nFrom;
+        if (nFrom >= pKnownA->nBlocks || rPair.nSize <= std::uint64_t{nFrom} * kBlock) {
+            return true;
+        }
+        if (!rPair.fileB.SeekTo(std::uint64_t{nFrom} * kBlock)) return Unreadable(rPair, rPair.pB);
+    }
+    for (rPair.nBlock = nFrom;; ++rPair.nBlock) {
+        rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
+        if (rPair.fileB.HadError()) {
+            Unreadable(rPair, rPair.pB);
+            rPair.pLearnB = nullptr;  // a short block is no digest of the file
+        }
+        rPair.nDigestB = DigestBlock(s_bufferB, rPair.nLenB);
+        rPair.bDigestB = true;
+        if (rPair.pLearnB) rPair.pLearnB->Append(rPair.nBlock, rPair.nDigestB);
+        if (rPair.nDigestB != pKnownA->Digest(rPair.nBlock)) return false;
+        const bool bMoreKnown = rPair.nBlock + 1 < pKnownA->nBlocks && rPair.nLenB == kBlock;
+        if (!bMoreKnown || !CRunContext::HoldsSince(nAtStart)) return true;
+        Tick();
+        if (rPair.AbortedInside()) return false;
+    }
+}
+
+bool CComparer::CompareBytes(CPair& rPair) {
+    bool bBlockB = false;  // the candidate's block rPair.nBlock is in its buffer
+    if (!rPair.fileA.IsOpen()) {
+        // Equal digests prove nothing: both files are compared byte for byte, the
+        // candidate again from its start when it was read ahead.
+        if (!OpenEntry(rPair.pA, rPair.fileA, rPair.nSize)) return Unreadable(rPair);
+        if (rPair.AbortedInside() || rPair.OneFile()) return false;
+        rPair.pLearnA = MemoForRead(rPair.pA, rPair.fileA);
+        if (rPair.nBlock > 0) {
+            if (!rPair.fileB.Rewind()) return Unreadable(rPair, rPair.pB);
+            rPair.nBlock = 0;
+        } else {
+            bBlockB = true;
+        }
+    }
     bool bEqual = true;
     std::uint32_t nTotal = 0;  // wraps like the listing's low half
-    std::size_t nLenB = kBlock;
-    for (std::uint32_t nBlock = 0; nLenB == kBlock && bEqual; ++nBlock) {
-        nLenB = fileB.Read(s_bufferB, kBlock);
-        if (fileB.HadError()) {
-            readFailed(pB);
-            pLearnB = nullptr;  // a short block is no digest of the file
-        }
-        std::uint64_t nDigestB = 0;
-        bool bDigestB = false;
-        if (!fileA.IsOpen()) {
-            nDigestB = DigestBlock(s_bufferB, nLenB);
-            bDigestB = true;
-            AppendDigest(pLearnB, nBlock, nDigestB);
-            if (nDigestB != pKnownA->Digest(nBlock)) return false;
-            const bool bMoreKnown = nBlock + 1 < pKnownA->nBlocks && nLenB == kBlock;
-            if (bMoreKnown && HandlerUpdates() == nHandlerUpdatesAtStart) {
-                Tick();
-                if (abortedInside()) return false;
-                continue;
+    for (;; ++rPair.nBlock) {
+        if (!bBlockB) {
+            rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
+            if (rPair.fileB.HadError()) {
+                Unreadable(rPair, rPair.pB);
+                rPair.pLearnB = nullptr;
             }
-            // Equal digests prove nothing: both files are compared byte for byte, the
-            // candidate again from its start when it was read ahead.
-            if (!OpenEntry(pA, fileA, nSize)) return unreadable();
-            if (abortedInside() || oneFile()) return false;
-            pLearnA = MemoForRead(pA, fileA);
-            if (nBlock > 0) {
-                if (!fileB.Rewind()) {
-                    readFailed(pB);
-                    return false;
-                }
-                nBlock = 0;
-                nLenB = fileB.Read(s_bufferB, kBlock);
-                if (fileB.HadError()) {
-                    readFailed(pB);
-                    pLearnB = nullptr;
-                }
-                bDigestB = false;
-            }
+            rPair.bDigestB = false;
         }
-        const std::size_t nLenA = fileA.Read(s_bufferA, kBlock);
-        if (fileA.HadError()) {
-            readFailed(pA);
-            pLearnA = nullptr;
+        bBlockB = false;
+        const std::size_t nLenA = rPair.fileA.Read(s_bufferA, kBlock);
+        if (rPair.fileA.HadError()) {
+            Unreadable(rPair, rPair.pA);
+            rPair.pLearnA = nullptr;
         }
-
-        if (nLenA == nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
+        CContentMemo* pLearnA = rPair.pLearnA;
+        CContentMemo* pLearnB = rPair.pLearnB;
+        const std::uint32_t nBlock = rPair.nBlock;
+        const bool bLacksA = pLearnA && pLearnA->LacksBlock(nBlock);
+        const bool bLacksB = pLearnB && pLearnB->LacksBlock(nBlock);
+        if (nLenA == rPair.nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
             nTotal += static_cast<std::uint32_t>(nLenA);
-            if (LacksBlock(pLearnA, nBlock) || LacksBlock(pLearnB, nBlock)) {
-                const std::uint64_t nDigest = bDigestB ? nDigestB : DigestBlock(s_bufferA, nLenA);
-                AppendDigest(pLearnA, nBlock, nDigest);
-                AppendDigest(pLearnB, nBlock, nDigest);
+            if (bLacksA || bLacksB) {
+                const std::uint64_t nDigest = rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferA, nLenA);
+                if (bLacksA) pLearnA->Append(nBlock, nDigest);
+                if (bLacksB) pLearnB->Append(nBlock, nDigest);
             }
         } else {
             bEqual = false;
-            if (LacksBlock(pLearnA, nBlock)) AppendDigest(pLearnA, nBlock, DigestBlock(s_bufferA, nLenA));
-            if (LacksBlock(pLearnB, nBlock))
-                AppendDigest(pLearnB, nBlock, bDigestB ? nDigestB : DigestBlock(s_bufferB, nLenB));
+            if (bLacksA) pLearnA->Append(nBlock, DigestBlock(s_bufferA, nLenA));
+            if (bLacksB) pLearnB->Append(nBlock, rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferB, rPair.nLenB));
         }
         if (nLenA != kBlock) break;
         // Two large files take long to read: the window answers between blocks.
         Tick();
-        if (abortedInside()) return false;
+        if (rPair.AbortedInside()) return false;
+        if (rPair.nLenB != kBlock || !bEqual) break;
     }
     // Also catches a file whose length changed since it was listed.
-    if (nTotal != static_cast<std::uint32_t>(pA->GetSize().nLow)) bEqual = false;
+    if (nTotal != static_cast<std::uint32_t>(rPair.pA->GetSize().nLow)) bEqual = false;
     if (bEqual) {
-        m_seenA = fileA.GetSeen();
-        m_seenB = fileB.GetSeen();
+        m_seenA = rPair.fileA.GetSeen();
+        m_seenB = rPair.fileB.GetSeen();
     }
     return bEqual;
 }
-
-bool CSearchRun::CompareFiles(CFileEntry* pA, CFileEntry* pB) { return m_comparer.CompareFiles(pA, pB); }

@@ -1,44 +1,31 @@
 // The comparison stage: CComparer compares two files of one size byte for byte and keeps
-// what it reads of every file as a memo of block digests, so that later pairs can be
-// told apart without reading. Its state: the memos (hung on the entries, released with
-// them), the two block buffers, and the count of status updates that could have let a
-// handler change files. See compare.cpp.
+// what it reads of every file as a memo of block digests (content_memo.h), so that later
+// pairs can be told apart without reading. Its state: the two block buffers, the path
+// buffer, and what the last identical pair saw of its files. See compare.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "engine/content_memo.h"
 #include "engine/file_entry.h"
-#include "engine/pump_pacer.h"
-#include "engine/search_front.h"
+#include "engine/run_context.h"
 #include "platform/core/fileread.h"
+#include "platform/core/wintypes.h"
 
-// What this run has read of one file: a digest of every block read so far, from the
-// first on, and, when the front's handlers can change files, the stamp the file had
-// then. Digests only ever prove that two blocks differ; equal digests prove nothing,
-// so the files are then read again.
-struct CContentMemo {
-    CFileStamp stamp;
-    std::uint32_t nBlocks = 0;     // digests known, of blocks 0 .. nBlocks - 1
-    std::uint32_t nCheckedAt = 0;  // the comparer's handler-update count when the stamp last held
-    std::uint32_t nForgotten = 0;  // times the digests were dropped: a filing by them is void
-    std::uint64_t nFirstDigest = 0;
-    std::vector<std::uint64_t> laterDigests;  // blocks 1 .. nBlocks - 1
-
-    std::uint64_t Digest(std::uint32_t nBlock) const { return nBlock == 0 ? nFirstDigest : laterDigests[nBlock - 1]; }
-    void Forget() {
-        nBlocks = 0;
-        laterDigests.clear();
-        ++nForgotten;
-    }
-};
+class CReadAhead;
 
 class CComparer {
 public:
-    CComparer(CSearchFront& front, CPumpPacer& pacer) : m_front(front), m_pacer(pacer) {}
+    static constexpr std::size_t kBlock = 65536;
+
+    explicit CComparer(CRunContext& ctx) : m_ctx(ctx) {}
     CComparer(const CComparer&) = delete;
     CComparer& operator=(const CComparer&) = delete;
+
+    // Blocks read ahead on another thread (read_ahead.h) stand in for reads of this one;
+    // nullptr: every block is read here.
+    void SetReadAhead(CReadAhead* pReadAhead) { m_pReadAhead = pReadAhead; }
 
     // pA is the reference, pB the candidate; true when the files are identical.
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
@@ -47,13 +34,13 @@ public:
     const CFileSeen& SeenB() const { return m_seenB; }
 
     // True when what was read of both files before proves that they differ. Asked for
-    // every pair of a chain, so the usual answer (first blocks that differ, both known
-    // since the last update) is given here in line.
+    // every pair of a chain, so the usual answer (first blocks that differ, both memos
+    // still holding) is given here in line.
     bool KnownToDiffer(CFileEntry* pA, CFileEntry* pB) {
         const CContentMemo* pMemoA = pA->m_pMemo;
         const CContentMemo* pMemoB = pB->m_pMemo;
         if (!pMemoA || !pMemoB || !pMemoA->nBlocks || !pMemoB->nBlocks) return false;
-        if (pMemoA->nCheckedAt == HandlerUpdates() && pMemoB->nCheckedAt == HandlerUpdates() &&
+        if (CRunContext::HoldsSince(pMemoA->nCheckedAt) && CRunContext::HoldsSince(pMemoB->nCheckedAt) &&
             pMemoA->nFirstDigest != pMemoB->nFirstDigest) {
             return true;
         }
@@ -61,34 +48,48 @@ public:
     }
 
     // The entry's memo when KnownToDiffer may use its digests without looking at the
-    // file again (some known, and checked since the last update that ran a handler);
-    // else nullptr. Two entries whose such digests differ at a block both know differ.
-    const CContentMemo* CurrentMemo(const CFileEntry* pEntry) const {
+    // file again (some known, and no handler touched files since it last held); else
+    // nullptr. Two entries whose such digests differ at a block both know differ.
+    static const CContentMemo* CurrentMemo(const CFileEntry* pEntry) {
         const CContentMemo* pMemo = pEntry->m_pMemo;
-        if (!pMemo || !pMemo->nBlocks || pMemo->nCheckedAt != HandlerUpdates()) return nullptr;
+        if (!pMemo || !pMemo->nBlocks || !CRunContext::HoldsSince(pMemo->nCheckedAt)) return nullptr;
         return pMemo;
     }
-    // As CurrentMemo, but a memo checked before the last such update is checked against
-    // its file's stamp first (and dropped when the file changed).
+    // As CurrentMemo, but a memo from before a handler touched files is looked at once:
+    // dropped when its path was named (or, when files were touched unnamed, when its
+    // file's stamp changed), else current again.
     const CContentMemo* CheckedMemo(CFileEntry* pEntry) { return UsableMemo(pEntry); }
-    // The status updates and pumps in which a handler may have run; current digests are
-    // current only as long as it stays the same.
-    std::uint32_t HandlerUpdates() const { return m_nStatusHandlerUpdates + m_pacer.HandlerPumps(); }
 
-    // Counts a status update, after which a handler may have changed files.
-    void AfterStatusUpdate(BOOL bRanHandlers);
-    // One unit of work without a status update (pacer); a pump that ran handlers counts
-    // as such an update. TRUE when handlers may have run.
-    BOOL Tick() { return m_pacer.Tick(); }
+    // One unit of work without a status update (the context's pacer).
+    void Tick() { m_ctx.pacer.Tick(); }
 
 private:
-    static constexpr std::size_t kBlock = 65536;
+    // The two files of one comparison and how far they were read.
+    struct CPair;
 
     bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
+    // Reads the candidate against the digests known of the reference, which is not open,
+    // as long as they hold: false when a block differs (or a read failed and was
+    // reported), true when the bytes must be compared, the candidate's block rPair.nBlock
+    // in its buffer.
+    // Blocks before nFrom are known to agree already (read by a reader thread).
+    bool ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnownA, std::uint32_t nFrom);
+    // Compares the bytes of both, from the candidate's block in its buffer on (the
+    // reference opened first when it is not open; the candidate read again from its
+    // start when it was read ahead past its first block).
+    bool CompareBytes(CPair& rPair);
     // Opens the entry's file (its full path left in m_path), expecting nSize bytes and the
     // listed identity; the front may pump inside (the pacer's hook), so a handler may
     // have run and set the abort flag. FALSE as CReadFile::Open.
     BOOL OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize);
+    // Reports the file named by m_path (right after the call that failed on it), or
+    // pEntry's, as unreadable, with dwError or else the last error, unless the pair was
+    // called off inside; false.
+    bool Unreadable(const CPair& rPair, const CFileEntry* pEntry = nullptr, DWORD dwError = 0);
+    // What a reader thread read of the entry's first block, when it did: the entry's memo
+    // then knows it; nullptr when the caller must read the file itself. An open that
+    // failed there is reported here (rbFailed).
+    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -99,13 +100,14 @@ private:
     static unsigned char s_bufferA[kBlock];
     static unsigned char s_bufferB[kBlock];
 
-    CSearchFront& m_front;
-    CPumpPacer& m_pacer;
-    // Status updates in which a handler of the front could have run (the pacer counts
-    // such pumps); a memo checked at an older sum is checked against its file's stamp
-    // again before use.
-    std::uint32_t m_nStatusHandlerUpdates = 0;
+    CRunContext& m_ctx;
+    CReadAhead* m_pReadAhead = nullptr;
     std::string m_path;  // the full path of the file being opened or examined
     CFileSeen m_seenA;
     CFileSeen m_seenB;
 };
+
+// The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
+const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer);
+// A digest of one block (see compare.cpp).
+std::uint64_t DigestBlock(const unsigned char* p, std::size_t n);

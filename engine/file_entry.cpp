@@ -19,11 +19,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/compare.h"
+#include "engine/content_memo.h"
 
-// 88 bytes an entry on a 64-bit system: a million files cost 88 MB here, their names
+// 72 bytes an entry on a 64-bit system: a million files cost 72 MB here, their names
 // about 10 MB more.
-static_assert(sizeof(void*) != 8 || sizeof(CFileEntry) <= 88, "a file entry outgrows its slot");
+static_assert(sizeof(void*) != 8 || sizeof(CFileEntry) <= 72, "a file entry outgrows its slot");
 
 namespace {
 

@@ -1,8 +1,8 @@
 // CFileEntry: the heap record for one found file (a size-index node or an entry of a
 // same-size chain) or one visited folder (an entry of the visited-directory list).
 // An entry owns every entry its three links reach; deleting it releases them all.
-// A run holds one per file found, so it is kept at 88 bytes, taken from slabs without a
-// heap header, and its name packed with others (CEntryName): about 100 bytes a file.
+// A run holds one per file found, so it is kept at 72 bytes, taken from slabs without a
+// heap header, and its name packed with others (CEntryName): about 85 bytes a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ struct CFileSize {
     bool OrdersAbove(const CFileSize& o) const { return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow); }
 };
 
-struct CContentMemo;  // compare.h
+struct CContentMemo;  // content_memo.h
 
 // A file's name as listed, in 8 bytes: a pointer into blocks of names packed end to end
 // with no header of their own; a block goes when the last name in it does. A run holds

@@ -1,4 +1,4 @@
-// Duplicate groups. In: the size index. Out: a header row and the file rows of each
+// Duplicate groups. In: the size tree. Out: a header row and the file rows of each
 // group of identical files, in post-order (smaller subtree, larger, the node's chain).
 // Dropped: every entry of the index as its node is done; after an abort, without rows.
 //
@@ -20,9 +20,8 @@
 // files costs n log n, not n^2, whether they differ in their first block or only after
 // a long shared prefix. The pairs it passes over are exactly those KnownToDiffer would
 // answer from the digests alone, so the pairs compared, their order and the rows are
-// the same. Digests are used only while the comparer's count of handler updates says no
-// handler ran since they were checked; after one, the index is built anew and what was
-// not checked since is met by every reference until it is.
+// the same. Digests are used only while no handler touched files since they were
+// checked (touchedfiles.h); after one, the index is built anew, each memo looked at once.
 //
 // Every pair looked at, pass and block read is a unit of work for the pump (CPumpPacer).
 // The walk keeps its path in a vector rather than on the call stack: a tree built from
@@ -35,8 +34,6 @@
 #include <vector>
 
 #include "engine/file_entry.h"
-#include "engine/search_run.h"
-#include "engine/search_state.h"
 
 namespace {
 
@@ -56,10 +53,29 @@ bool CGroupMembers::Holds(const CFileId& id) const {
 }
 
 void CGrouper::EmitGroups(CFileEntry* pNode) {
+    if (m_bPlanReads) {
+        // The chains in the order the walk below groups them: smaller subtree, larger,
+        // the node.
+        m_chainsAhead.clear();
+        m_nChainsBegun = m_nPlanChain = m_nPlanPos = 0;
+        std::vector<std::pair<CFileEntry*, bool>> pending;  // (node, its subtrees done)
+        if (pNode) pending.emplace_back(pNode, false);
+        while (!pending.empty()) {
+            auto [p, bDone] = pending.back();
+            pending.pop_back();
+            if (bDone) {
+                if (p->m_pNext) m_chainsAhead.push_back(p);
+                continue;
+            }
+            pending.emplace_back(p, true);
+            if (p->m_pLarger) pending.emplace_back(p->m_pLarger, false);
+            if (p->m_pSmaller) pending.emplace_back(p->m_pSmaller, false);
+        }
+    }
     std::vector<CFileEntry*> path;
-    auto enter = [&path](CFileEntry* pEntry) {
+    auto enter = [this, &path](CFileEntry* pEntry) {
         if (!pEntry) return;
-        if (g_search.bAbort) {
+        if (m_ctx.Aborted()) {
             delete pEntry;  // with its chain and both subtrees
             return;
         }
@@ -95,13 +111,39 @@ void CGrouper::TakeChain(CFileEntry* pNode) {
     m_bByInode = false;
 }
 
+CFileEntry* CGrouper::NextToRead() {
+    while (m_nPlanChain < m_chainsAhead.size() && !m_ctx.Aborted()) {
+        // Chains before the one being grouped are released: the plan goes on from there.
+        if (m_nChainsBegun && m_nPlanChain < m_nChainsBegun - 1) {
+            m_nPlanChain = m_nChainsBegun - 1;
+            m_nPlanPos = 0;
+        }
+        if (m_nChainsBegun && m_nPlanChain == m_nChainsBegun - 1) {
+            while (m_nPlanPos < m_chain.size()) {
+                if (CFileEntry* p = m_chain[m_nPlanPos++]) return p;
+            }
+        } else {
+            if (m_nPlanPos == 0) m_pPlanNext = m_chainsAhead[m_nPlanChain];
+            if (CFileEntry* p = m_pPlanNext) {
+                m_pPlanNext = p->m_pNext;
+                ++m_nPlanPos;
+                return p;
+            }
+        }
+        ++m_nPlanChain;
+        m_nPlanPos = 0;
+    }
+    return nullptr;
+}
+
 void CGrouper::GroupChain(CFileEntry* pNode) {
+    if (pNode->m_pNext) ++m_nChainsBegun;  // the plan reads this one from m_chain now
     TakeChain(pNode);
-    for (std::size_t r = 0; r < m_chain.size() && !g_search.bAbort; ++r) {
+    for (std::size_t r = 0; r < m_chain.size() && !m_ctx.Aborted(); ++r) {
         if (!m_chain[r]) continue;
         --m_nLive;
         m_comparer.Tick();  // one pass
-        if (g_search.bAbort) break;
+        if (m_ctx.Aborted()) break;
         PassOfReference(r);
         if (!m_members.Empty()) DropOtherNames(r);
         if (r != 0) {
@@ -119,24 +161,24 @@ void CGrouper::PassOfReference(std::size_t r) {
     const std::size_t nCount = m_chain.size();
     // With the index, only the later entries it cannot rule out are looked at, while its
     // filing and the reference's digests hold; else every later entry in turn.
-    bool bIndexed = m_nLive >= m_nChainIndexFrom && m_comparer.CheckedMemo(pRef);
-    if (bIndexed && !m_index.UsableAt(m_comparer.HandlerUpdates(), m_nLive)) m_index.Build(m_chain, r, m_comparer);
-    const std::uint32_t nHandlerUpdates = m_comparer.HandlerUpdates();
+    bool bIndexed = m_nLive >= m_ctx.options.nChainIndexFrom && m_comparer.CheckedMemo(pRef);
+    if (bIndexed && !m_index.Usable(m_nLive)) m_index.Build(m_chain, r, m_comparer);
+    const std::uint32_t nAtStart = CRunContext::Generation();
 
     bool bFirst = true;
     m_members.Clear();
     for (std::size_t c = r;;) {
         // The reference's digests may have grown (it moves down the index) or, after a
-        // handler ran, be stale: the rest of this pass then goes entry by entry.
-        if (bIndexed && (m_comparer.HandlerUpdates() != nHandlerUpdates || !m_index.Aim(pRef, m_comparer))) {
+        // handler touched files, be stale: the rest of this pass then goes entry by entry.
+        if (bIndexed && (!CRunContext::HoldsSince(nAtStart) || !m_index.Aim(pRef))) {
             bIndexed = false;
         }
         c = bIndexed ? m_index.Next(c) : c + 1;
-        if (c >= nCount || g_search.bAbort) break;
+        if (c >= nCount || m_ctx.Aborted()) break;
         CFileEntry* pCand = m_chain[c];
         if (!pCand) continue;
         m_comparer.Tick();  // one pair looked at
-        if (g_search.bAbort) break;
+        if (m_ctx.Aborted()) break;
 
         // A pair that earlier reads prove different is passed over without its
         // "Comparing" update; every pair whose files are opened still shows one.
@@ -144,7 +186,7 @@ void CGrouper::PassOfReference(std::size_t r) {
         const bool bKnownDifferent = !bInGroup && m_comparer.KnownToDiffer(pRef, pCand);
         const bool bSame = !bInGroup && !bKnownDifferent && m_comparer.CompareFiles(pRef, pCand);
         if (!bSame) {
-            m_index.AfterLook(c, pCand, m_comparer, bKnownDifferent);
+            m_index.AfterLook(c, pCand, bKnownDifferent);
             continue;
         }
         ListInGroup(pRef, pCand, bFirst);
@@ -158,20 +200,22 @@ void CGrouper::ListInGroup(CFileEntry* pRef, CFileEntry* pCand, bool bFirst) {
     // that changed between two of its pairs leaves the later rows unseen.
     if (bFirst) m_refSeen = m_comparer.SeenA();
     const bool bRefAsBefore = m_comparer.SeenA().SameAs(m_refSeen);
+    CSearchFront& front = m_ctx.front;
+    CSearchState& state = m_ctx.state;
     if (bFirst) {
-        ++g_search.nDuplicateSets;
-        m_front.AppendHeaderRow();
-        m_front.AppendFileRow(pRef->GetFullPath(), m_refSeen);
+        ++state.nDuplicateSets;
+        front.AppendHeaderRow();
+        front.AppendFileRow(pRef->GetFullPath(), m_refSeen);
         m_members.Add(pRef->m_id);
     }
-    ++g_search.nDuplicateFiles;
-    m_front.AppendFileRow(pCand->GetFullPath(), bRefAsBefore ? m_comparer.SeenB() : CFileSeen{});
+    ++state.nDuplicateFiles;
+    front.AppendFileRow(pCand->GetFullPath(), bRefAsBefore ? m_comparer.SeenB() : CFileSeen{});
     m_members.Add(pCand->m_id);
 
     CString counts;
-    counts.Format("%i files, %i sets of duplicates, %i duplicate files", g_search.nFilesFound, g_search.nDuplicateSets,
-                  g_search.nDuplicateFiles);
-    m_comparer.AfterStatusUpdate(m_front.SetStatus2(counts));
+    counts.Format("%i files, %i sets of duplicates, %i duplicate files", state.nFilesFound, state.nDuplicateSets,
+                  state.nDuplicateFiles);
+    front.SetStatus2(counts);
 }
 
 void CGrouper::Drop(std::size_t i) {

@@ -1,7 +1,7 @@
-// The grouping stage: CGrouper walks the size index and, within each chain of one size,
-// forms the groups of identical files, appends their rows and releases the entries. Its
-// state: the chain being grouped as a vector, the chain index, the members of the group
-// being formed and the chain's positions by inode. See groups.cpp.
+// The grouping stage: CGrouper walks the size tree the scanner made and, within each
+// chain of one size, forms the groups of identical files, appends their rows and releases
+// the entries. Its state: the chain being grouped as a vector, the chain index, the
+// members of the group being formed and the chain's positions by inode. See groups.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "engine/chain_index.h"
 #include "engine/compare.h"
-#include "engine/search_front.h"
+#include "engine/run_context.h"
 #include "platform/core/fileid.h"
 
 struct CFileEntry;
@@ -37,15 +37,18 @@ private:
 
 class CGrouper {
 public:
-    CGrouper(CSearchFront& front, CComparer& comparer) : m_front(front), m_comparer(comparer) {}
+    CGrouper(CRunContext& ctx, CComparer& comparer) : m_ctx(ctx), m_comparer(comparer) {}
     CGrouper(const CGrouper&) = delete;
     CGrouper& operator=(const CGrouper&) = delete;
 
-    // Appends the groups of the subtree at pNode to the result list and releases it.
+    // Appends the groups of the size tree at pNode (detached, taken over) to the result
+    // list and releases it.
     void EmitGroups(CFileEntry* pNode);
-    // Chains with at least this many entries left after the reference are grouped with
-    // the chain index; below, pair by pair (for tests: the results must not differ).
-    void SetChainIndexFrom(std::size_t nEntries) { m_nChainIndexFrom = nEntries; }
+    // From now on EmitGroups plans reads ahead: NextToRead gives the entries of the
+    // chains still to be grouped, in the order the comparison will ask for them.
+    void PlanReads() { m_bPlanReads = true; }
+    // The next entry to read ahead; nullptr when none is left. Never one released.
+    CFileEntry* NextToRead();
 
 private:
     // The groups of the chain at pNode; releases all of it but the node.
@@ -61,18 +64,27 @@ private:
     // Drops the entries after position r that are other names of the group's files.
     void DropOtherNames(std::size_t r);
 
-    CSearchFront& m_front;
+    CRunContext& m_ctx;
     CComparer& m_comparer;
     // The chain being grouped, in chain order (an entry is nullptr once released); kept
     // from chain to chain to reuse its storage, like the index and the lists below.
     std::vector<CFileEntry*> m_chain;
     std::size_t m_nLive = 0;  // entries of m_chain after the current reference
     CChainIndex m_index;
-    std::size_t m_nChainIndexFrom = 16;
     CGroupMembers m_members;  // of the files in the group being formed
     CFileSeen m_refSeen;      // the reference as its group's first pair saw it
     // (inode, position) of the chain's entries of known identity, sorted; made at the
     // first group of a long chain.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_byInode;
     bool m_bByInode = false;
+
+    // The plan of reads ahead: the heads of the chains of two or more, in the order they
+    // are grouped; the chain the plan is in and how many of its entries it gave. A chain
+    // being grouped is planned from m_chain, one not yet begun through its links.
+    bool m_bPlanReads = false;
+    std::vector<CFileEntry*> m_chainsAhead;
+    std::size_t m_nChainsBegun = 0;
+    std::size_t m_nPlanChain = 0;
+    std::size_t m_nPlanPos = 0;
+    CFileEntry* m_pPlanNext = nullptr;
 };

@@ -3,32 +3,37 @@
 
 #include "engine/file_entry.h"
 #include "platform/core/blocking.h"
+#include "platform/core/touchedfiles.h"
 
-CHeadlessFront::~CHeadlessFront() {
-    ReleaseEntries(m_pSizeRoot);
-    ReleaseEntries(m_pVisited);
+namespace {
+
+// A hook stands for a window's handler: it counts as one, and its calls are its own,
+// never the search's.
+template <class Hook>
+void RunAsHandler(CHeadlessFront::Touches touches, const Hook& hook) {
+    NoteHandlerRan();
+    const CBlockingCallsSuspended handlersOwnCalls;
+    hook();
+    if (touches == CHeadlessFront::Touches::Anywhere) NoteFilesTouchedAnywhere();
 }
 
-BOOL CHeadlessFront::RecordStatus(int nLine, const CString& text) {
+}  // namespace
+
+CHeadlessFront::~CHeadlessFront() { ReleaseEntries(m_pVisited); }
+
+void CHeadlessFront::RecordStatus(int nLine, const CString& text) {
     (nLine == 1 ? m_strStatus1 : m_strStatus2) = text;
     if (m_bKeepStatusHistory) m_statusHistory.push_back({nLine, text});
-    if (!m_statusHook) return FALSE;
-    // The hooks stand for a window's handlers: their calls are not the search's.
-    const CBlockingCallsSuspended handlersOwnCalls;
-    m_statusHook(nLine, text);
-    return TRUE;
+    if (m_statusHook) RunAsHandler(m_statusTouches, [&] { m_statusHook(nLine, text); });
 }
 
-BOOL CHeadlessFront::SetStatus1(const CString& text) { return RecordStatus(1, text); }
+void CHeadlessFront::SetStatus1(const CString& text) { RecordStatus(1, text); }
 
-BOOL CHeadlessFront::SetStatus2(const CString& text) { return RecordStatus(2, text); }
+void CHeadlessFront::SetStatus2(const CString& text) { RecordStatus(2, text); }
 
-BOOL CHeadlessFront::PumpMessages() {
+void CHeadlessFront::PumpMessages() {
     ++m_nPumps;
-    if (!m_pumpHook) return FALSE;
-    const CBlockingCallsSuspended handlersOwnCalls;
-    m_pumpHook();
-    return TRUE;
+    if (m_pumpHook) RunAsHandler(m_pumpTouches, m_pumpHook);
 }
 
 void CHeadlessFront::SetSearchControls(BOOL bIdle) { m_controlStates.push_back(bIdle); }

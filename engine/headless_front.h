@@ -1,10 +1,13 @@
-// A search front without a window, for tests and the command line: it owns the two
-// roots, holds the search paths, and records the rows, status texts, control states,
-// message boxes and unreadable folders and files the engine produces. Nothing is pumped.
+// A search front without a window, for tests and the command line: it owns the
+// visited-directory list, holds the search paths, and records the rows, status texts,
+// control states and unreadable folders and files the engine produces. Nothing is pumped.
 //
 // Notifications: SetStatus1 and SetStatus2 call the status hook (after recording the
 // text), so a hook may set the abort flag or add a search path at a chosen update;
-// PumpMessages calls the pump hook, if any.
+// PumpMessages calls the pump hook, if any. Each hook call is a handler run
+// (touchedfiles.h): by default one that may have touched any file, as a test's hook
+// that changes files behind the engine's back does; a hook set with Touches::Declared
+// names what it touched itself, as the window's handlers do, or touched nothing (a key).
 #pragma once
 #include <functional>
 #include <vector>
@@ -30,22 +33,29 @@ public:
     };
     using StatusHook = std::function<void(int nLine, const CString& text)>;
     using PumpHook = std::function<void()>;
+    enum class Touches { Anywhere, Declared };
 
     CHeadlessFront() = default;
     CHeadlessFront(const CHeadlessFront&) = delete;
     CHeadlessFront& operator=(const CHeadlessFront&) = delete;
-    ~CHeadlessFront() override;  // releases both roots
+    ~CHeadlessFront() override;  // releases the visited-directory list
 
     void AddSearchPath(const CString& path) { m_searchPaths.push_back(path); }
     // History of every status text; off for long runs, the current texts are kept anyway.
     void SetKeepStatusHistory(bool bKeep) { m_bKeepStatusHistory = bKeep; }
-    void SetStatusHook(StatusHook hook) { m_statusHook = std::move(hook); }
+    void SetStatusHook(StatusHook hook, Touches touches = Touches::Anywhere) {
+        m_statusHook = std::move(hook);
+        m_statusTouches = touches;
+    }
     // Runs at every PumpMessages, as a window's handlers would.
-    void SetPumpHook(PumpHook hook) { m_pumpHook = std::move(hook); }
+    void SetPumpHook(PumpHook hook, Touches touches = Touches::Anywhere) {
+        m_pumpHook = std::move(hook);
+        m_pumpTouches = touches;
+    }
 
-    BOOL SetStatus1(const CString& text) override;
-    BOOL SetStatus2(const CString& text) override;
-    BOOL PumpMessages() override;
+    void SetStatus1(const CString& text) override;
+    void SetStatus2(const CString& text) override;
+    void PumpMessages() override;
     void SetSearchControls(BOOL bIdle) override;
     int GetSearchPathCount() override { return static_cast<int>(m_searchPaths.size()); }
     CString GetSearchPath(int nIndex) override { return m_searchPaths.at(static_cast<size_t>(nIndex)); }
@@ -54,9 +64,6 @@ public:
     void AppendHeaderRow() override { m_rows.push_back({CString(), 0, 0, {}}); }
     void AppendFileRow(const CString& path, const CFileSeen& seen) override { m_rows.push_back({path, 1, 1, seen}); }
     void ReportUnreadable(const CString& path, DWORD dwError) override { m_unreadable.push_back({path, dwError}); }
-    // Only the hooks run anything inside an update or a pump.
-    BOOL StatusUpdatesRunHandlers() override { return m_statusHook || m_pumpHook ? TRUE : FALSE; }
-    CFileEntry*& SizeRoot() override { return m_pSizeRoot; }
     CFileEntry*& VisitedHead() override { return m_pVisited; }
 
     const std::vector<CRow>& GetRows() const { return m_rows; }
@@ -72,7 +79,7 @@ public:
     long GetPumpCount() const { return m_nPumps; }
 
 private:
-    BOOL RecordStatus(int nLine, const CString& text);
+    void RecordStatus(int nLine, const CString& text);
 
     std::vector<CString> m_searchPaths;
     std::vector<CRow> m_rows;
@@ -86,6 +93,7 @@ private:
     bool m_bKeepStatusHistory = true;
     StatusHook m_statusHook;
     PumpHook m_pumpHook;
-    CFileEntry* m_pSizeRoot = nullptr;
+    Touches m_statusTouches = Touches::Anywhere;
+    Touches m_pumpTouches = Touches::Anywhere;
     CFileEntry* m_pVisited = nullptr;
 };

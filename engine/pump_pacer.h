@@ -5,11 +5,12 @@
 // count decides; on slow storage (a network or FUSE file system answering each call
 // late) one unit may take longer than the interval, and the clock, read after every
 // call of the file layer that can block (blocking.h, while a CBlockingCalls scope lives),
-// decides. The clock is coarse and costs no system call. The pacer counts the pumps in
-// which a handler ran, wherever they came from: what was read before one may be stale.
-// Once one of its pumps has set the abort flag, the file layer's calls still to be made
-// in the run fail at once, so that the run ends without waiting on slow storage.
+// decides. The clock is coarse and costs no system call. What the handlers of a pump
+// did is told by the handler generation (touchedfiles.h), not by the pacer. Once one of
+// its pumps has set the abort flag, the file layer's calls still to be made in the run
+// fail at once, so that the run ends without waiting on slow storage.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "engine/search_front.h"
@@ -23,7 +24,9 @@ public:
     static constexpr unsigned kDefaultEvery = pacing::kPumpEveryUnits;
     static constexpr std::uint64_t kIntervalMs = pacing::kPumpIntervalMs;
 
-    explicit CPumpPacer(CSearchFront& front) : m_front(front), m_nLastPumpMs(GetTickCount64Coarse()) {}
+    // rbCalledOff is set once a pump sees the abort flag: threads of the run read it.
+    CPumpPacer(CSearchFront& front, CSearchState& state, std::atomic<bool>& rbCalledOff)
+        : m_front(front), m_state(state), m_rbCalledOff(rbCalledOff), m_nLastPumpMs(GetTickCount64Coarse()) {}
     CPumpPacer(const CPumpPacer&) = delete;
     CPumpPacer& operator=(const CPumpPacer&) = delete;
 
@@ -33,21 +36,20 @@ public:
         m_nUnits = 0;
     }
 
-    // One unit done. TRUE when the front pumped and its handlers may have run (and so
-    // may have set the abort flag or changed files).
-    BOOL Tick() {
-        if (++m_nUnits < m_nEvery && !IntervalPassed()) return FALSE;
-        return Pump();
+    // One unit done; pumps when its turn has come. A handler may have run inside (and set
+    // the abort flag or touched files).
+    void Tick() {
+        if (++m_nUnits < m_nEvery && !IntervalPassed()) return;
+        Pump();
     }
     // After a call that can block but is no unit of its own: pumps only when the
-    // interval has passed. Returns as Tick does.
-    BOOL TickTime() { return IntervalPassed() ? Pump() : FALSE; }
+    // interval has passed.
+    void TickTime() {
+        if (IntervalPassed()) Pump();
+    }
 
-    // Pumps so far in which handlers may have run.
-    std::uint32_t HandlerPumps() const { return m_nHandlerPumps; }
-
-    // For its lifetime, every call of the file layer that can block ends with TickTime,
-    // and none is made once a pump of the pacer set the abort flag.
+    // For its lifetime, every call of the file layer that can block on this thread ends
+    // with TickTime, and none is made once a pump of the pacer set the abort flag.
     class CBlockingCalls {
     public:
         explicit CBlockingCalls(CPumpPacer& pacer)
@@ -63,7 +65,22 @@ public:
         CBlockingCallHook m_previous;
     };
 
+    // Whether a pump of the pacer set the abort flag: the run's calls are then called off.
+    bool AbortedInPump() const { return m_bAbortedInPump; }
+
 private:
+    // The pumping flag for the length of one pump, however it is left.
+    class CPumping {
+    public:
+        explicit CPumping(bool& rbPumping) : m_rbPumping(rbPumping) { m_rbPumping = true; }
+        ~CPumping() { m_rbPumping = false; }
+        CPumping(const CPumping&) = delete;
+        CPumping& operator=(const CPumping&) = delete;
+
+    private:
+        bool& m_rbPumping;
+    };
+
     static void AfterBlockingCall(void* pPacer) { static_cast<CPumpPacer*>(pPacer)->TickTime(); }
     // Not inside a pump: its handlers (a drop in) may still use the file layer.
     static bool BlockingCallsCancelled(void* pPacer) {
@@ -72,26 +89,25 @@ private:
     }
 
     bool IntervalPassed() { return GetTickCount64Coarse() - m_nLastPumpMs >= kIntervalMs; }
-    BOOL Pump() {
+    void Pump() {
         // A handler that touches files inside the pump (a drop in) must not pump again.
-        if (m_bPumping) return FALSE;
-        m_bPumping = true;
+        if (m_bPumping) return;
+        const CPumping pumping(m_bPumping);
         m_nUnits = 0;
-        const bool bAbortedBefore = g_search.bAbort != 0;
-        const BOOL bRan = m_front.PumpMessages();
-        if (bRan) ++m_nHandlerPumps;
-        if (!bAbortedBefore && g_search.bAbort) m_bAbortedInPump = true;
+        const bool bAbortedBefore = m_state.bAbort != 0;
+        m_front.PumpMessages();
+        if (!bAbortedBefore && m_state.bAbort) m_bAbortedInPump = true;
+        if (m_state.bAbort) m_rbCalledOff = true;
         // From the end of the pump: its handlers' own time is no engine work.
         m_nLastPumpMs = GetTickCount64Coarse();
-        m_bPumping = false;
-        return bRan;
     }
 
     CSearchFront& m_front;
+    CSearchState& m_state;
+    std::atomic<bool>& m_rbCalledOff;
     unsigned m_nEvery = kDefaultEvery;
     unsigned m_nUnits = 0;
     std::uint64_t m_nLastPumpMs;
-    std::uint32_t m_nHandlerPumps = 0;
     bool m_bPumping = false;
     bool m_bAbortedInPump = false;
 };

@@ -1,5 +1,5 @@
-// Scanner. In: a folder path and the pattern "*.*". Out: a visited-folder entry per folder
-// entered, a size-index entry per non-hidden file below it, the "Scanning" status lines.
+// Scanner. In: a search path. Out: a visited-folder entry per folder entered, a
+// size-index entry per non-hidden file below it, the "Scanning" status lines.
 // Dropped: hidden files, "." and "..", folders already visited, what the listing omits,
 // trash folders (trashfolders.h) and folders on the kernel's pseudo file systems (/proc,
 // /sys) below a search path, without a word. A folder that cannot be listed or searched
@@ -24,14 +24,15 @@
 #include <vector>
 
 #include "engine/file_entry.h"
-#include "engine/search_run.h"
-#include "engine/search_state.h"
 #include "platform/core/findfile.h"
 #include "platform/core/trashfolders.h"
 
 namespace {
 
 bool IsDotOrDotDot(const char* name) { return _mbscmp(name, ".") == 0 || _mbscmp(name, "..") == 0; }
+
+// Every entry of a folder is listed: the pattern of the walk.
+constexpr char kAllEntries[] = "*.*";
 
 }  // namespace
 
@@ -86,35 +87,37 @@ DWORD CVisitedFolders::FailureOf(const CString& path, const CFileId& id) const {
 }
 
 void CScanner::ShowScanning(const CString& path) {
-    m_front.SetStatus1("Scanning " + path);
+    m_ctx.front.SetStatus1("Scanning " + path);
     CString counts;
-    counts.Format("%i files found, %i same size sets found", g_search.nFilesFound, g_search.nSameSizeSets);
-    m_front.SetStatus2(counts);
+    counts.Format("%i files found, %i same size sets found", m_ctx.state.nFilesFound, m_ctx.state.nSameSizeSets);
+    m_ctx.front.SetStatus2(counts);
 }
 
-void CScanner::ScanDirectory(const CString& path, const CString& pattern) {
+void CScanner::Scan(const CString& path, CSizeIndex& rSizes) {
     m_trash.Refresh();  // the environment as it is now
     // A folder's subfolders are listed after it, depth first, in listing order: the
     // order a recursion would give, without its depth on the call stack.
     m_stack.clear();
-    ScanFolder(path, pattern, nullptr);
-    while (!m_stack.empty() && !g_search.bAbort) {
+    ScanFolder(path, nullptr, rSizes);
+    while (!m_stack.empty() && !m_ctx.Aborted()) {
         const CPending next = std::move(m_stack.back());
         m_stack.pop_back();
-        ScanFolder(next.path, pattern, &next.id);
+        ScanFolder(next.path, &next.id, rSizes);
     }
     m_stack.clear();
 }
 
-void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId) {
-    if (g_search.bAbort) return;
+void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes) {
+    if (m_ctx.Aborted()) return;
+    CSearchFront& front = m_ctx.front;
+    CSearchState& state = m_ctx.state;
     // A search path is what the user asked for: what keeps it from being searched is
     // told. Below it, trash and pseudo file systems are passed over without a word.
     const bool bSearchPath = pKnownId == nullptr;
     if (bSearchPath && IsInTrashFolder(path)) {
         // Named on the status lines like any folder entered, then passed over.
         ShowScanning(path);
-        m_front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
+        front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
         return;
     }
 
@@ -124,34 +127,34 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
     } else {
         GetFileIdentity(path, &id);
     }
-    if (m_visited.Contains(m_front.VisitedHead(), path, id)) {
+    if (m_visited.Contains(front.VisitedHead(), path, id)) {
         // Entered already from an earlier path: told again under this path's own text.
         if (bSearchPath) {
-            if (const DWORD dwError = m_visited.FailureOf(path, id)) m_front.ReportUnreadable(path, dwError);
+            if (const DWORD dwError = m_visited.FailureOf(path, id)) front.ReportUnreadable(path, dwError);
         }
         return;
     }
     // Recorded before the listing, so a folder that cannot be listed is not tried again.
-    m_visited.Add(m_front.VisitedHead(), path, id);
+    m_visited.Add(front.VisitedHead(), path, id);
 
     ShowScanning(path);
 
     m_subfolders.clear();
     WIN32_FIND_DATA fd;
-    HANDLE hFind = FindFirstFileEx(JoinPath(path, pattern), FindExInfoBasic, &fd);
+    HANDLE hFind = FindFirstFileEx(JoinPath(path, kAllEntries), FindExInfoBasic, &fd);
     if (hFind == INVALID_HANDLE_VALUE) {
-        if (g_search.bAbort) return;  // the file layer fails what is left of the run
+        if (m_ctx.Aborted()) return;  // the file layer fails what is left of the run
         // A pseudo file system holds no one's files.
         const DWORD dwError = GetLastError();
         const bool bNamed = bSearchPath || dwError != ERROR_PSEUDO_FILE_SYSTEM;
         m_visited.NoteFailure(path, id, dwError, bNamed);
-        if (bNamed) m_front.ReportUnreadable(path, dwError);
+        if (bNamed) front.ReportUnreadable(path, dwError);
         return;
     }
     do {
         // A long or slow listing answers the window now and then (by entries and by
         // time); an abort there ends it.
-        m_pacer.Tick();
+        m_ctx.pacer.Tick();
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName) &&
                 !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
@@ -161,26 +164,26 @@ void CScanner::ScanFolder(const CString& path, const CString& pattern, const CFi
             continue;
         }
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
-        ++g_search.nFilesFound;
+        ++state.nFilesFound;
         auto* pEntry = new CFileEntry;
         pEntry->m_strName = fd.cFileName;
         pEntry->m_strDirectory = path;  // shares the path's buffer
         pEntry->m_id = fd.id;           // its size the listing's
-        if (m_sizeIndex.Insert(m_front.SizeRoot(), pEntry)) ++g_search.nSameSizeSets;
-    } while (!g_search.bAbort && FindNextFile(hFind, &fd));
-    if (g_search.bAbort) {
+        m_bFoundRemote |= fd.id.bRemote;
+        rSizes.Insert(pEntry);
+        state.nSameSizeSets = rSizes.SameSizeSets();
+    } while (!m_ctx.Aborted() && FindNextFile(hFind, &fd));
+    if (m_ctx.Aborted()) {
         FindClose(hFind);
         return;
     }
     // What was listed before a failure part-way is kept.
     if (const DWORD dwError = GetLastError()) {
         m_visited.NoteFailure(path, id, dwError, true);
-        m_front.ReportUnreadable(path, dwError);
+        front.ReportUnreadable(path, dwError);
     }
     FindClose(hFind);
 
     // The first subfolder goes on the stack last, so it is listed next.
     for (auto it = m_subfolders.rbegin(); it != m_subfolders.rend(); ++it) m_stack.push_back(std::move(*it));
 }
-
-void CSearchRun::ScanDirectory(CString path, CString pattern) { m_scanner.ScanDirectory(path, pattern); }

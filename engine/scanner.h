@@ -1,8 +1,9 @@
-// The scanner stage. In: a folder path and the pattern "*.*". Out: a visited-folder entry
-// per folder entered, a size-index entry per non-hidden file below it, the "Scanning"
-// status lines. Dropped: hidden files, "." and "..", folders already visited, what the
-// listing omits, trash folders and folders on pseudo file systems below a search path.
-// See scanner.cpp for the walk.
+// The scanner stage. In: a search path. Out: a visited-folder entry per folder entered,
+// an entry per non-hidden file below it in the size index the caller hands in, the
+// "Scanning" status lines. Dropped: hidden files, "." and "..", folders already visited,
+// what the listing omits, trash folders and folders on pseudo file systems below a
+// search path. See scanner.cpp for the walk. The listing's choices of a run (CRunOptions)
+// are read here.
 //
 // CScanner owns the walk and its state: the folders entered in this run (CVisitedFolders:
 // the visited-directory list itself hangs at the front's head, file_entry.h; beside it
@@ -17,8 +18,7 @@
 #include <vector>
 
 #include "engine/file_entry.h"
-#include "engine/pump_pacer.h"
-#include "engine/search_front.h"
+#include "engine/run_context.h"
 #include "engine/size_index.h"
 #include "platform/core/trashfolders.h"
 #include "platform/core/wintypes.h"
@@ -58,16 +58,17 @@ private:
 
 class CScanner {
 public:
-    // Files go into sizeIndex at the front's size root; the front is asked to pump
-    // through pacer while a listing is long.
-    CScanner(CSearchFront& front, CPumpPacer& pacer, CSizeIndex& sizeIndex)
-        : m_front(front), m_pacer(pacer), m_sizeIndex(sizeIndex) {}
+    // The front is asked to pump through the context's pacer while a listing is long.
+    explicit CScanner(CRunContext& ctx) : m_ctx(ctx) {}
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;
 
-    // Scans one search path and the folders below it into the size index, each folder
-    // once per run (by the visited-directory list at the front's head).
-    void ScanDirectory(const CString& path, const CString& pattern);
+    // Scans one search path and the folders below it into rSizes, each folder once per
+    // run (by the visited-directory list at the front's head), and keeps the search
+    // state's counters of files and same-size sets.
+    void Scan(const CString& path, CSizeIndex& rSizes);
+    // Whether a file found so far lies on a network or FUSE file system.
+    bool FoundRemote() const { return m_bFoundRemote; }
 
 private:
     // A folder still to be listed: its path and identity as its parent's listing saw it
@@ -79,13 +80,12 @@ private:
 
     // Enters and lists one folder (a search path when pKnownId is nullptr), pushing its
     // subfolders on the stack in reverse listing order, so they are listed in order.
-    void ScanFolder(const CString& path, const CString& pattern, const CFileId* pKnownId);
+    void ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes);
     // "Scanning " and the path on line 1, the counts so far on line 2.
     void ShowScanning(const CString& path);
 
-    CSearchFront& m_front;
-    CPumpPacer& m_pacer;
-    CSizeIndex& m_sizeIndex;
+    CRunContext& m_ctx;
+    bool m_bFoundRemote = false;
     CVisitedFolders m_visited;
     CTrashFolders m_trash;
     std::vector<CPending> m_stack;       // folders found, not yet listed; the last goes next

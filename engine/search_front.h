@@ -12,17 +12,16 @@ public:
     virtual ~CSearchFront() = default;
 
     // Status lines 1 and 2; each call then pumps pending messages, so any handler of
-    // the front may run inside it (and may set the abort flag). TRUE when such code may
-    // have run inside this update; a front that pumps only now and then answers FALSE
-    // for the updates that did not pump.
-    virtual BOOL SetStatus1(const CString& text) = 0;
-    virtual BOOL SetStatus2(const CString& text) = 0;
+    // the front may run inside it (and may set the abort flag). What the handlers did to
+    // files they tell themselves (touchedfiles.h): the update returns nothing.
+    virtual void SetStatus1(const CString& text) = 0;
+    virtual void SetStatus2(const CString& text) = 0;
 
     // Pumps pending messages where the engine works long without a status update (pairs
     // passed over, the blocks of one comparison, a long folder listing), so the window
     // still answers and Abort is seen. Called often: a front may pump only now and then.
-    // Returns as the status updates do; by default nothing is pumped.
-    virtual BOOL PumpMessages() { return FALSE; }
+    // By default nothing is pumped.
+    virtual void PumpMessages() {}
 
     // bIdle FALSE: "Search" reads "Abort" and "Clear" is disabled; TRUE: back again.
     virtual void SetSearchControls(BOOL bIdle) = 0;
@@ -51,14 +50,6 @@ public:
     // handler; by default nothing is shown.
     virtual void ReportUnreadable(const CString& /*path*/, DWORD /*dwError*/) {}
 
-    // Whether a status update can run code that may change files (a window's handlers,
-    // a test's hook). When it cannot, what a run has read of a file stays known for the
-    // rest of the run. When it can, a file's stamp (size and times) is taken as it is
-    // read, and after an update that ran such code it is checked again before what was
-    // read is used.
-    virtual BOOL StatusUpdatesRunHandlers() { return TRUE; }
-
-    // The owner's two roots: the size index and the visited-directory list.
-    virtual CFileEntry*& SizeRoot() = 0;
+    // The owner's root of the visited-directory list, kept from one run to the next.
     virtual CFileEntry*& VisitedHead() = 0;
 };

@@ -1,10 +1,17 @@
 // The search run. In: the front's search paths, read in list order, the count read
 // again after every path. Out: the result rows, the four counters and the final status.
-// Dropped: the size index (consumed by the grouping) and the previous run's data.
+// Dropped: the size tree (consumed by the grouping) and the previous run's data.
 #include "engine/search_run.h"
 
+#include <optional>
+
+#include "engine/compare.h"
 #include "engine/file_entry.h"
+#include "engine/groups.h"
+#include "engine/read_ahead.h"
+#include "engine/scanner.h"
 #include "engine/search_state.h"
+#include "engine/size_index.h"
 #include "platform/core/remotefolders.h"
 
 void CSearchRun::OnSearch() {
@@ -17,28 +24,42 @@ void CSearchRun::OnSearch() {
     g_search.Reset();
     g_search.bSearching = 1;
 
-    ReleaseEntries(m_front.SizeRoot());
     ReleaseEntries(m_front.VisitedHead());
 
     m_front.SetSearchControls(FALSE);
     m_front.DeleteAllResultRows();
 
+    CRunContext ctx(m_front, g_search, m_options);
     // Scanning and grouping wait on the file system: the window answers by time after
     // every call that can block, however slow it is, and a remote folder, once listed,
     // is kept for the run so that no later open walks its whole path in one call.
-    const CPumpPacer::CBlockingCalls paced(m_pacer);
+    const CPumpPacer::CBlockingCalls paced(ctx.pacer);
     const CRemoteFolders remoteFolders;
 
     // 2. Scan. A path added while a path is being scanned is scanned in this run.
-    for (int i = 0; i < m_front.GetSearchPathCount(); ++i) {
-        ScanDirectory(m_front.GetSearchPath(i), "*.*");
+    CSizeIndex sizes;
+    bool bFoundRemote = false;
+    {
+        CScanner scanner(ctx);
+        for (int i = 0; i < m_front.GetSearchPathCount(); ++i) scanner.Scan(m_front.GetSearchPath(i), sizes);
+        bFoundRemote = scanner.FoundRemote();
     }
-    m_sizeIndex.ClearOrder();  // the grouping needs no order beside the tree
 
-    // 3. Group. Detached first: the grouping releases the tree while it pumps messages.
-    CFileEntry* pSizeRoot = m_front.SizeRoot();
-    m_front.SizeRoot() = nullptr;
-    EmitGroups(pSizeRoot);
+    // 3. Group. The tree is detached: the grouping releases it as it goes. Reader
+    // threads read the first blocks of the files it will compare next.
+    {
+        CComparer comparer(ctx);
+        CGrouper grouper(ctx, comparer);
+        std::optional<CReadAhead> ahead;
+        if (ctx.options.bReadAhead) {
+            grouper.PlanReads();
+            const unsigned nReaders = bFoundRemote ? ctx.options.nRemoteReaders : ctx.options.nReaders;
+            ahead.emplace(
+                ctx, [&grouper] { return grouper.NextToRead(); }, nReaders);
+            comparer.SetReadAhead(&*ahead);
+        }
+        grouper.EmitGroups(sizes.TakeTree());
+    }
 
     // 4. Report.
     m_front.SetStatus1(g_search.bAbort ? "Search Aborted... " : "Search Complete... ");

@@ -1,6 +1,6 @@
-// Size index. In: one file entry with its sizes set. Out: the entry hangs in the tree at
-// the front's size root, as a new node or right behind the node of its size, and whether
-// it opened a same-size set. Nothing is dropped.
+// Size index. In: one file entry with its sizes set. Out: the entry hangs in the index's
+// tree, as a new node or right behind the node of its size, and whether it opened a
+// same-size set. Nothing is dropped.
 //
 // The tree is the one plain insertion from the root builds: not balanced, keys compared
 // as CSizeOrder::KeyOf orders them. Only the walk is cut short. Beside the tree the sizes
@@ -9,15 +9,13 @@
 // order do not make insertion quadratic. A new size's place is found from those two
 // neighbours: one lies below the other in the tree, and the new node becomes the free
 // child of whichever is lower (the smaller's larger child, else the larger's smaller
-// child), exactly where the walk from the root would have ended. The key order is learnt
-// anew from the tree whenever the root is not the one it describes.
+// child), exactly where the walk from the root would have ended. A tree taken over from
+// elsewhere has its key order learnt anew from the tree.
 #include "engine/size_index.h"
 
 #include <algorithm>
 
 #include "engine/file_entry.h"
-#include "engine/search_run.h"
-#include "engine/search_state.h"
 
 namespace {
 
@@ -75,10 +73,11 @@ void CSizeOrder::Clear() {
     m_chunks.shrink_to_fit();
 }
 
-void CSizeIndex::SyncOrder(CFileEntry* pRoot) {
-    if (pRoot == m_pOrderedRoot && (pRoot != nullptr) == !m_order.IsEmpty()) return;
+void CSizeIndex::Adopt(CFileEntry* pRoot) {
+    ReleaseEntries(m_pRoot);
     m_order.Clear();
-    m_pOrderedRoot = pRoot;
+    m_nSameSizeSets = 0;
+    m_pRoot = pRoot;
     std::vector<CFileEntry*> pending;
     if (pRoot) pending.push_back(pRoot);
     CFileEntry *pBelow, *pAbove;
@@ -86,13 +85,20 @@ void CSizeIndex::SyncOrder(CFileEntry* pRoot) {
         CFileEntry* p = pending.back();
         pending.pop_back();
         m_order.FindOrAdd(CSizeOrder::KeyOf(p->GetSize()), p, &pBelow, &pAbove);
+        if (p->m_pNext) ++m_nSameSizeSets;
         if (p->m_pSmaller) pending.push_back(p->m_pSmaller);
         if (p->m_pLarger) pending.push_back(p->m_pLarger);
     }
 }
 
-bool CSizeIndex::Insert(CFileEntry*& rRoot, CFileEntry* pEntry) {
-    SyncOrder(rRoot);
+CFileEntry* CSizeIndex::TakeTree() {
+    m_order.Clear();
+    CFileEntry* pRoot = m_pRoot;
+    m_pRoot = nullptr;
+    return pRoot;
+}
+
+bool CSizeIndex::Insert(CFileEntry* pEntry) {
     CFileEntry *pBelow, *pAbove;
     CFileEntry* pNode = m_order.FindOrAdd(CSizeOrder::KeyOf(pEntry->GetSize()), pEntry, &pBelow, &pAbove);
     if (pNode) {
@@ -100,18 +106,15 @@ bool CSizeIndex::Insert(CFileEntry*& rRoot, CFileEntry* pEntry) {
         const bool bNewSet = !pNode->m_pNext;
         pEntry->m_pNext = pNode->m_pNext;
         pNode->m_pNext = pEntry;
+        if (bNewSet) ++m_nSameSizeSets;
         return bNewSet;
     }
-    if (!rRoot) {
-        rRoot = m_pOrderedRoot = pEntry;
+    if (!m_pRoot) {
+        m_pRoot = pEntry;
     } else if (pBelow && !pBelow->m_pLarger) {
         pBelow->m_pLarger = pEntry;
     } else {
         pAbove->m_pSmaller = pEntry;
     }
     return false;
-}
-
-void CSearchRun::InsertBySize(CFileEntry* pEntry) {
-    if (m_sizeIndex.Insert(m_front.SizeRoot(), pEntry)) ++g_search.nSameSizeSets;
 }

@@ -1,6 +1,6 @@
-// The size index stage: CSizeIndex hangs file entries in the tree at the front's size
-// root (file_entry.h) and keeps, beside it, the tree's sizes in key order (CSizeOrder).
-// The key order only speeds up insertion; see size_index.cpp.
+// The size index stage: CSizeIndex hangs file entries in a tree by size (file_entry.h),
+// the scanner's result and the grouping's input, and keeps, beside it, the tree's sizes
+// in key order (CSizeOrder). The key order only speeds up insertion; see size_index.cpp.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -34,17 +34,24 @@ private:
 
 class CSizeIndex {
 public:
-    // Puts pEntry (sizes set, links empty) into the tree at rRoot, which then owns it.
-    // True when pEntry is the second file of its size: one more same-size set.
-    bool Insert(CFileEntry*& rRoot, CFileEntry* pEntry);
-    // Drops the key order, which the grouping does not need; the tree stays.
-    void ClearOrder() { m_order.Clear(); }
+    CSizeIndex() = default;
+    CSizeIndex(const CSizeIndex&) = delete;
+    CSizeIndex& operator=(const CSizeIndex&) = delete;
+    ~CSizeIndex() { ReleaseEntries(m_pRoot); }
+
+    // Puts pEntry (sizes set, links empty) into the tree, which then owns it. True when
+    // pEntry is the second file of its size: one more same-size set, the one place they
+    // are counted.
+    bool Insert(CFileEntry* pEntry);
+    int SameSizeSets() const { return m_nSameSizeSets; }
+    const CFileEntry* Root() const { return m_pRoot; }
+    // The tree, detached, for the grouping; the index is empty after.
+    CFileEntry* TakeTree();
+    // Takes over a tree made elsewhere (by another index), its sizes learnt anew.
+    void Adopt(CFileEntry* pRoot);
 
 private:
-    // Learns the tree at pRoot anew when someone else set the root (a new run, a tree
-    // made elsewhere).
-    void SyncOrder(CFileEntry* pRoot);
-
     CSizeOrder m_order;
-    CFileEntry* m_pOrderedRoot = nullptr;  // the root m_order describes
+    CFileEntry* m_pRoot = nullptr;
+    int m_nSameSizeSets = 0;
 };

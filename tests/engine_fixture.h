@@ -6,15 +6,35 @@
 #include <string>
 #include <vector>
 
+#include "engine/compare.h"
+#include "engine/groups.h"
 #include "engine/headless_front.h"
+#include "engine/run_context.h"
+#include "engine/scanner.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
+#include "engine/size_index.h"
 #include "tests/engine_tree.h"
 
 using Groups = std::vector<std::vector<std::string>>;
 using Strings = std::vector<std::string>;
 // Unreadable folders and files as reported: the relative path and the system's code.
 using Reports = std::vector<std::pair<std::string, DWORD>>;
+
+// The stages of one run, built by a test itself: a context on the test's front, the
+// scanner with the size index it fills, the comparison and the grouping.
+struct CStages {
+    explicit CStages(CSearchFront& front, const CRunOptions& options = {})
+        : ctx(front, g_search, options), scanner(ctx), comparer(ctx), grouper(ctx, comparer) {}
+    void Scan(const std::string& path) { scanner.Scan(path.c_str(), sizes); }
+    void Group() { grouper.EmitGroups(sizes.TakeTree()); }
+
+    CRunContext ctx;
+    CScanner scanner;
+    CSizeIndex sizes;
+    CComparer comparer;
+    CGrouper grouper;
+};
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -352,11 +352,11 @@ TEST_F(EngineTest, TwoNamesOfOneFileUnlistedIdentityAreNotIdentical) {
         return std::unique_ptr<CFileEntry>(p);
     };
     auto a = entry("a"), hard = entry("hard"), soft = entry("soft"), copy = entry("copy");
-    CSearchRun run(m_front);
-    EXPECT_FALSE(run.CompareFiles(a.get(), hard.get()));
-    EXPECT_FALSE(run.CompareFiles(soft.get(), a.get()));
-    EXPECT_FALSE(run.CompareFiles(hard.get(), soft.get()));
-    EXPECT_TRUE(run.CompareFiles(soft.get(), copy.get()));  // what the check leaves alone
+    CStages run(m_front);
+    EXPECT_FALSE(run.comparer.CompareFiles(a.get(), hard.get()));
+    EXPECT_FALSE(run.comparer.CompareFiles(soft.get(), a.get()));
+    EXPECT_FALSE(run.comparer.CompareFiles(hard.get(), soft.get()));
+    EXPECT_TRUE(run.comparer.CompareFiles(soft.get(), copy.get()));  // what the check leaves alone
     EXPECT_TRUE(Unreadable().empty());
 }
 
@@ -533,9 +533,9 @@ protected:
         g_search.Reset();
         CHeadlessFront front;
         front.AddSearchPath(m_tree.Path("t").c_str());
-        CSearchRun run(front);
-        run.SetChainIndexFrom(nIndexFrom);
-        run.OnSearch();
+        CRunOptions options;
+        options.nChainIndexFrom = nIndexFrom;
+        CSearchRun(front, options).OnSearch();
         CResult r;
         for (const CHeadlessFront::CStatus& s : front.GetStatusHistory()) {
             r.texts.push_back(std::to_string(s.nLine) + ":" + Relative(s.strText));

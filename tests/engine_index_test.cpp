@@ -13,6 +13,7 @@
 #include "engine/search_run.h"
 #include "engine/search_state.h"
 #include "tests/engine_entries.h"
+#include "tests/engine_fixture.h"
 #include "tests/engine_tree.h"
 
 namespace {
@@ -44,14 +45,15 @@ void PrintTo(const ShapeRow& row, std::ostream* os) { *os << row.name; }
 class InsertBySizeTest : public ::testing::TestWithParam<ShapeRow> {
 protected:
     void SetUp() override { g_search.Reset(); }
-    CHeadlessFront m_front;
 };
 
 TEST_P(InsertBySizeTest, BuildsTheTreeAndCountsSizes) {
-    CSearchRun run(m_front);
-    for (const CInsert& insert : GetParam().inserts) run.InsertBySize(NewFile(insert.name, insert.nBytes));
-    EXPECT_EQ(Shape(m_front.SizeRoot()), GetParam().shape);
-    EXPECT_EQ(g_search.nSameSizeSets, GetParam().nSameSizeSets);
+    CSizeIndex sizes;
+    int nNewSets = 0;
+    for (const CInsert& insert : GetParam().inserts) nNewSets += sizes.Insert(NewFile(insert.name, insert.nBytes));
+    EXPECT_EQ(Shape(sizes.Root()), GetParam().shape);
+    EXPECT_EQ(sizes.SameSizeSets(), GetParam().nSameSizeSets);
+    EXPECT_EQ(nNewSets, GetParam().nSameSizeSets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,11 +112,13 @@ protected:
 };
 
 TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
-    CSearchRun run(m_front);
+    CStages run(m_front);
     const DeepRow& row = GetParam();
-    CFileEntry*& rRoot = row.kind == EDeep::kVisitedList ? m_front.VisitedHead() : m_front.SizeRoot();
+    CFileEntry* pSizeRoot = nullptr;
+    CFileEntry*& rRoot = row.kind == EDeep::kVisitedList ? m_front.VisitedHead() : pSizeRoot;
     if (row.kind == EDeep::kChain) {
-        for (int i = 0; i < kCount; ++i) run.InsertBySize(NewFile("same", 4));
+        for (int i = 0; i < kCount; ++i) run.sizes.Insert(NewFile("same", 4));
+        rRoot = run.sizes.TakeTree();
     } else if (row.kind == EDeep::kVisitedList) {
         for (int i = 0; i < kCount; ++i) {
             auto* p = new CFileEntry;
@@ -144,7 +148,7 @@ TEST_P(DeepStructureTest, IsReleasedWithoutRecursion) {
             g_search.bAbort = row.kind == EDeep::kChain;  // a chain of equal files would be compared
             CFileEntry* p = rRoot;
             rRoot = nullptr;
-            run.EmitGroups(p);
+            run.grouper.EmitGroups(p);
         } else {
             ReleaseEntries(rRoot);
         }

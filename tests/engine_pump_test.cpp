@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "engine/compare.h"
+#include "engine/content_memo.h"
+#include "engine/read_ahead.h"
 #include "platform/core/blocking.h"
 #include "platform/core/tickcount.h"
+#include "platform/core/touchedfiles.h"
 #include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
 #include "tests/engine_mounts.h"
@@ -43,6 +46,11 @@ struct CRunSetup {
     std::size_t nIndexFrom = 16;
     bool bStatusHook = true;
     bool bPumpHook = true;
+    // What the hooks touch: any file (a test's hook changing files behind the engine's
+    // back), or only what they name (touchedfiles.h), as the window's handlers.
+    CHeadlessFront::Touches touches = CHeadlessFront::Touches::Anywhere;
+    bool bReadAhead = true;  // reader threads read first blocks ahead (read_ahead.h)
+    unsigned nReaders = 1;
     // Called with the events so far, after each event; may set the abort flag.
     std::function<void(const Strings&)> onEvent;
 };
@@ -83,21 +91,27 @@ protected:
         for (const std::string& rel : paths) front.AddSearchPath(m_tree.Path(rel).c_str());
         CTranscript t;
         if (setup.bStatusHook) {
-            front.SetStatusHook([&](int nLine, const CString& text) {
-                t.events.push_back(std::to_string(nLine) + ":" + Relative(text));
-                if (setup.onEvent) setup.onEvent(t.events);
-            });
+            front.SetStatusHook(
+                [&](int nLine, const CString& text) {
+                    t.events.push_back(std::to_string(nLine) + ":" + Relative(text));
+                    if (setup.onEvent) setup.onEvent(t.events);
+                },
+                setup.touches);
         }
         if (setup.bPumpHook) {
-            front.SetPumpHook([&] {
-                t.events.push_back("pump");
-                if (setup.onEvent) setup.onEvent(t.events);
-            });
+            front.SetPumpHook(
+                [&] {
+                    t.events.push_back("pump");
+                    if (setup.onEvent) setup.onEvent(t.events);
+                },
+                setup.touches);
         }
-        CSearchRun run(front);
-        run.SetPumpEvery(setup.nPumpEvery);
-        run.SetChainIndexFrom(setup.nIndexFrom);
-        run.OnSearch();
+        CRunOptions options;
+        options.nPumpEvery = setup.nPumpEvery;
+        options.nChainIndexFrom = setup.nIndexFrom;
+        options.bReadAhead = setup.bReadAhead;
+        options.nReaders = setup.nReaders;
+        CSearchRun(front, options).OnSearch();
         if (!setup.bStatusHook) {
             for (const CHeadlessFront::CStatus& status : front.GetStatusHistory()) {
                 t.events.push_back(std::to_string(status.nLine) + ":" + Relative(status.strText));
@@ -476,8 +490,9 @@ protected:
     Strings Group(std::size_t nIndexFrom) {
         g_search.Reset();
         CHeadlessFront front;
-        CSearchRun run(front);
-        run.SetChainIndexFrom(nIndexFrom);
+        CRunOptions options;
+        options.nChainIndexFrom = nIndexFrom;
+        CStages run(front, options);
         const HandRow& row = GetParam();
         for (int i = 0; i < row.nEntries; ++i) {
             CFileEntry* p = NewFile("e" + std::to_string(i), 64);
@@ -485,12 +500,11 @@ protected:
                 p->m_pMemo = new CContentMemo;
                 p->m_pMemo->nBlocks = 1;
                 p->m_pMemo->nFirstDigest = nDigest;
+                p->m_pMemo->nCheckedAt = GetHandlerGeneration();  // read just now
             }
-            run.InsertBySize(p);
+            run.sizes.Insert(p);
         }
-        CFileEntry* pRoot = front.SizeRoot();
-        front.SizeRoot() = nullptr;
-        run.EmitGroups(pRoot);
+        run.Group();
         Strings texts;
         for (const CHeadlessFront::CStatus& status : front.GetStatusHistory())
             texts.push_back(status.strText.GetString());
@@ -655,6 +669,8 @@ TEST_P(SlowCallsTest, PumpsBetweenAnyTwoSlowCalls) {
     fast.nPumpEvery = 1000000;
     fast.nIndexFrom = row.nIndexFrom;
     fast.bStatusHook = row.bHandlers;
+    // The window thread's own calls are counted: with readers they would depend on timing.
+    fast.bReadAhead = false;
     const CTranscript expected = Run(row.paths, fast);
     if (row.bMirror) {
         // Through the mirror (folders kept, names opened one at a time) as on the disk.
@@ -725,6 +741,216 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowRow{"OddNamesInAMirror", MakeOddNames, {"mir/odd"}, 16, true, true}),
     RowName<SlowRow>);
 
+// ---- Handlers while a search runs ----------------------------------------------------------
+
+// A handler runs at every pump and every status update of a search of n distinct files of
+// one size, with some twins among them: the user pressing keys, scrolling, selecting.
+// Whatever it does, the search costs the calls of a run without handlers, plus at most
+// one look at each file for each handler that touched files it could not name, and a
+// few calls for each file a handler named: never a look at every file for every handler.
+// The rows are those of a run without handlers.
+struct HandlerRow {
+    std::string name;
+    // Run at every event, the count of events so far given; it names what it touched.
+    std::function<void(const CTempTree&, std::size_t nEvent)> handler;
+    int nNamedTouches;     // files of the chain it names over the run
+    int nAnywhereTouches;  // times it says it touched files unnamed
+};
+void PrintTo(const HandlerRow& row, std::ostream* os) { *os << row.name; }
+
+class HandlerCostTest : public PumpTest, public ::testing::WithParamInterface<HandlerRow> {
+protected:
+    static constexpr int kFiles = 600;
+    // Calls of the file layer per file in a run without handlers: the listing's stat,
+    // then open, examine, read and close; twins open the reference once more.
+    static constexpr int kCallsPerFile = 8;
+
+    struct CCounted {
+        CBlockingCallHook pacer;
+        long nCalls = 0;
+    };
+    static void Counted(void* pContext) {
+        auto* p = static_cast<CCounted*>(pContext);
+        ++p->nCalls;
+        if (p->pacer.pfn) p->pacer.pfn(p->pacer.pContext);
+    }
+    static bool Cancelled(void* pContext) {
+        auto* p = static_cast<CCounted*>(pContext);
+        return p->pacer.pfnCancelled && p->pacer.pfnCancelled(p->pacer.pContext);
+    }
+};
+
+TEST_P(HandlerCostTest, CostsNoLookAtEveryFileForEveryHandler) {
+    const HandlerRow& row = GetParam();
+    MakeChain(m_tree, "chain", kFiles, 4096);
+    for (int i = 0; i < 5; ++i) {
+        std::string twin(4096, 'c');  // as MakeChain makes its file 100 + 7 i
+        const int n = 100 + 7 * i;
+        twin[0] = static_cast<char>('A' + n % 26);
+        twin[1] = static_cast<char>('A' + n / 26 % 26);
+        twin[2] = static_cast<char>('A' + n / 676 % 26);
+        m_tree.MakeFile("chain/twin" + std::to_string(i), twin);
+    }
+    CRunSetup quiet;
+    quiet.bStatusHook = quiet.bPumpHook = false;
+    const CTranscript expected = Run({"chain"}, quiet);
+    ASSERT_EQ(expected.groups.size(), 5u);
+
+    CCounted counted;
+    bool bHooked = false;
+    CRunSetup busy;
+    busy.touches = CHeadlessFront::Touches::Declared;
+    std::size_t nEvents = 0;
+    busy.onEvent = [&](const Strings&) {
+        if (!bHooked) {
+            counted.pacer = SetBlockingCallHook({&Counted, &Cancelled, &counted});
+            bHooked = true;
+        }
+        row.handler(m_tree, ++nEvents);
+    };
+    const CTranscript t = Run({"chain"}, busy);
+    EXPECT_GT(nEvents, static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(t.groups, expected.groups);
+    EXPECT_EQ(t.counters, expected.counters);
+    const long nFiles = kFiles + 5;
+    EXPECT_LE(counted.nCalls, kCallsPerFile * nFiles + 6 * row.nNamedTouches + nFiles * row.nAnywhereTouches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, HandlerCostTest,
+    ::testing::Values(
+        // A key, a scroll, a click that selects: nothing on disk.
+        HandlerRow{"KeyAtEveryPump", [](const CTempTree&, std::size_t) {}, 0, 0},
+        // A Delete of a file outside the chain at every pump.
+        HandlerRow{"OtherFileTrashedAtEveryPump",
+                   [](const CTempTree& tree, std::size_t) { NoteFileTouched(tree.Path("elsewhere/x")); }, 0, 0},
+        // A file of the chain named every 50 events (its bytes left as they are).
+        HandlerRow{"ChainFileNamedEvery50",
+                   [](const CTempTree& tree, std::size_t n) {
+                       if (n % 50 == 0) NoteFileTouched(tree.Path("chain/c" + std::to_string(1000 + n / 50 % 600)));
+                   },
+                   60, 0},
+        // A drop target acting on files Twinfind cannot name, ten times in the run.
+        HandlerRow{"FilesTouchedUnnamedTenTimes",
+                   [](const CTempTree&, std::size_t n) {
+                       if (n % 150 == 0 && n <= 1500) NoteFilesTouchedAnywhere();
+                   },
+                   0, 10}),
+    RowName<HandlerRow>);
+
+// ---- Reads ahead on other threads ------------------------------------------------------------
+
+// The first blocks that reader threads read stand for reads of the window's thread, at
+// the point where it would have made them: with one reader, with three, or none, a run
+// shows the same status lines, rows, counters and reports. A file taken away behind the
+// engine's back (a handler that names nothing) is reported by whichever thread opens it.
+struct ReaderRow {
+    std::string name;
+    std::function<void(const CTempTree&)> make;
+    Strings paths;
+    std::size_t nIndexFrom;
+    std::string takeAway;  // removed at the first "Comparing" line, unnamed; "": none
+};
+void PrintTo(const ReaderRow& row, std::ostream* os) { *os << row.name; }
+
+class ReaderTest : public PumpTest, public ::testing::WithParamInterface<ReaderRow> {};
+
+TEST_P(ReaderTest, ShowsWhatTheWindowThreadAloneShows) {
+    const ReaderRow& row = GetParam();
+    row.make(m_tree);
+    auto run = [&](bool bReadAhead, unsigned nReaders) {
+        if (!row.takeAway.empty() && !m_tree.Exists(row.takeAway)) row.make(m_tree);
+        CRunSetup setup;
+        setup.nPumpEvery = 1000000;
+        setup.nIndexFrom = row.nIndexFrom;
+        setup.bPumpHook = false;
+        setup.touches = CHeadlessFront::Touches::Declared;
+        setup.bReadAhead = bReadAhead;
+        setup.nReaders = nReaders;
+        bool bTaken = false;
+        setup.onEvent = [&](const Strings& events) {
+            if (bTaken || row.takeAway.empty() || events.back().rfind("1:Comparing ", 0) != 0) return;
+            bTaken = true;
+            m_tree.Remove(row.takeAway);
+        };
+        return Run(row.paths, setup);
+    };
+    const CTranscript alone = run(false, 1);
+    for (const unsigned nReaders : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(nReaders) + " readers");
+        const CTranscript ahead = run(true, nReaders);
+        EXPECT_EQ(ahead.events, alone.events);
+        EXPECT_EQ(ahead.groups, alone.groups);
+        EXPECT_EQ(ahead.counters, alone.counters);
+        EXPECT_EQ(ahead.unreadable, alone.unreadable);
+    }
+    if (!row.takeAway.empty()) {
+        EXPECT_FALSE(alone.unreadable.empty());
+    }
+}
+
+void MakeDistinctChain(const CTempTree& tree) { MakeChain(tree, "chain", 300, 100); }
+// Files that agree on their first three blocks, every fifth a copy of the one before:
+// a reader's first block agrees with every other, the rest is read on the window's thread.
+void MakeSharedPrefix(const CTempTree& tree) {
+    const std::string head(3 * kBlock, 'h');
+    std::string content;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 5 != 4) content = head + "tail " + std::to_string(1000 + i);
+        tree.MakeFile("pre/p" + std::to_string(1000 + i), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pump, ReaderTest,
+    ::testing::Values(ReaderRow{"DistinctChainIndexed", MakeDistinctChain, {"chain"}, 16, ""},
+                      ReaderRow{"DistinctChainPairByPair", MakeDistinctChain, {"chain"}, SIZE_MAX, ""},
+                      ReaderRow{"ChainWithACopy", MakeLongChain, {"chain"}, 0, ""},
+                      ReaderRow{"MixedTree", MakeMixedTree, {"a", "b", "c"}, 16, ""},
+                      ReaderRow{"OddNames", MakeOddNames, {"odd"}, 16, ""},
+                      ReaderRow{"SharedThreeBlockPrefix", MakeSharedPrefix, {"pre"}, 16, ""},
+                      ReaderRow{"CandidateTakenAway", MakeDistinctChain, {"chain"}, 16, "chain/c1200"},
+                      ReaderRow{"TwinTakenAway", MakeLongChain, {"chain"}, 16, "chain/copy"}),
+    RowName<ReaderRow>);
+
+// An abort in a pump stops the readers: each finishes at most the file it was reading
+// and one it took before the pump returned, and the run ends without the files planned.
+TEST_F(PumpTest, AbortStopsTheReaders) {
+    MakeChain(m_tree, "chain", 400, 100);
+    CHeadlessFront front;
+    front.AddSearchPath(m_tree.Path("chain").c_str());
+    CRunOptions options;
+    options.nPumpEvery = 1;
+    constexpr unsigned kReaders = 2;
+    CStages run(front, options);
+    run.Scan(m_tree.Path("chain"));
+    std::size_t nReadAtAbort = 0;
+    std::size_t nReadAfter = 0;
+    {
+        run.grouper.PlanReads();
+        CReadAhead ahead(
+            run.ctx, [&] { return run.grouper.NextToRead(); }, kReaders, 64);
+        run.comparer.SetReadAhead(&ahead);
+        int nPumps = 0;
+        front.SetPumpHook(
+            [&] {
+                if (++nPumps != 120) return;
+                // The readers have files planned: give them the processor until one is read.
+                for (int i = 0; i < 500 && ahead.FilesRead() == 0; ++i) usleep(10000);
+                g_search.bAbort = 1;
+                nReadAtAbort = ahead.FilesRead();
+            },
+            CHeadlessFront::Touches::Declared);
+        run.Group();
+        EXPECT_EQ(g_search.bAbort, 1);
+        run.comparer.SetReadAhead(nullptr);
+        nReadAfter = ahead.FilesRead();  // the readers may still finish what they had
+        EXPECT_GT(nReadAtAbort, 0u);
+    }
+    EXPECT_LE(nReadAfter, nReadAtAbort + 2 * kReaders);
+    EXPECT_LT(nReadAtAbort, 400u);
+}
+
 // An abort that comes in a pump ends the run without another call of the file layer
 // but the closing of a listing (files close on a thread of their own): on slow storage
 // each call left would keep the user waiting. Nothing is reported unreadable on the way out. Tried at
@@ -736,6 +962,9 @@ TEST_P(SlowCallsTest, AbortInAPumpMakesNoMoreCalls) {
     CRunSetup setup;
     setup.nPumpEvery = 1000000;
     setup.nIndexFrom = row.nIndexFrom;
+    // The pump at which the abort comes is counted from a first run: without readers,
+    // whose share of the calls would move it from run to run.
+    setup.bReadAhead = false;
     int nPumps = 0;
     {
         CSlowCalls slow;
@@ -778,7 +1007,7 @@ namespace {
 // its last bytes), so all its digests are known when c/cand comes. The candidate is then
 // read ahead against them: one that differs in a known block never has the reference
 // opened, which shows when the reference is taken away at the pair's "Comparing" line
-// (behind the memo's back: this front says its updates change nothing). Equal digests
+// (behind the memo's back: the handler names nothing it touched). Equal digests
 // prove nothing: an equal candidate is compared byte for byte, so a reference gone is
 // reported and no group is formed, and one still there groups with it.
 struct AheadRow {
@@ -789,15 +1018,6 @@ struct AheadRow {
     Strings unreadable;
 };
 void PrintTo(const AheadRow& row, std::ostream* os) { *os << row.name; }
-
-class CTrustingFront : public CHeadlessFront {
-public:
-    BOOL StatusUpdatesRunHandlers() override { return FALSE; }
-    BOOL SetStatus1(const CString& text) override {
-        CHeadlessFront::SetStatus1(text);
-        return FALSE;
-    }
-};
 
 class ReadAheadTest : public ::testing::TestWithParam<AheadRow> {
 protected:
@@ -827,14 +1047,17 @@ TEST_P(ReadAheadTest, ReferenceIsReadOnlyWhenItsDigestsAgree) {
     if (row.nChangedAt != std::string::npos) cand[row.nChangedAt] ^= 1;
     m_tree.MakeFile("c/cand", cand);
 
-    CTrustingFront front;
+    CHeadlessFront front;
     // A later file goes right after the first of its size: ref, other, cand.
     for (const char* rel : {"a", "c", "b"}) front.AddSearchPath(m_tree.Path(rel).c_str());
-    front.SetStatusHook([&](int, const CString& text) {
-        if (row.bTakeAway && std::string(text.GetString()) == "Comparing ref , cand") {
-            ASSERT_EQ(unlink(m_tree.Path("a/ref").c_str()), 0);
-        }
-    });
+    // A handler that names nothing it touched: the memos hold.
+    front.SetStatusHook(
+        [&](int, const CString& text) {
+            if (row.bTakeAway && std::string(text.GetString()) == "Comparing ref , cand") {
+                ASSERT_EQ(unlink(m_tree.Path("a/ref").c_str()), 0);
+            }
+        },
+        CHeadlessFront::Touches::Declared);
     CSearchRun(front).OnSearch();
     EXPECT_EQ(ComparedTexts(front), (Strings{"Comparing ref , other", "Comparing ref , cand"}));
 

@@ -542,12 +542,12 @@ class BigFileTest : public EngineTest, public ::testing::WithParamInterface<std:
 
 TEST_P(BigFileTest, IndexedWithoutANotice) {
     m_tree.MakeSparse("d/big", GetParam());
-    CSearchRun run(m_front);
-    run.ScanDirectory(m_tree.Path("d").c_str(), "*.*");
+    CStages run(m_front);
+    run.Scan(m_tree.Path("d"));
     EXPECT_EQ(g_search.nFilesFound, 1);
-    ASSERT_NE(m_front.SizeRoot(), nullptr);
-    EXPECT_EQ(m_front.SizeRoot()->GetSize().Bytes(), GetParam());
-    EXPECT_STREQ(m_front.SizeRoot()->m_strName, "big");
+    ASSERT_NE(run.sizes.Root(), nullptr);
+    EXPECT_EQ(run.sizes.Root()->GetSize().Bytes(), GetParam());
+    EXPECT_STREQ(run.sizes.Root()->m_strName, "big");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanner, BigFileTest, ::testing::Values(3 * GiB, 4 * GiB - 1, 4 * GiB, 5 * GiB),
@@ -562,10 +562,10 @@ TEST_F(EngineTest, SparseFilesOrderBySignedHalves) {
     m_tree.MakeSparse("p2/g3", 3 * GiB);
     m_tree.MakeSparse("p3/g5", 5 * GiB);
     m_tree.MakeFile("p4/n200", std::string(200, 'b'));
-    CSearchRun run(m_front);
-    for (const char* p : {"p1", "p2", "p3", "p4"}) run.ScanDirectory(m_tree.Path(p).c_str(), "*.*");
+    CStages run(m_front);
+    for (const char* p : {"p1", "p2", "p3", "p4"}) run.Scan(m_tree.Path(p));
 
-    const CFileEntry* pRoot = m_front.SizeRoot();
+    const CFileEntry* pRoot = run.sizes.Root();
     ASSERT_NE(pRoot, nullptr);
     EXPECT_STREQ(pRoot->m_strName, "n100");
     ASSERT_NE(pRoot->m_pSmaller, nullptr);
@@ -581,9 +581,9 @@ TEST_F(EngineTest, FileEntriesShareTheFolderPath) {
     m_tree.MakeFile("d/a", "1");
     m_tree.MakeFile("d/b", "2");
     CString folder = m_tree.Path("d").c_str();
-    CSearchRun run(m_front);
-    run.ScanDirectory(folder, "*.*");
-    const CFileEntry* pRoot = m_front.SizeRoot();
+    CStages run(m_front);
+    run.scanner.Scan(folder, run.sizes);
+    const CFileEntry* pRoot = run.sizes.Root();
     ASSERT_NE(pRoot, nullptr);
     ASSERT_NE(pRoot->m_pNext, nullptr);
     EXPECT_EQ(pRoot->m_strDirectory, folder);
@@ -596,9 +596,10 @@ TEST_F(EngineTest, FileEntriesShareTheFolderPath) {
 TEST_F(EngineTest, ScannerReturnsAtOnceWhenAborted) {
     m_tree.MakeFile("d/a", "1");
     g_search.bAbort = 1;
-    CSearchRun(m_front).ScanDirectory(m_tree.Path("d").c_str(), "*.*");
+    CStages run(m_front);
+    run.Scan(m_tree.Path("d"));
     EXPECT_EQ(m_front.VisitedHead(), nullptr);
-    EXPECT_EQ(m_front.SizeRoot(), nullptr);
+    EXPECT_EQ(run.sizes.Root(), nullptr);
     EXPECT_TRUE(m_front.GetStatusHistory().empty());
 }
 

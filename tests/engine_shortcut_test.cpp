@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/file_entry.h"
+#include "platform/core/touchedfiles.h"
 #include "tests/engine_entries.h"
 #include "tests/engine_fixture.h"
 
@@ -65,7 +66,7 @@ std::string Shape(const CFileEntry* pRoot) {
 struct OrderRow {
     std::string name;
     std::function<std::vector<std::uint64_t>()> sizes;
-    bool bTwoRuns;  // the second half goes in through a run that did not build the first
+    bool bTwoRuns;  // the second half goes in through an index that took the first half's tree over
 };
 void PrintTo(const OrderRow& row, std::ostream* os) { *os << row.name; }
 
@@ -82,15 +83,16 @@ TEST_P(SizeOrderTest, BuildsThePlainInsertionTree) {
     for (size_t i = 0; i < sizes.size(); ++i) plain.Insert(NewFile("f" + std::to_string(i), sizes[i]));
 
     const size_t nFirstRun = GetParam().bTwoRuns ? sizes.size() / 2 : sizes.size();
+    CSizeIndex index;
     {
-        CSearchRun run(m_front);
-        for (size_t i = 0; i < nFirstRun; ++i) run.InsertBySize(NewFile("f" + std::to_string(i), sizes[i]));
+        CSizeIndex first;
+        for (size_t i = 0; i < nFirstRun; ++i) first.Insert(NewFile("f" + std::to_string(i), sizes[i]));
+        index.Adopt(first.TakeTree());
     }
-    CSearchRun run(m_front);
-    for (size_t i = nFirstRun; i < sizes.size(); ++i) run.InsertBySize(NewFile("f" + std::to_string(i), sizes[i]));
+    for (size_t i = nFirstRun; i < sizes.size(); ++i) index.Insert(NewFile("f" + std::to_string(i), sizes[i]));
 
-    EXPECT_EQ(Shape(m_front.SizeRoot()), Shape(plain.pRoot));
-    EXPECT_EQ(g_search.nSameSizeSets, plain.nSameSizeSets);
+    EXPECT_EQ(Shape(index.Root()), Shape(plain.pRoot));
+    EXPECT_EQ(index.SameSizeSets(), plain.nSameSizeSets);
 }
 
 std::vector<std::uint64_t> Rising(int n) {
@@ -225,22 +227,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Comparing A , D", "Comparing A , C", "Comparing A , B", "Comparing D , C", "Comparing D , B"}}),
     RowName<ChangedRow>);
 
-// A front whose handlers run rarely, as the window's: every update reports that none
-// ran, but for the one where the test's own handler changes a file.
+// A front whose handlers run rarely, as the window's: at the one update where the test's
+// own handler changes a file, it names the file as the window's handlers do.
 class CRareHandlerFront : public CHeadlessFront {
 public:
     std::function<bool(const CString& text)> handler;  // true when it ran
 
-    BOOL StatusUpdatesRunHandlers() override { return TRUE; }
-    BOOL SetStatus1(const CString& text) override {
+    void SetStatus1(const CString& text) override {
         CHeadlessFront::SetStatus1(text);
-        return handler && handler(text) ? TRUE : FALSE;
+        NoteHandlerRan();
+        if (handler) handler(text);
     }
 };
 
-// What A's pass read, before any handler ran, is not trusted once one has: D rewritten
-// with B's bytes at "Comparing A , B" (the first handler of the run) is read again.
-TEST(Shortcuts, ReadsBeforeTheFirstHandlerAreCheckedAfterIt) {
+// What A's pass read of D is not trusted once a handler named D: D rewritten with B's
+// bytes at "Comparing A , B" (the first handler of the run to touch a file) is read again.
+TEST(Shortcuts, AFileAHandlerTouchedIsReadAgain) {
     g_search.Reset();
     CTempTree tree;
     tree.MakeFile("p1/A", "1111");
@@ -260,6 +262,7 @@ TEST(Shortcuts, ReadsBeforeTheFirstHandlerAreCheckedAfterIt) {
         ++nHandlers;
         tree.MakeFile("p4/D", "2222");
         MoveModificationTime(tree.Path("p4/D"));
+        NoteFileTouched(tree.Path("p4/D"));
         return true;
     };
     for (const char* p : {"p1", "p2", "p3", "p4"}) front.AddSearchPath(tree.Path(p).c_str());

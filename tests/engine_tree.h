@@ -60,6 +60,7 @@ public:
         if (mkfifo(Path(rel).c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + rel);
     }
     void Remove(const std::string& rel) const { std::filesystem::remove(Path(rel)); }
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
 
 private:
     void MakeParent(const std::string& rel) const {

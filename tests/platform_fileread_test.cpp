@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/blocking.h"
@@ -451,6 +453,50 @@ TEST(BlockingHook, SuspendedScopesNeitherRunNorCancel) {
     }
     EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));
     EXPECT_EQ(other.nCalls, 1);
+    SetBlockingCallHook(previous);
+}
+
+// Each thread has its own hook: the window's pacing never runs on a search's reader
+// thread, and a reader's cancellation never fails the window's calls, nor a suspension
+// on one thread the other's. Calls on each thread see only the hook set there.
+TEST(BlockingHook, EachThreadHasItsOwn) {
+    CTempTree tree;
+    tree.MakeFile("f", "bytes");
+    struct CState {
+        std::atomic<int> nCalls{0};
+        bool bCancel = false;
+    } window, reader;
+    auto hookOf = [](CState& state) {
+        return CBlockingCallHook{[](void* p) { ++static_cast<CState*>(p)->nCalls; },
+                                 [](void* p) { return static_cast<CState*>(p)->bCancel; }, &state};
+    };
+    const CBlockingCallHook previous = SetBlockingCallHook(hookOf(window));
+    CFileStamp stamp;
+    bool bReaderOk = false;
+    bool bReaderCancelled = false;
+    std::thread([&] {
+        EXPECT_EQ(SetBlockingCallHook(hookOf(reader)).pfn, nullptr);  // none set on this thread yet
+        bReaderOk = GetFileStamp(tree.Path("f").c_str(), &stamp) != FALSE;
+        reader.bCancel = true;
+        CFileStamp other;
+        bReaderCancelled = !GetFileStamp(tree.Path("f").c_str(), &other) && GetLastError() == ECANCELED;
+        SetBlockingCallHook({});
+    }).join();
+    EXPECT_TRUE(bReaderOk);
+    EXPECT_TRUE(bReaderCancelled);
+    EXPECT_EQ(reader.nCalls, 1);
+    EXPECT_EQ(window.nCalls, 0);
+    const CBlockingCallsSuspended suspended;
+    std::thread([&] {
+        // A suspension on the window's thread leaves this thread's hook alone.
+        SetBlockingCallHook(hookOf(reader));
+        reader.bCancel = false;
+        GetFileStamp(tree.Path("f").c_str(), &stamp);
+        SetBlockingCallHook({});
+    }).join();
+    EXPECT_EQ(reader.nCalls, 2);
+    EXPECT_TRUE(GetFileStamp(tree.Path("f").c_str(), &stamp));  // after the reader cancelled its own
+    EXPECT_EQ(window.nCalls, 0);                                // suspended here
     SetBlockingCallHook(previous);
 }
 

@@ -378,16 +378,13 @@ TEST(FileIdentity, OneFolderUnderSeveralTexts) {
 }
 
 // The rule for one identity, on identities made by hand: one object, the same device
-// and inode. A mirror view (the same inode, size and times on another device, remote)
-// is not taken for the file: views number and time their files as they like.
-CFileId Id(std::uint32_t nDevice, std::uint64_t nInode, bool bRemote, std::uint64_t nSize = 100,
-           std::int64_t nModified = 1700000000123456789, std::int64_t nChanged = 1700000001987654321) {
+// and inode. A mirror view (the same inode and size on another device, remote) is not
+// taken for the file: views number their files as they like.
+CFileId Id(std::uint32_t nDevice, std::uint64_t nInode, bool bRemote, std::uint64_t nSize = 100) {
     CFileId id;
     id.nDevice = nDevice;
     id.nInode = nInode;
     id.nSize = nSize;
-    id.nModifiedNs = nModified;
-    id.nChangedNs = nChanged;
     id.bRemote = bRemote;
     id.bKnown = true;
     return id;
@@ -417,10 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
     FileIdentity, SameAsTest,
     ::testing::Values(SameAsRow{"SameDeviceAndInode", Id(2049, 77, false), Id(2049, 77, false), true},
                       // A file written since it was listed is still that file.
-                      SameAsRow{"SameDeviceAndInodeOtherSizeAndTimes", Id(2049, 77, false),
-                                Id(2049, 77, false, 5, 1, 2), true},
+                      SameAsRow{"SameDeviceAndInodeOtherSize", Id(2049, 77, false), Id(2049, 77, false, 5), true},
                       SameAsRow{"OtherInode", Id(2049, 77, false), Id(2049, 78, false), false},
-                      SameAsRow{"SameInodeSizeAndTimesOnAMirror", Id(2049, 77, false), Id(52, 77, true), false},
+                      SameAsRow{"SameInodeAndSizeOnAMirror", Id(2049, 77, false), Id(52, 77, true), false},
                       SameAsRow{"MirrorOfAMirror", Id(52, 77, true), Id(53, 77, true), false},
                       SameAsRow{"SameValuesNeitherRemote", Id(2049, 77, false), Id(2050, 77, false), false},
                       SameAsRow{"OtherInodeOnFuse", Id(2049, 77, false), Id(52, 78, true), false},

@@ -1,4 +1,4 @@
-// The hook after calls that can block: one process-wide pointer pair, read on every call.
+// The hook after calls that can block: one pointer pair for each thread, read on every call.
 #include "platform/core/blocking.h"
 
 #include <cerrno>
@@ -6,8 +6,11 @@
 
 namespace {
 
-CBlockingCallHook g_hook;
-int g_nSuspended = 0;
+// A thread's own: the window's pacing must never run on a search's reader thread, and
+// a reader's cancellation never fail the window's calls.
+thread_local CBlockingCallHook g_hook;
+thread_local int g_nSuspended = 0;
+// A test's seam, the same for every thread: a fault it plants must meet a reader too.
 FileFaultHook g_pfnFault = nullptr;
 void* g_pFaultContext = nullptr;
 

@@ -7,7 +7,9 @@
 // fails at once with ECANCELED (a file is still closed, on a thread of its own), so that
 // a run told to stop does not first wait for the rest of a listing's entry, an open or a
 // close, each of which may take as long on such a file system.
-// One hook for the process; a search installs its own for its length (CBlockingCallHook).
+// One hook for each thread: calls run on a thread see only the hook set on that thread.
+// A search installs its own for its length on the window's thread (CBlockingCallHook);
+// its reader thread installs another, which only cancels.
 #pragma once
 #include <cerrno>
 #include <type_traits>
@@ -21,7 +23,7 @@ struct CBlockingCallHook {
     void* pContext = nullptr;
 };
 
-// Installs hook and returns the one it replaces; {} removes it.
+// Installs hook for the calling thread and returns the one it replaces; {} removes it.
 CBlockingCallHook SetBlockingCallHook(CBlockingCallHook hook);
 
 // For its lifetime the hook neither runs nor cancels (the hook stays installed, and one

@@ -1,5 +1,5 @@
 // The identity of a file or folder on this machine: the device it lives on and its
-// inode, with the size and times examined with them. Two paths with one identity name
+// inode, with the size examined with them (a file's times are its stamp, fileread.h). Two paths with one identity name
 // the same object (a hard link, a symbolic link, a bind mount, "dir" and "dir/"),
 // whatever their texts say. A view of a folder through another file system (FUSE,
 // overlayfs, a network mount) numbers its files as it likes, so nothing here calls a
@@ -10,12 +10,10 @@
 
 struct CFileId {
     std::uint64_t nInode = 0;
-    std::uint64_t nSize = 0;       // as examined with the identity
-    std::int64_t nModifiedNs = 0;  // modification time, nanoseconds since 1970
-    std::int64_t nChangedNs = 0;   // status change time, likewise
-    std::uint32_t nDevice = 0;     // Linux device numbers fit: 12-bit major, 20-bit minor
-    bool bRemote = false;          // on a FUSE or network file system (findfile.h)
-    bool bKnown = false;           // false when the object could not be examined
+    std::uint64_t nSize = 0;    // as examined with the identity
+    std::uint32_t nDevice = 0;  // Linux device numbers fit: 12-bit major, 20-bit minor
+    bool bRemote = false;       // on a FUSE or network file system (findfile.h)
+    bool bKnown = false;        // false when the object could not be examined
 
     // One object: the same device and inode, and nothing else. Views (FUSE, overlayfs,
     // network mounts) number and time their files as they like (two sshfs mounts number

@@ -89,13 +89,14 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     return nDone;
 }
 
-BOOL CReadFile::Rewind() {
+BOOL CReadFile::SeekTo(std::uint64_t nOffset) {
     if (m_nFd < 0) {
         errno = EBADF;
         return FALSE;
     }
-    if (Blocking([&] { return lseek(m_nFd, 0, SEEK_SET); }) != 0) return FALSE;
-    m_nOffset = 0;
+    const auto nTo = static_cast<off_t>(nOffset);
+    if (Blocking([&] { return lseek(m_nFd, nTo, SEEK_SET); }) != nTo) return FALSE;
+    m_nOffset = nOffset;
     m_bError = false;
     return TRUE;
 }
@@ -119,8 +120,6 @@ bool CReadFile::Examine() const {
     m_id.nDevice = static_cast<std::uint32_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
     m_id.nInode = stx.stx_ino;
     m_id.nSize = m_stamp.nSize;
-    m_id.nModifiedNs = m_stamp.nModifiedNs;
-    m_id.nChangedNs = m_stamp.nChangedNs;
     m_id.bKnown = true;
     return true;
 }

@@ -61,7 +61,10 @@ public:
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
     // Back to the first byte, to read the file again; FALSE (GetLastError) when it cannot.
-    BOOL Rewind();
+    BOOL Rewind() { return SeekTo(0); }
+    // On from byte nOffset (what is before it was read elsewhere); FALSE (GetLastError)
+    // when it cannot.
+    BOOL SeekTo(std::uint64_t nOffset);
     // The open file's stamp, from the examination Open made (one system call serves the
     // type, the identity and the stamp); FALSE (and an unknown stamp) when not open.
     BOOL GetStamp(CFileStamp* pStamp) const;

@@ -44,8 +44,6 @@ void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
     pId->nDevice = static_cast<std::uint32_t>(st.st_dev);
     pId->nInode = static_cast<std::uint64_t>(st.st_ino);
     pId->nSize = static_cast<std::uint64_t>(st.st_size);
-    pId->nModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    pId->nChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     pId->bRemote = bRemote;
     pId->bKnown = true;
 }

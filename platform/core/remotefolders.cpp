@@ -13,7 +13,8 @@
 
 namespace {
 
-CRemoteFolders* g_pCurrent = nullptr;
+// Each thread its own: a search's reader thread keeps folders of its own.
+thread_local CRemoteFolders* g_pCurrent = nullptr;
 
 // openat(nDirFd, name, nFlags) as two calls: finding the name, then opening what was
 // found. On a FUSE file system one open is a lookup, an open and often an examination,

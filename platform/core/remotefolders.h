@@ -16,14 +16,15 @@
 
 class CRemoteFolders {
 public:
-    // Installs itself for the calls of this layer (one at a time; the newest wins).
+    // Installs itself for the calls of this layer on this thread (one at a time; the
+    // newest wins); another thread's calls do not see it.
     explicit CRemoteFolders(std::size_t nKeep = 256);
     // Closes every folder kept (so that none holds its file system busy) and steps down.
     ~CRemoteFolders();
     CRemoteFolders(const CRemoteFolders&) = delete;
     CRemoteFolders& operator=(const CRemoteFolders&) = delete;
 
-    // The one installed, or nullptr.
+    // The one installed on this thread, or nullptr.
     static CRemoteFolders* Current();
 
     // Keeps the open folder nFd (not taken over) under its path, the oldest folder let

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/touchedfiles.h"
 #include "platform/core/trashfolders.h"
 
 namespace {
@@ -393,6 +394,8 @@ TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError)
     // The path as given is what is renamed (a ".." after a link leads where the kernel
     // says); the description names it as a file manager shows it.
     const std::string given = path[0] == '/' ? std::string(path) : Join(WorkingFolder(), path);
+    // A search running below this handler forgets what it read of this path, moved or not.
+    NoteFileTouched(path);
     CTrashPlace place;
     bool bGone = false;
     *pdwError = PlaceFor(Parent(given), &place);
@@ -411,6 +414,7 @@ BOOL PutBackFromTrash(const CTrashedFile& trashed, DWORD* pdwError) {
         *pdwError = DWORD(errno);
         return FALSE;
     }
+    NoteFileTouched(trashed.strOriginal);
     unlink(trashed.strInfo.c_str());
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // as a DROPEFFECT. A block that is not a well-formed single-byte DROPFILES starts nothing.
 #include <cstring>
 
+#include "platform/core/touchedfiles.h"
 #include "platform/window/dragout.h"
 #include "platform/window/fileuri.h"
 #include "platform/window/winapp.h"  // AfxOleInit
@@ -72,7 +73,12 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects) {
     std::vector<CString> paths;
     if (!allowed || it == m_blocks.end() || !PathsFromDropFiles(it->second, paths) || paths.empty())
         return DROPEFFECT_NONE;
-    if (Hook()) return Hook()(paths, UriListFromPaths(paths), allowed) & allowed;
-    if (!AfxOleInit()) return DROPEFFECT_NONE;
-    return DragPathsOut(paths, allowed);
+    const DROPEFFECT effect = Hook()         ? Hook()(paths, UriListFromPaths(paths), allowed) & allowed
+                              : AfxOleInit() ? DragPathsOut(paths, allowed)
+                                             : DROPEFFECT_NONE;
+    // The drop target acts on the files itself, where it likes (a move takes them away,
+    // a copy may replace a file of the same name in a searched folder): a search running
+    // below this handler looks again at what it read, once.
+    if (effect != DROPEFFECT_NONE) NoteFilesTouchedAnywhere();
+    return effect;
 }

@@ -1,6 +1,10 @@
 // ShellExecute and WinHelp. Opening goes through GIO's default handler for a URI, which
 // also takes the desktop portal's road inside a sandbox. Only a path or an http(s)
 // address is ever handed on, so nothing from the caller can become a command line.
+// Opening touches no file (touchedfiles.h): the program it starts acts later, on its own
+// time, like any other program the user runs; nothing named now could cover what it does
+// then, and a search never guards against other programs (it proves identity by reading
+// bytes, and Delete proves each file again).
 #include <errno.h>
 #include <gio/gio.h>
 #include <sys/stat.h>

@@ -5,6 +5,7 @@
 #include "platform/window/pump.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include <QApplication>
 #include <QEvent>
@@ -14,6 +15,7 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/pacing.h"
+#include "platform/core/touchedfiles.h"
 #include "platform/window/qt/qt_wndport.h"
 
 namespace {
@@ -25,7 +27,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(pacing::kPollIntervalMs
 
 int g_nPumpDepth = 0;
 bool g_bPollEveryCall = false;
-unsigned long g_nHandlerDispatches = 0;
 long g_nPostedPending = 0;
 std::chrono::steady_clock::time_point g_lastPoll;
 
@@ -96,6 +97,15 @@ void InstallNoDialogKeys() {
     QCoreApplication::instance()->installEventFilter(f);
 }
 
+// The pump depth for the length of one dispatch, however it is left.
+class CPumpDepth {
+public:
+    CPumpDepth() { ++g_nPumpDepth; }
+    ~CPumpDepth() { --g_nPumpDepth; }
+    CPumpDepth(const CPumpDepth&) = delete;
+    CPumpDepth& operator=(const CPumpDepth&) = delete;
+};
+
 }  // namespace
 
 bool InMessagePump() { return g_nPumpDepth > 0; }
@@ -111,7 +121,8 @@ void PostWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     QCoreApplication::postEvent(r, new CPostedMessage(hWnd, message, wParam, lParam));
 }
 
-void NoteHandlerDispatch() { ++g_nHandlerDispatches; }
+// The one generation of handlers the engine reads (touchedfiles.h).
+void NoteHandlerDispatch() { NoteHandlerRan(); }
 
 bool PumpWaitingMessages() {
     if (g_nPostedPending <= 0 && !g_bPollEveryCall) {
@@ -121,15 +132,14 @@ bool PumpWaitingMessages() {
     }
     if (!QCoreApplication::instance()) return false;
     InstallNoDialogKeys();
-    const unsigned long nBefore = g_nHandlerDispatches;
-    ++g_nPumpDepth;
+    const std::uint32_t nBefore = GetHandlerGeneration();
     {
+        const CPumpDepth depth;
         const CBlockingCallsSuspended handlersOwnCalls;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    --g_nPumpDepth;
     // Counted across the dispatch: a pump nested in a handler must not hide that one ran.
-    return g_nHandlerDispatches != nBefore;
+    return GetHandlerGeneration() != nBefore;
 }
 
 void SetPumpPollEveryCall(bool bEveryCall) { g_bPollEveryCall = bEveryCall; }

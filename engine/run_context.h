@@ -1,0 +1,68 @@
+// One search run's context, handed to every stage: the front that shows the run, the
+// search state (the abort flag and the four counters), the pacer that pumps the front's
+// messages between status updates, the run's options, and the two questions every stage
+// asks of what the front's handlers did: whether the run was called off, and since which
+// handler generation what was read may be stale (touchedfiles.h). Stages pass their data
+// on as results; nothing here holds entries.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/pump_pacer.h"
+#include "engine/search_front.h"
+#include "engine/search_state.h"
+#include "platform/core/pacing.h"
+#include "platform/core/touchedfiles.h"
+
+// How a run goes. The place for the listing's choices of later issues (size limits,
+// hidden files, exclusions, one file system): each a field here, read by the scanner.
+struct CRunOptions {
+    // Units of work between two pumps of the front (CPumpPacer); tests count pumps by work.
+    unsigned nPumpEvery = pacing::kPumpEveryUnits;
+    // Chains with at least this many entries left after the reference are grouped with
+    // the chain index; below, pair by pair (for tests: the results must not differ).
+    std::size_t nChainIndexFrom = 16;
+    // Whether reader threads read the chains' first blocks ahead of the comparison
+    // (read_ahead.h), and how many.
+    bool bReadAhead = true;
+    unsigned nReaders = 1;
+    // On a network or FUSE file system a reader mostly waits for answers, and the share
+    // answers many calls at once: when any file found lies on one, this many.
+    unsigned nRemoteReaders = 8;
+};
+
+class CRunContext {
+public:
+    explicit CRunContext(CSearchFront& rFront, CSearchState& rState = g_search, CRunOptions runOptions = {})
+        : front(rFront), state(rState), options(runOptions), pacer(rFront, rState, calledOff) {
+        pacer.SetEvery(options.nPumpEvery);
+    }
+    CRunContext(const CRunContext&) = delete;
+    CRunContext& operator=(const CRunContext&) = delete;
+
+    // The run was called off (Abort, the close box): every stage stops at its next test.
+    bool Aborted() {
+        if (!state.bAbort) return false;
+        calledOff = true;
+        return true;
+    }
+
+    // Handlers run so far, and the last generation in which one touched files: what a
+    // stage learnt at a generation not below LastTouch() still holds.
+    static std::uint32_t Generation() { return GetHandlerGeneration(); }
+    static std::uint32_t LastTouch() { return LastTouchGeneration(); }
+    static bool HoldsSince(std::uint32_t nGeneration) { return nGeneration >= LastTouchGeneration(); }
+
+    CSearchFront& front;
+    CSearchState& state;
+    const CRunOptions options;
+    // Set on the window's thread once it has seen the abort flag; the run's other
+    // threads read it (the flag itself is the window's).
+    std::atomic<bool> calledOff{false};
+    CPumpPacer pacer;
+
+private:
+    // Named paths are kept while a run lives.
+    CTouchedFilesWatch m_watch;
+};
