@@ -12,6 +12,7 @@
 #include "platform/core/cstring.h"
 #include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
+#include "platform/core/pathjoin.h"
 #include "platform/core/wintypes.h"
 
 // A file size as the listing reports it, in two 32-bit halves. The size index orders
@@ -83,22 +84,6 @@ struct CFileEntry {
     // Directory, a separator unless it ends with one, name.
     CString GetFullPath() const;
 };
-
-// Joins a folder path and a name the one way every path here is joined: a separator
-// goes between them unless the folder already ends with one ("/", or "dir/" as it was
-// given), so no path reads "dir//name". Into a buffer the caller keeps, or a new string.
-inline void AppendJoinedPath(std::string& rOut, const char* pFolder, std::size_t nFolder, const char* pName,
-                             std::size_t nName) {
-    rOut.append(pFolder, nFolder);
-    if (nFolder == 0 || pFolder[nFolder - 1] != PATH_SEPARATOR) rOut += PATH_SEPARATOR;
-    rOut.append(pName, nName);
-}
-inline CString JoinPath(const CString& folder, const char* pszName) {
-    std::string path;
-    AppendJoinedPath(path, folder.GetString(), static_cast<std::size_t>(folder.GetLength()), pszName,
-                     std::strlen(pszName));
-    return CString(path.c_str());
-}
 
 // Deletes the entry at rRoot with all it owns and empties rRoot. This is how the owner
 // of the two roots releases them.

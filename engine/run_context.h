@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/pump_pacer.h"
 #include "engine/search_front.h"
@@ -15,9 +17,23 @@
 #include "platform/core/pacing.h"
 #include "platform/core/touchedfiles.h"
 
-// How a run goes. The place for the listing's choices of later issues (size limits,
-// hidden files, exclusions, one file system): each a field here, read by the scanner.
+// Which files and folders the listing takes in (twinfind-cli's filters). The window sets
+// none of them: it searches every file but hidden ones, below every folder.
+struct CListingChoices {
+    // Files of these sizes only, in bytes, both ends included.
+    std::uint64_t nMinSize = 0;
+    std::uint64_t nMaxSize = UINT64_MAX;
+    bool bHidden = false;  // files whose names begin with a dot too
+    // No folder on another file system than its search path's (by device number).
+    bool bOneFileSystem = false;
+    // Shell patterns (pathmatch.h): a file or folder below a search path whose name, path
+    // below the search path or whole path matches one is left out; a folder is not entered.
+    std::vector<std::string> excludes;
+};
+
+// How a run goes.
 struct CRunOptions {
+    CListingChoices listing;
     // Units of work between two pumps of the front (CPumpPacer); tests count pumps by work.
     unsigned nPumpEvery = pacing::kPumpEveryUnits;
     // Chains with at least this many entries left after the reference are grouped with

@@ -2,7 +2,8 @@
 // size-index entry per non-hidden file below it, the "Scanning" status lines.
 // Dropped: hidden files, "." and "..", folders already visited, what the listing omits,
 // trash folders (trashfolders.h) and folders on the kernel's pseudo file systems (/proc,
-// /sys) below a search path, without a word. A folder that cannot be listed or searched
+// /sys) below a search path, without a word; and what the run's listing choices leave
+// out (run_context.h), before it is counted or indexed. A folder that cannot be listed or searched
 // is reported to the front, and so is a search path that is not searched: on a pseudo
 // file system, in a trash folder, or visited already under another path and found
 // unsearchable there. Files of any size are indexed alike.
@@ -20,11 +21,13 @@
 // kept of a group, and the last live copy the one deleted.
 #include "engine/scanner.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "engine/file_entry.h"
 #include "platform/core/findfile.h"
+#include "platform/core/pathmatch.h"
 #include "platform/core/trashfolders.h"
 
 namespace {
@@ -95,6 +98,9 @@ void CScanner::ShowScanning(const CString& path) {
 
 void CScanner::Scan(const CString& path, CSizeIndex& rSizes) {
     m_trash.Refresh();  // the environment as it is now
+    // Paths below this one begin with it and a separator unless it ends with one.
+    m_nBelowFrom = path.GetLength() + (path.IsEmpty() || path[path.GetLength() - 1] != PATH_SEPARATOR ? 1 : 0);
+    m_bRootDeviceKnown = false;
     // A folder's subfolders are listed after it, depth first, in listing order: the
     // order a recursion would give, without its depth on the call stack.
     m_stack.clear();
@@ -105,6 +111,35 @@ void CScanner::Scan(const CString& path, CSizeIndex& rSizes) {
         ScanFolder(next.path, &next.id, rSizes);
     }
     m_stack.clear();
+}
+
+bool CScanner::Excluded(const CString& folder, const char* pszName) const {
+    const std::vector<std::string>& patterns = m_ctx.options.listing.excludes;
+    if (patterns.empty()) return false;
+    const CString path = JoinPath(folder, pszName);
+    const char* pszBelow = path.GetString() + std::min<int>(m_nBelowFrom, path.GetLength());
+    for (const std::string& pattern : patterns) {
+        const char* psz = pattern.c_str();
+        if (MatchesPattern(pszName, psz) || MatchesPattern(pszBelow, psz) || MatchesPattern(path, psz)) return true;
+    }
+    return false;
+}
+
+bool CScanner::EntersFolder(const CString& folder, const WIN32_FIND_DATA& fd) const {
+    const CListingChoices& choices = m_ctx.options.listing;
+    // A folder whose search path could not be examined is on no file system known: none
+    // of it is entered, rather than any of another.
+    if (choices.bOneFileSystem && (!m_bRootDeviceKnown || !fd.id.bKnown || fd.id.nDevice != m_nRootDevice)) {
+        return false;
+    }
+    return !Excluded(folder, fd.cFileName);
+}
+
+bool CScanner::TakesFile(const CString& folder, const WIN32_FIND_DATA& fd) const {
+    const CListingChoices& choices = m_ctx.options.listing;
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) && !choices.bHidden) return false;
+    if (fd.id.nSize < choices.nMinSize || fd.id.nSize > choices.nMaxSize) return false;
+    return !Excluded(folder, fd.cFileName);
 }
 
 void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes) {
@@ -126,6 +161,8 @@ void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeInd
         id = *pKnownId;  // what the parent's listing saw, links followed as stat does
     } else {
         GetFileIdentity(path, &id);
+        m_nRootDevice = id.nDevice;
+        m_bRootDeviceKnown = id.bKnown;
     }
     if (m_visited.Contains(front.VisitedHead(), path, id)) {
         // Entered already from an earlier path: told again under this path's own text.
@@ -158,12 +195,13 @@ void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeInd
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!IsDotOrDotDot(fd.cFileName) &&
                 !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
-                                          (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+                                          (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) &&
+                EntersFolder(path, fd)) {
                 m_subfolders.push_back({JoinPath(path, fd.cFileName), fd.id});
             }
             continue;
         }
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
+        if (!TakesFile(path, fd)) continue;
         ++state.nFilesFound;
         auto* pEntry = new CFileEntry;
         pEntry->m_strName = fd.cFileName;

@@ -12,6 +12,7 @@
 // folders, and the stack of folders still to be listed.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "engine/file_entry.h"
 #include "engine/run_context.h"
 #include "engine/size_index.h"
+#include "platform/core/findfile.h"
 #include "platform/core/trashfolders.h"
 #include "platform/core/wintypes.h"
 
@@ -83,9 +85,17 @@ private:
     void ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes);
     // "Scanning " and the path on line 1, the counts so far on line 2.
     void ShowScanning(const CString& path);
+    // The run's listing choices (CListingChoices) for an entry of folder.
+    bool EntersFolder(const CString& folder, const WIN32_FIND_DATA& fd) const;
+    bool TakesFile(const CString& folder, const WIN32_FIND_DATA& fd) const;
+    bool Excluded(const CString& folder, const char* pszName) const;
 
     CRunContext& m_ctx;
     bool m_bFoundRemote = false;
+    // Of the search path being scanned: where the paths below it begin, and its device.
+    int m_nBelowFrom = 0;
+    std::uint32_t m_nRootDevice = 0;
+    bool m_bRootDeviceKnown = false;
     CVisitedFolders m_visited;
     CTrashFolders m_trash;
     std::vector<CPending> m_stack;       // folders found, not yet listed; the last goes next
