@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
-const char kUsage[] = "usage: twinfind-cli [-0fS] [--summary] [--progress] [--trash] [--] PATH...\n";
+const char kUsage[] = "usage: twinfind-cli [-01fjnrS] [OPTION]... [--] PATH...\n";
 
 // Who runs the program. Root reads every file, so rows about permissions run it as the
 // unprivileged user "nobody" when the tests run as root.
@@ -116,6 +116,25 @@ void NewlineNames(const CTempTree& t) {
     t.MakeFile("p3/d\ne", "second pair!");
     t.MakeFile("p4/f", "second pair!");
 }
+// p1/1k and p2/1k of 1,024 bytes, p1/2k and p2/2k of 2,048.
+void SizedPairs(const CTempTree& t) {
+    for (const char* folder : {"p1/", "p2/"}) {
+        t.MakeFile(std::string(folder) + "1k", std::string(1024, '1'));
+        t.MakeFile(std::string(folder) + "2k", std::string(2048, '2'));
+    }
+}
+// An empty file in each of p1 and p2, and a pair.
+void EmptyAndPair(const CTempTree& t) {
+    t.MakeFile("p1/e", "");
+    t.MakeFile("p2/e", "");
+    t.MakeFile("p1/a", "pair");
+    t.MakeFile("p2/b", "pair");
+}
+// p1/.a, hidden, and its copy p2/b.
+void HiddenPair(const CTempTree& t) {
+    t.MakeFile("p1/.a", "pair");
+    t.MakeFile("p2/b", "pair");
+}
 void OnePair(const CTempTree& t) {
     t.MakeFile("p1/a", "pair");
     t.MakeFile("p2/b", "pair");
@@ -172,6 +191,57 @@ INSTANTIATE_TEST_SUITE_P(
         CliRow{"EmptyPathAfterDoubleDash", OnePair, "-- ''", 2, "",
                std::string("twinfind-cli: an empty path names no folder\n") + kUsage},
         CliRow{"TrailingSeparators", OnePair, "p1/ p2//", 0, "p1/a\np2//b\n\n", ""},
+        // ---- the listing's choices and JSON (the engine's own table: engine_listing_test.cpp)
+        CliRow{"RecurseChangesNothing", TwoGroups, "-r p1 p2 p3 p4 p5", 0, "p3/c\np4/d\n\np1/a\np2/b\n\n", ""},
+        CliRow{"RecurseLong", OnePair, "--recurse p1 p2", 0, "p1/a\np2/b\n\n", ""},
+        CliRow{"MinSizeBytes", TwoGroups, "--min-size 51 p1 p2 p3 p4 p5", 0, "p1/a\np2/b\n\n", ""},
+        CliRow{"MaxSizeAfterEquals", TwoGroups, "--max-size=50 p1 p2 p3 p4 p5", 0, "p3/c\np4/d\n\n", ""},
+        CliRow{"MinSizeSuffix", SizedPairs, "--min-size 2K p1 p2", 0, "p1/2k\np2/2k\n\n", ""},
+        CliRow{"MaxSizeSuffixLowerCase", SizedPairs, "--max-size 1k p1 p2", 0, "p1/1k\np2/1k\n\n", ""},
+        CliRow{"NoEmptyShort", EmptyAndPair, "-n p1 p2", 0, "p1/a\np2/b\n\n", ""},
+        CliRow{"NoEmptyLong", EmptyAndPair, "--no-empty p1 p2", 0, "p1/a\np2/b\n\n", ""},
+        CliRow{"EmptyListedByDefault", EmptyAndPair, "p1 p2", 0, "p1/a\np2/b\n\np1/e\np2/e\n\n", ""},
+        CliRow{"HiddenIncluded", HiddenPair, "--hidden p1 p2", 0, "p1/.a\np2/b\n\n", ""},
+        CliRow{"HiddenLeftOutByDefault", HiddenPair, "p1 p2", 0, "", ""},
+        CliRow{"ExcludeRepeatedWithEquals", TwoGroups, "--exclude a --exclude='p4/*' p1 p2 p3 p4 p5", 0, "", ""},
+        CliRow{"ExcludeOneName", TwoGroups, "--exclude c p1 p2 p3 p4 p5", 0, "p1/a\np2/b\n\n", ""},
+        CliRow{"OneFileSystemShortCombined", OnePair, "-1f p1 p2", 0, "p2/b\n\n", ""},
+        CliRow{"BadSizeSuffix", OnePair, "--min-size 12Q p1 p2", 2, "",
+               "twinfind-cli: --min-size: not a size: \"12Q\" (bytes, or a number ending in K, M or G)\n"},
+        CliRow{"SizeBeyond64Bits", OnePair, "--max-size 17179869184G p1 p2", 2, "",
+               "twinfind-cli: --max-size: not a size: \"17179869184G\" (bytes, or a number ending in K, M or "
+               "G)\n"},
+        CliRow{"SizeWithoutDigits", OnePair, "--min-size K p1", 2, "",
+               "twinfind-cli: --min-size: not a size: \"K\" (bytes, or a number ending in K, M or G)\n"},
+        CliRow{"SizeMissing", OnePair, "p1 p2 --max-size", 2, "", "twinfind-cli: --max-size needs a value\n"},
+        CliRow{"ExcludeMissing", OnePair, "p1 p2 --exclude", 2, "", "twinfind-cli: --exclude needs a value\n"},
+        CliRow{"ExcludeEmpty", OnePair, "--exclude '' p1 p2", 2, "", "twinfind-cli: --exclude needs a pattern\n"},
+        CliRow{"MinAboveMax", OnePair, "--min-size 2K --max-size 1K p1 p2", 2, "",
+               "twinfind-cli: --min-size is above --max-size: no file can be found\n"},
+        CliRow{"Json", TwoGroups, "-j p1 p2 p3 p4 p5", 0,
+               "{\"groups\": [\n  {\"size\": 50, \"paths\": [\"p3/c\", \"p4/d\"]},\n"
+               "  {\"size\": 100, \"paths\": [\"p1/a\", \"p2/b\"]}\n],\n \"files_found\": 5, \"same_size_sets\": 2, "
+               "\"duplicate_sets\": 2, \"duplicate_files\": 2, \"bytes_freed\": 150}\n",
+               ""},
+        CliRow{"JsonOmitFirst", ThreeSame, "--json -f p1 p2 p3", 0,
+               "{\"groups\": [\n  {\"size\": 10, \"paths\": [\"p3/C\", \"p2/B\"]}\n],\n \"files_found\": 3, "
+               "\"same_size_sets\": 1, \"duplicate_sets\": 1, \"duplicate_files\": 2, \"bytes_freed\": 20}\n",
+               ""},
+        CliRow{"JsonNoGroups", [](const CTempTree& t) { t.MakeFile("p1/a", "alone"); }, "-j p1", 0,
+               "{\"groups\": [],\n \"files_found\": 1, \"same_size_sets\": 0, \"duplicate_sets\": 0, "
+               "\"duplicate_files\": 0, \"bytes_freed\": 0}\n",
+               ""},
+        CliRow{"JsonEscapes", [](const CTempTree& t) {
+                   t.MakeFile("p1/q\"\\\x01\t\n", "pair");
+                   t.MakeFile("p2/caf\xc3\xa9", "pair");
+               },
+               "-j p1 p2", 0,
+               "{\"groups\": [\n  {\"size\": 4, \"paths\": [\"p1/q\\\"\\\\\\u0001\\t\\n\", \"p2/caf\xc3\xa9\"]}\n],\n"
+               " \"files_found\": 2, \"same_size_sets\": 1, \"duplicate_sets\": 1, \"duplicate_files\": 1, "
+               "\"bytes_freed\": 4}\n",
+               ""},
+        CliRow{"JsonToFullOutput", OnePair, "-j p1 p2", 1, "", "twinfind-cli: write error: No space left on device\n",
+               ">/dev/full"},
         CliRow{"FullOutput", OnePair, "p1 p2", 1, "", "twinfind-cli: write error: No space left on device\n",
                ">/dev/full"},
         CliRow{"ClosedOutput", OnePair, "p1 p2", 1, "", "twinfind-cli: write error: Bad file descriptor\n", ">&-"},
@@ -397,6 +467,46 @@ TEST(CliHelpTest, PrintsUsageAndEveryOption) {
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     EXPECT_EQ(Slurp(err), "");
+}
+
+// -j: every name, valid UTF-8 or not, comes back byte for byte through Python's json
+// module and the "surrogateescape" handler, as the manual page says. The names: stray
+// continuation bytes, a truncated sequence, an overlong form, an encoded surrogate, a
+// code point above U+10FFFF, and well-formed text of two, three and four bytes.
+TEST(CliJsonTest, EveryNameSurvivesARoundTripThroughPython) {
+    if (std::system("command -v python3 >/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
+    const std::vector<std::string> names = {"\xff\xfe",
+                                            "a\x80z",
+                                            "\xc3",
+                                            "\xe2\x82",
+                                            "\xc0\xaf",
+                                            "\xed\xa0\x80",
+                                            "\xf4\x90\x80\x80",
+                                            "caf\xc3\xa9",
+                                            "\xe2\x82\xac",
+                                            "\xf0\x9f\x98\x80",
+                                            "\xe2\x82\xac\xff\xc3\xa9"};
+    CTempTree tree, outputs;
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+        tree.MakeFile("p/" + name, "same");
+        expected.insert("p/" + name);
+    }
+    const std::string out = outputs.Path("paths");
+    const std::string command = "cd '" + tree.Root() + "' && '" TWINFIND_CLI_PATH "' -j p | python3 -c '" +
+                                "import json, sys\n"
+                                "doc = json.load(sys.stdin)\n"
+                                "out = open(sys.argv[1], \"wb\")\n"
+                                "for group in doc[\"groups\"]:\n"
+                                "    for path in group[\"paths\"]:\n"
+                                "        out.write(path.encode(\"utf-8\", \"surrogateescape\") + b\"\\0\")\n"
+                                "' '" +
+                                out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::set<std::string> got;
+    std::istringstream paths(Slurp(out));
+    for (std::string path; std::getline(paths, path, '\0');) got.insert(path);
+    EXPECT_EQ(got, expected);
 }
 
 // ---- --trash ------------------------------------------------------------------------
