@@ -14,19 +14,20 @@ namespace {
 
 const char kHelp[] =
     "usage: twinfind [--] [FOLDER...]\n"
-    "       twinfind --help | --version\n"
+    "       twinfind -h|--help | -v|--version\n"
     "\n"
     "Opens the Twinfind window, which finds the files with identical content under a set\n"
     "of folders. The FOLDERs wait on its \"Search Paths\" list, as if dropped there;\n"
     "nothing is searched until \"Search\" is pressed.\n"
     "\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "  --          end of the options: every argument after it is a folder\n"
+    "  -h, --help      show this help and exit\n"
+    "  -v, --version   show the version and exit\n"
+    "  --              end of the options: every argument after it is a folder\n"
     "\n"
-    "Other options before \"--\" are the window system's (Qt's), such as -style NAME,\n"
-    "-platform NAME or -display DISPLAY; so \"twinfind -- -style\" opens a folder\n"
-    "named -style.\n";
+    "Before \"--\", the window system (Qt) takes the options it knows, such as\n"
+    "-style NAME, -platform NAME or -display DISPLAY; so \"twinfind -- -style\" opens a\n"
+    "folder named -style. Every other argument is a folder, whether or not it begins\n"
+    "with \"-\".\n";
 
 const char kVersion[] = "twinfind (Twinfind) " TWINFIND_VERSION "\n";
 
@@ -38,9 +39,9 @@ BOOL CMainApp::AnswerOwnOptions(int argc, char** argv, int& nExitCode) {
     const char* pszAnswer = nullptr;
     for (int i = 1; i < argc && !pszAnswer; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strcmp(argv[i], "--help") == 0)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             pszAnswer = kHelp;
-        else if (std::strcmp(argv[i], "--version") == 0)
+        else if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             pszAnswer = kVersion;
     }
     if (!pszAnswer) return FALSE;

@@ -78,9 +78,11 @@ pids+=($!)
 window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Twinfind$' | head -n 1)" ||
   { echo "no Twinfind window; its output:" >&2; cat "$work/twinfind.log" >&2; exit 1; }
 sleep 1
-shot="${TMPDIR:-/tmp}/twinfind-installed.png"
+# The screen as it is, kept in the work folder and gone with it: a window that drew.
+shot="$work/twinfind-installed.png"
 import -window root "$shot"
-echo "started: window $window; screenshot $shot"
+[ -s "$shot" ] || { echo "no screenshot of the window" >&2; exit 1; }
+echo "started: window $window"
 kill "${pids[1]}"
 wait "${pids[1]}" 2>/dev/null || true
 

@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramRow{"Help", "", "--help", 0, kHelpFirstLine, true, ""},
         ProgramRow{"Version", "", "--version", 0, kVersionLine, false, ""},
+        ProgramRow{"ShortHelp", "", "-h", 0, kHelpFirstLine, true, ""},
+        ProgramRow{"ShortVersion", "", "-v /tmp", 0, kVersionLine, false, ""},
+        ProgramRow{"ShortHelpAfterDoubleDashIsAFolder", "", "-- -h", 1, "", false, kNoDisplaySet},
+        // Not Qt's and not ours: a folder of that name, as documented.
+        ProgramRow{"OtherDashArgumentIsAFolder", "", "-x", 1, "", false, kNoDisplaySet},
         ProgramRow{"HelpAfterQtsOptionAndBeforeFolders", "", "-style fusion --help /tmp", 0, kHelpFirstLine, true, ""},
         ProgramRow{"FirstOfHelpAndVersionAnswers", "", "--version --help", 0, kVersionLine, false, ""},
         ProgramRow{"HelpBeforeDoubleDash", "", "--help -- /tmp", 0, kHelpFirstLine, true, ""},
@@ -100,8 +105,8 @@ TEST(ProgramHelp, NamesEveryOptionAndWhoseTheOthersAre) {
     const std::string command = std::string(kNoDisplay) + " '" TWINFIND_GUI_PATH "' --help >'" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = Slurp(out);
-    for (const char* part : {"twinfind [--] [FOLDER...]", "  --help ", "  --version ", "  -- ",
-                             "Other options before \"--\" are the window system's (Qt's)"}) {
+    for (const char* part : {"twinfind [--] [FOLDER...]", "  -h, --help ", "  -v, --version ", "  -- ",
+                             "the window system (Qt) takes the options it knows", "Every other argument is a folder"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
 }

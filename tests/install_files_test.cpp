@@ -113,7 +113,8 @@ TEST(DesktopEntryTest, OpensFoldersWithTheProgram) {
 
 // ---- the manual pages and the program's own help -------------------------------------
 
-// The options --help lists (its option lines: "  -0, --null   ...", "      --summary ...").
+// The options --help lists (its option lines: "  -0, --null   ...", "      --summary ...",
+// "      --min-size SIZE  ..."), each without its value.
 std::set<std::string> HelpOptions(const std::string& help) {
     std::set<std::string> options;
     std::istringstream lines(help);
@@ -123,7 +124,28 @@ std::set<std::string> HelpOptions(const std::string& help) {
         if (at == std::string::npos || at < 2 || line[at] != '-') continue;
         const std::string names = line.substr(at, line.find("  ", at) - at);
         std::istringstream split(names);
-        for (std::string name; std::getline(split, name, ',');) options.insert(name.substr(name.find('-')));
+        for (std::string name; std::getline(split, name, ',');) {
+            name = name.substr(name.find('-'));
+            options.insert(name.substr(0, name.find(' ')));
+        }
+    }
+    return options;
+}
+
+// The options the README's command-line section lists: the first cell of each row of its
+// table, each name in backquotes, without its value.
+std::set<std::string> ReadmeOptions(const std::string& readme) {
+    std::set<std::string> options;
+    const size_t from = readme.find("\n## Command line\n");
+    const size_t to = readme.find("\n## ", from + 1);
+    std::istringstream lines(readme.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| `-", 0) != 0) continue;
+        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        for (size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', cell.find('`', at + 1) + 1)) {
+            const std::string name = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
+            options.insert(name.substr(0, name.find(' ')));
+        }
     }
     return options;
 }
@@ -152,14 +174,20 @@ std::set<std::string> ManPageOptions(const std::string& source) {
     return options;
 }
 
-// --help and the manual page name the same options, and the page renders each one.
+// --help, the manual page and README's command-line section name the same options, and
+// the page renders each one.
 TEST(ManPageTest, NamesTheSameOptionsAsTheHelp) {
     const CRun help = RunShell("'" TWINFIND_CLI_PATH "' --help");
     ASSERT_EQ(help.nExit, 0);
     const std::set<std::string> fromHelp = HelpOptions(help.out);
-    EXPECT_EQ(fromHelp, (std::set<std::string>{"-0", "--null", "-f", "--omit-first", "-S", "--size", "--summary",
-                                               "--progress", "--trash", "-h", "--help", "-v", "--version", "--"}));
+    EXPECT_EQ(fromHelp,
+              (std::set<std::string>{
+                  "-0",       "--null",    "-f",         "--omit-first",      "-S",         "--size",    "-j",
+                  "--json",   "--summary", "--progress", "--min-size",        "--max-size", "-n",        "--no-empty",
+                  "--hidden", "--exclude", "-1",         "--one-file-system", "-r",         "--recurse", "--trash",
+                  "-h",       "--help",    "-v",         "--version",         "--"}));
     EXPECT_EQ(ManPageOptions(Slurp(kSource + "/cli/twinfind-cli.1")), fromHelp);
+    EXPECT_EQ(ReadmeOptions(Slurp(kSource + "/README.md")), fromHelp);
     const CRun shortHelp = RunShell("'" TWINFIND_CLI_PATH "' -h");
     EXPECT_EQ(shortHelp.out, help.out);
 
