@@ -7,7 +7,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -203,27 +202,34 @@ TEST_F(TrashTest, EmptyListDoesNothing) {
 }
 
 // The trash is the one the desktop's GIO takes: its folder found as GLib finds the
-// user's data folder (each environment in a child process, since GLib learns it once),
-// and a file moved by either goes to the same trash folder.
+// user's data folder, each environment in a process of its own (GLib learns the folder
+// once per process), and a file moved by either goes to the same trash folder.
 TEST(TrashPlaceTest, UserTrashIsWhereGLibPutsIt) {
-    const std::vector<std::pair<const char*, const char*>> environments = {
-        {"/abs/data", "/home/u"}, {"rel/data", "/home/u"}, {"", "/home/u"}, {nullptr, "/home/u"}, {nullptr, ""}};
-    for (const auto& [pszData, pszHome] : environments) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (pszData) {
-                setenv("XDG_DATA_HOME", pszData, 1);
-            } else {
-                unsetenv("XDG_DATA_HOME");
-            }
-            setenv("HOME", pszHome, 1);
-            _exit(UserTrashPath() == std::string(g_get_user_data_dir()) + "/Trash" ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "XDG_DATA_HOME=" << (pszData ? pszData : "(unset)") << " HOME=" << pszHome;
+    struct CEnvironment {
+        const char* pszName;
+        const char* pszAssignments;  // for env(1): "-u NAME" unsets
+    };
+    const CEnvironment environments[] = {
+        {"AbsoluteDataHome", "XDG_DATA_HOME=/abs/data HOME=/home/u"},
+        {"RelativeDataHome", "XDG_DATA_HOME=rel/data HOME=/home/u"},
+        {"EmptyDataHome", "XDG_DATA_HOME= HOME=/home/u"},
+        {"NoDataHome", "-u XDG_DATA_HOME HOME=/home/u"},
+        {"NoDataHomeEmptyHome", "-u XDG_DATA_HOME HOME="},
+    };
+    for (const CEnvironment& environment : environments) {
+        const std::string command =
+            std::string("env ") + environment.pszAssignments + " '" TWINFIND_TRASH_PLACE_PROBE "'";
+        FILE* pOut = popen(command.c_str(), "r");
+        ASSERT_NE(pOut, nullptr);
+        std::string text;
+        char buffer[512];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pOut)) > 0;) text.append(buffer, n);
+        ASSERT_EQ(pclose(pOut), 0) << environment.pszName;
+        const size_t nl = text.find('\n');
+        ASSERT_NE(nl, std::string::npos) << environment.pszName;
+        const std::string ours = text.substr(0, nl), glibs = text.substr(nl + 1, text.size() - nl - 2);
+        EXPECT_EQ(ours, glibs) << environment.pszName;
+        EXPECT_FALSE(ours.empty()) << environment.pszName;
     }
 }
 
