@@ -296,6 +296,18 @@ TEST(FindFile, DotEntriesAreFoldersNotHidden) {
     EXPECT_TRUE(entries[".."].id.SameAs(StatId(tree.Root())));
 }
 
+// Only the two entries for the folder and its parent; a name that merely starts with dots
+// is a file like any other.
+TEST(FindFile, DotOrDotDotIsOnlyTheTwoFolderEntries) {
+    EXPECT_TRUE(IsDotOrDotDot("."));
+    EXPECT_TRUE(IsDotOrDotDot(".."));
+    EXPECT_FALSE(IsDotOrDotDot("..."));
+    EXPECT_FALSE(IsDotOrDotDot(".a"));
+    EXPECT_FALSE(IsDotOrDotDot("..a"));
+    EXPECT_FALSE(IsDotOrDotDot("a"));
+    EXPECT_FALSE(IsDotOrDotDot(""));
+}
+
 TEST(FindFile, HardLinksShareAnIdentity) {
     CTempTree tree;
     tree.MakeFile("d/a", "same inode");

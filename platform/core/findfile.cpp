@@ -22,6 +22,10 @@
 #include "platform/core/blocking.h"
 #include "platform/core/remotefolders.h"
 
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 namespace {
 
 struct CFindState {
@@ -35,10 +39,6 @@ struct CFindState {
     dev_t nFolderDevice = 0;
     std::vector<std::pair<dev_t, bool>> otherDevices;  // remote or not
 };
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
     pId->nDevice = static_cast<std::uint32_t>(st.st_dev);

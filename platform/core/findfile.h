@@ -39,6 +39,8 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
 // (GetLastError tells why).
 BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
 BOOL FindClose(HANDLE hFind);
+// The name is "." or "..", the entries a listing gives for the folder and its parent.
+bool IsDotOrDotDot(const char* name);
 
 // Why FindFirstFile did not list a folder of the kernel's own (proc, sysfs, cgroup and
 // their kin): its entries are no one's files, and reading some has effects or blocks.
