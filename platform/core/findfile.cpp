@@ -21,6 +21,7 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/remotefolders.h"
+#include "platform/core/statfields.h"
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -41,9 +42,7 @@ struct CFindState {
 };
 
 void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
-    pId->nDevice = static_cast<std::uint32_t>(st.st_dev);
-    pId->nInode = static_cast<std::uint64_t>(st.st_ino);
-    pId->nSize = static_cast<std::uint64_t>(st.st_size);
+    SetStatIdentity(st, pId);
     pId->bRemote = bRemote;
     pId->bKnown = true;
 }
