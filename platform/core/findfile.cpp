@@ -186,10 +186,6 @@ bool Matches(const CFindState& state, const char* name) {
 
 }  // namespace
 
-HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
-    return FindFirstFileEx(pattern, FindExInfoStandard, pData);
-}
-
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData) {
     if (!pattern || !pData) {
         errno = EINVAL;

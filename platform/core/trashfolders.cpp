@@ -195,11 +195,6 @@ std::string UserTrashPath() {
     return home.empty() ? std::string(".local/share/Trash") : home + "/.local/share/Trash";
 }
 
-bool IsTrashFolder(const char* path) {
-    if (!path || !path[0]) return false;
-    return IsTrashFolderAt(Tidy(path), LearnHomeTrash());
-}
-
 bool IsInTrashFolder(const char* path) { return CTrashLookup().IsInTrash(path); }
 
 CTrashLookup::CTrashLookup() {
