@@ -211,10 +211,10 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
     // Below a kept remote folder, opened a name at a time (remotefolders.h); else by its
     // path, with opendir's own calls (fdopendir would add two a folder).
     CRemoteFolders* pKept = CRemoteFolders::Current();
-    const int nKeptFd =
-        pKept ? pKept->OpenBelow(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC) : -2;
+    const int nKeptFd = pKept ? pKept->OpenBelow(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC)
+                              : CRemoteFolders::kNoKeptFolder;
     DIR* pDir = nullptr;
-    if (nKeptFd == -2) {
+    if (nKeptFd == CRemoteFolders::kNoKeptFolder) {
         pDir = Blocking([&] { return opendir(strFolder.c_str()); });
     } else if (nKeptFd >= 0) {
         pDir = fdopendir(nKeptFd);
