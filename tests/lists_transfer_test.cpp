@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/dropfiles.h"
 #include "lists/transfer.h"
 #include "platform/core/blocking.h"
 #include "platform/core/provedtrash.h"
