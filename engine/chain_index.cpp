@@ -11,6 +11,7 @@
 #include "engine/compare.h"
 #include "engine/file_entry.h"
 #include "engine/run_context.h"
+#include "platform/core/fileid.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::uint64_t kRootKey = 0x243F6A8885A308D3ull;
 
 // The key of the child of the node nKey through a block of digest nDigest.
 std::uint64_t ChildKey(std::uint64_t nKey, std::uint64_t nDigest) {
-    std::uint64_t h = std::rotl(nKey, 23) ^ (nDigest * 0x9E3779B97F4A7C15ull);
+    std::uint64_t h = std::rotl(nKey, 23) ^ (nDigest * kFibonacciHashMultiplier);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;

@@ -33,6 +33,7 @@
 
 #include "engine/file_entry.h"
 #include "engine/read_ahead.h"
+#include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "platform/core/touchedfiles.h"
@@ -42,7 +43,7 @@
 // one length that differ in a single word always get different digests: a look-alike
 // that differs only in its last byte is told apart.
 std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t kMul = kFibonacciHashMultiplier;
     constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
     auto step = [](std::uint64_t h, std::uint64_t w) { return std::rotl(h ^ w, 29) * kMul; };
     auto word = [](const unsigned char* q) {

@@ -27,7 +27,6 @@ struct CFileSize {
     }
     std::uint64_t Bytes() const { return (std::uint64_t(static_cast<DWORD>(nHigh)) << 32) | static_cast<DWORD>(nLow); }
     bool operator==(const CFileSize& o) const { return nLow == o.nLow && nHigh == o.nHigh; }
-    bool OrdersAbove(const CFileSize& o) const { return nHigh > o.nHigh || (nHigh == o.nHigh && nLow > o.nLow); }
 };
 
 struct CContentMemo;  // content_memo.h

@@ -32,8 +32,6 @@
 
 namespace {
 
-bool IsDotOrDotDot(const char* name) { return _mbscmp(name, ".") == 0 || _mbscmp(name, "..") == 0; }
-
 // Every entry of a folder is listed: the pattern of the walk.
 constexpr char kAllEntries[] = "*.*";
 

@@ -1,12 +1,16 @@
 // The result list's rows and marks. In: header and file rows appended by the search,
 // clicks, and the rows a move or a delete took. Out: row states (a mark is SELECTED and
-// DROPHILITED together) and the removal of taken rows. The drag-out is in transfer.cpp.
+// DROPHILITED together) and the removal of taken rows; the drag out of the selected files.
 #include "lists/resultlistctrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include "lists/dropfiles.h"
+#include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/winapp.h"
 
@@ -211,3 +215,37 @@ void CResultListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void FreeSelectedFileList(char* pList) { delete[] pList; }
+
+char* CResultListCtrl::BuildSelectedFileList() {
+    std::vector<CString> paths;
+    size_t nBytes = 1;  // the final NUL byte
+    for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
+        if (GetItemData(r) != TAG_FILE) continue;
+        paths.push_back(GetItemText(r, 0));
+        nBytes += size_t(paths.back().GetLength()) + 1;
+    }
+    // Sized to every path: a list cut short would leave confirmed files in place unsaid.
+    char* pList = new char[std::max<size_t>(nBytes, 2)]();
+    size_t w = 0;
+    for (const CString& strPath : paths) {
+        std::memcpy(pList + w, strPath.GetString(), size_t(strPath.GetLength()));
+        w += size_t(strPath.GetLength()) + 1;
+    }
+    return pList;
+}
+
+void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+    COleDataSource dataSource;
+    char* pList = BuildSelectedFileList();
+    HGLOBAL hBlock = MakeDropFilesBlock(pList);
+    // What a move takes is what the list held; selected rows it left out stay.
+    const std::vector<CString> listedPaths = SplitPathList(pList);
+    FreeSelectedFileList(pList);
+    // Without its block the data source would offer nothing: no drag then.
+    if (hBlock) {
+        dataSource.CacheGlobalData(CF_HDROP, hBlock);
+        const DROPEFFECT dropEffect = dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        if (dropEffect == DROPEFFECT_MOVE) RemoveSelectedTaken(listedPaths);
+    }
+    *pResult = 0;
+}

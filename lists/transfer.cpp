@@ -1,31 +1,20 @@
-// Selected files handed to the shell. In: the selected file rows of the result list.
-// Out: a double-NUL-terminated path list of all their paths, its CF_HDROP block for a
-// drag, or a delete into the trash that proves, file by file, a kept copy on disk before
+// Selected files handed to the shell's trash. In: the selected file rows of the result
+// list. Out: a delete into the trash that proves, file by file, a kept copy on disk before
 // and after each move (selectedfiles.h), then reports what did not simply go and removes
 // the rows of the files that left their place. Dropped: header rows and rows whose tag is
 // not exactly 1.
 #include "lists/transfer.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <functional>
+#include <vector>
 
 #include "lists/selectedfiles.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/visibletext.h"
-#include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
 
 namespace {
-
-// Offset of the first NUL byte that another NUL byte follows: the paths' length.
-size_t PathBytes(const char* pList) {
-    size_t n = 0;
-    while (pList[n] != '\0' || pList[n + 1] != '\0') ++n;
-    return n;
-}
 
 // Up to this many files, and this much to read to prove their kept copies, a delete
 // shows no progress window: it ends before anyone would wait for it.
@@ -80,60 +69,6 @@ CString DeleteReport(const SHTrashReport& report, const CSelectedFiles& selected
 }
 
 }  // namespace
-
-char* CResultListCtrl::BuildSelectedFileList() {
-    std::vector<CString> paths;
-    size_t nBytes = 1;  // the final NUL byte
-    for (int r = GetNextItem(-1, LVNI_SELECTED); r != -1; r = GetNextItem(r, LVNI_SELECTED)) {
-        if (GetItemData(r) != TAG_FILE) continue;
-        paths.push_back(GetItemText(r, 0));
-        nBytes += size_t(paths.back().GetLength()) + 1;
-    }
-    // Sized to every path: a list cut short would leave confirmed files in place unsaid.
-    char* pList = new char[std::max<size_t>(nBytes, 2)]();
-    size_t w = 0;
-    for (const CString& strPath : paths) {
-        std::memcpy(pList + w, strPath.GetString(), size_t(strPath.GetLength()));
-        w += size_t(strPath.GetLength()) + 1;
-    }
-    return pList;
-}
-
-HGLOBAL MakeDropFilesBlock(const char* pList) {
-    const size_t n = PathBytes(pList);
-    // The header, the paths and their two closing NUL bytes.
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(DROPFILES) + n + 2);
-    if (!hBlock) return nullptr;
-    DROPFILES* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hBlock));
-    if (!pDropFiles) {
-        GlobalFree(hBlock);
-        return nullptr;
-    }
-    pDropFiles->pFiles = sizeof(DROPFILES);
-    pDropFiles->fWide = FALSE;
-    char* pPaths = reinterpret_cast<char*>(pDropFiles) + sizeof(DROPFILES);
-    std::memcpy(pPaths, pList, n);
-    pPaths[n] = '\0';
-    pPaths[n + 1] = '\0';
-    GlobalUnlock(hBlock);
-    return hBlock;
-}
-
-void CResultListCtrl::OnBeginDrag(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
-    COleDataSource dataSource;
-    char* pList = BuildSelectedFileList();
-    HGLOBAL hBlock = MakeDropFilesBlock(pList);
-    // What a move takes is what the list held; selected rows it left out stay.
-    const std::vector<CString> listedPaths = SplitPathList(pList);
-    FreeSelectedFileList(pList);
-    // Without its block the data source would offer nothing: no drag then.
-    if (hBlock) {
-        dataSource.CacheGlobalData(CF_HDROP, hBlock);
-        const DROPEFFECT dropEffect = dataSource.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-        if (dropEffect == DROPEFFECT_MOVE) RemoveSelectedTaken(listedPaths);
-    }
-    *pResult = 0;
-}
 
 void DeleteSelectedFiles(CWnd* pMainWnd, CResultListCtrl& list) {
     // Files, not rows: a selected header row names no file.

@@ -1,11 +1,7 @@
-// Selected files handed to the shell: as a CF_HDROP drop-files block for a drag, or as
-// the source list of a delete into the trash.
+// Selected files handed to the shell as the source list of a delete into the trash (the
+// drag out is the result list's own, resultlistctrl.cpp).
 #pragma once
 #include "lists/resultlistctrl.h"
-#include "platform/shell/globalmem.h"
-
-// The DROPFILES header and the list's paths; a null handle when it cannot be allocated.
-HGLOBAL MakeDropFilesBlock(const char* pList);
 
 // The main window's "Delete Files" command: confirm (counting selected file rows), trash
 // the selected files with the window disabled, each only on proof on disk that a copy of

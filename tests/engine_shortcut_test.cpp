@@ -20,6 +20,12 @@ namespace {
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
+// The tree's order as file_entry.h states it, written out apart from the index's key:
+// high halves first, both halves compared as signed numbers.
+bool OrdersAbove(const CFileSize& a, const CFileSize& b) {
+    return a.nHigh > b.nHigh || (a.nHigh == b.nHigh && a.nLow > b.nLow);
+}
+
 // Insertion as written: walk from the root, signed halves, newest right behind the node.
 struct CPlainTree {
     CFileEntry* pRoot = nullptr;
@@ -36,7 +42,7 @@ struct CPlainTree {
                 pNode->m_pNext = pEntry;
                 return;
             }
-            pp = pNode->GetSize().OrdersAbove(pEntry->GetSize()) ? &pNode->m_pSmaller : &pNode->m_pLarger;
+            pp = OrdersAbove(pNode->GetSize(), pEntry->GetSize()) ? &pNode->m_pSmaller : &pNode->m_pLarger;
         }
         *pp = pEntry;
     }

@@ -27,10 +27,12 @@ constexpr std::uint64_t GiB = 1ull << 30;
 
 using Strings = std::vector<std::string>;
 
-std::map<std::string, WIN32_FIND_DATA> List(const std::string& pattern) {
+// The scanner lists at the basic level; the standard level is asked for where a test
+// looks at what only it tells (the read-only attribute, the identities of "." and "..").
+std::map<std::string, WIN32_FIND_DATA> List(const std::string& pattern, FINDEX_INFO_LEVELS level = FindExInfoBasic) {
     std::map<std::string, WIN32_FIND_DATA> entries;
     WIN32_FIND_DATA fd;
-    HANDLE h = FindFirstFile(pattern.c_str(), &fd);
+    HANDLE h = FindFirstFileEx(pattern.c_str(), level, &fd);
     if (h == INVALID_HANDLE_VALUE) return entries;
     do {
         EXPECT_EQ(entries.count(fd.cFileName), 0u) << "listed twice: " << fd.cFileName;
@@ -163,7 +165,7 @@ TEST(FindFile, ReadOnlyWhenTheUserCannotWriteAsUser) {
     tree.MakeFile("d/ro", "r");
     tree.MakeFile("d/rw", "w");
     chmod(tree.Path("d/ro").c_str(), 0444);
-    auto entries = List(tree.Path("d") + "/*.*");
+    auto entries = List(tree.Path("d") + "/*.*", FindExInfoStandard);
     EXPECT_EQ(entries["ro"].dwFileAttributes, FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(entries["rw"].dwFileAttributes, 0u);
 }
@@ -263,7 +265,7 @@ TEST_P(FindFilePseudoTest, IsNotListed) {
         GTEST_SKIP() << row.folder << " is not mounted here";
     }
     WIN32_FIND_DATA fd;
-    EXPECT_EQ(FindFirstFile((row.folder + "/*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileEx((row.folder + "/*.*").c_str(), FindExInfoBasic, &fd), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PSEUDO_FILE_SYSTEM);
     EXPECT_EQ(std::string(GetSystemErrorText(ERROR_PSEUDO_FILE_SYSTEM)).find("Unknown"), std::string::npos);
 }
@@ -288,12 +290,24 @@ TEST(FindFile, TmpfsIsListed) {
 TEST(FindFile, DotEntriesAreFoldersNotHidden) {
     CTempTree tree;
     tree.MakeDir("d");
-    auto entries = List(tree.Path("d") + "/*.*");
+    auto entries = List(tree.Path("d") + "/*.*", FindExInfoStandard);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries["."].dwFileAttributes & ~FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(entries[".."].dwFileAttributes & ~FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_TRUE(entries["."].id.SameAs(StatId(tree.Path("d"))));
     EXPECT_TRUE(entries[".."].id.SameAs(StatId(tree.Root())));
+}
+
+// Only the two entries for the folder and its parent; a name that merely starts with dots
+// is a file like any other.
+TEST(FindFile, DotOrDotDotIsOnlyTheTwoFolderEntries) {
+    EXPECT_TRUE(IsDotOrDotDot("."));
+    EXPECT_TRUE(IsDotOrDotDot(".."));
+    EXPECT_FALSE(IsDotOrDotDot("..."));
+    EXPECT_FALSE(IsDotOrDotDot(".a"));
+    EXPECT_FALSE(IsDotOrDotDot("..a"));
+    EXPECT_FALSE(IsDotOrDotDot("a"));
+    EXPECT_FALSE(IsDotOrDotDot(""));
 }
 
 TEST(FindFile, HardLinksShareAnIdentity) {
@@ -319,7 +333,7 @@ TEST_P(FindFileFailTest, GivesInvalidHandle) {
     tree.MakeFile("file", "x");
     tree.MakeDir("empty");
     WIN32_FIND_DATA fd;
-    EXPECT_EQ(FindFirstFile(GetParam().pattern(tree).c_str(), &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileEx(GetParam().pattern(tree).c_str(), FindExInfoBasic, &fd), INVALID_HANDLE_VALUE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +363,7 @@ TEST(FindFile, DoubledSeparatorAndRootFolder) {
     tree.MakeFile("d/a", "1");
     auto doubled = List(tree.Path("d") + "//*.*");
     EXPECT_EQ(doubled.count("a"), 1u);
-    auto root = List("/*.*");
+    auto root = List("/*.*", FindExInfoStandard);
     EXPECT_EQ(root.count("."), 1u);
     EXPECT_TRUE(root["."].id.SameAs(StatId("/")));
 }

@@ -24,6 +24,8 @@ TEST_P(PathJoinTest, OneSeparatorBetween) {
     std::string buffer = "<";
     AppendJoinedPath(buffer, row.folder.data(), row.folder.size(), row.entry.data(), row.entry.size());
     EXPECT_EQ(buffer, "<" + row.joined);
+    // The string form gives the same bytes.
+    EXPECT_EQ(JoinPathString(row.folder, row.entry), row.joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathJoinTest,

@@ -32,7 +32,7 @@ struct KeptRow {
     std::string name;
     std::string kept;    // the folder kept first (relative to the tree)
     std::string opened;  // the path opened (relative)
-    int nResult;         // -2: left to the caller; -1: failed (with nError); 0: opened
+    int nResult;         // CRemoteFolders::kNoKeptFolder: left to the caller; -1: failed (with nError); 0: opened
     int nError;
     int nSteps;  // calls made (the hook's count)
     std::size_t nKeptAfter;
@@ -114,7 +114,7 @@ TEST(RemoteFolders, KeepsTheNewestAndClosesAllAtTheEnd) {
             close(nFd);
         }
         EXPECT_EQ(folders.KeptCount(), 3u);
-        EXPECT_EQ(folders.OpenBelow(tree.Path("d0/f").c_str(), O_RDONLY), -2);  // let go
+        EXPECT_EQ(folders.OpenBelow(tree.Path("d0/f").c_str(), O_RDONLY), CRemoteFolders::kNoKeptFolder);  // let go
         const int nFd = folders.OpenBelow(tree.Path("d4/f").c_str(), O_RDONLY | O_CLOEXEC);
         EXPECT_GE(nFd, 0);
         close(nFd);

@@ -1,6 +1,7 @@
-// Trash folders: which paths name one (IsTrashFolder) or lie in one (IsInTrashFolder):
-// the user's trash as the environment places it, by text and by identity, and the
-// trash folders at the top of a mount, which the test makes on a tmpfs of its own.
+// Trash folders: which paths name one (as the scanner asks of each subfolder it lists,
+// CTrashFolders) or lie in one (IsInTrashFolder): the user's trash as the environment
+// places it, by text and by identity, and the trash folders at the top of a mount, which
+// the test makes on a tmpfs of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,25 @@
 #include "tests/engine_tree.h"
 
 namespace {
+
+// Whether the scanner, listing the folder path lies in, passes path over as a trash
+// folder: CTrashFolders learns the trash from the environment as it is now and is asked
+// with the identities and the link a listing gives (links followed, as the listing does).
+bool ListedAsTrashFolder(const std::string& path) {
+    std::string tidy = path;
+    while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
+    const std::size_t nSlash = tidy.rfind('/');
+    const std::string folder = nSlash == 0 ? std::string("/") : tidy.substr(0, nSlash);
+    const std::string name = tidy.substr(nSlash + 1);
+    CTrashFolders trash;
+    trash.Refresh();
+    CFileId folderId, id;
+    GetFileIdentity(folder.c_str(), &folderId);
+    GetFileIdentity(tidy.c_str(), &id);
+    struct stat st;
+    const bool bLink = lstat(tidy.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return trash.IsTrashSubfolder(folder.c_str(), folderId, name.c_str(), id, bLink);
+}
 
 struct TrashRow {
     std::string name;
@@ -49,7 +69,7 @@ TEST_P(TrashFolderTest, IsToldByPathAndIdentity) {
     }
     row.make(m_tree);
     const std::string path = m_tree.Path(row.path);
-    EXPECT_EQ(IsTrashFolder(path.c_str()), row.bTrashFolder);
+    EXPECT_EQ(ListedAsTrashFolder(path), row.bTrashFolder);
     EXPECT_EQ(IsInTrashFolder(path.c_str()), row.bInTrash);
 }
 
@@ -152,10 +172,10 @@ TEST(TrashFolders, RelativeDataHomeFromTheWorkingFolder) {
     env.Set("HOME", tree.Path("home"));
     env.Set("XDG_DATA_HOME", "rel");
     EXPECT_EQ(UserTrashPath(), "rel/Trash");
-    EXPECT_TRUE(IsTrashFolder(tree.Path("rel/Trash").c_str()));
+    EXPECT_TRUE(ListedAsTrashFolder(tree.Path("rel/Trash")));
     env.Set("XDG_DATA_HOME", "");
     EXPECT_EQ(UserTrashPath(), tree.Path("home") + "/.local/share/Trash");
-    EXPECT_TRUE(IsTrashFolder(tree.Path("home/.local/share/Trash").c_str()));
+    EXPECT_TRUE(ListedAsTrashFolder(tree.Path("home/.local/share/Trash")));
     env.Set("XDG_DATA_HOME", std::nullopt);
     env.Set("HOME", "");
     EXPECT_EQ(UserTrashPath(), ".local/share/Trash");
@@ -170,10 +190,10 @@ TEST(TrashFolders, EnvironmentReadWhenAsked) {
     tree.MakeDir("one/Trash");
     tree.MakeDir("two/Trash");
     env.Set("XDG_DATA_HOME", tree.Path("one"));
-    EXPECT_TRUE(IsTrashFolder(tree.Path("one/Trash").c_str()));
-    EXPECT_FALSE(IsTrashFolder(tree.Path("two/Trash").c_str()));
+    EXPECT_TRUE(ListedAsTrashFolder(tree.Path("one/Trash")));
+    EXPECT_FALSE(ListedAsTrashFolder(tree.Path("two/Trash")));
     env.Set("XDG_DATA_HOME", tree.Path("two"));
-    EXPECT_FALSE(IsTrashFolder(tree.Path("one/Trash").c_str()));
+    EXPECT_FALSE(ListedAsTrashFolder(tree.Path("one/Trash")));
     EXPECT_TRUE(IsInTrashFolder(tree.Path("two/Trash").c_str()));
 }
 
@@ -208,10 +228,10 @@ TEST(TrashFolders, SubfoldersAsAListingGivesThem) {
 // "/" is the top of its mount, its own parent: the names right below it are trash
 // folders, whether they exist or not (nothing is made in the real root).
 TEST(TrashFolders, RootIsAMountTop) {
-    EXPECT_TRUE(IsTrashFolder("/.Trash-4242"));
-    EXPECT_TRUE(IsTrashFolder("/.Trash"));
+    EXPECT_TRUE(ListedAsTrashFolder("/.Trash-4242"));
+    EXPECT_TRUE(ListedAsTrashFolder("/.Trash"));
     EXPECT_TRUE(IsInTrashFolder("/.Trash-4242/files/a"));
-    EXPECT_FALSE(IsTrashFolder("/.Trash-"));
+    EXPECT_FALSE(ListedAsTrashFolder("/.Trash-"));
 }
 
 }  // namespace

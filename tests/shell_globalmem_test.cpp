@@ -8,9 +8,6 @@
 
 namespace {
 
-// The flags the drag-out asks its drop-files block with.
-constexpr UINT kDropFilesFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE;
-
 struct AllocRow {
     std::string name;
     UINT flags;
@@ -34,9 +31,9 @@ TEST_P(GlobalAllocTest, ZeroedBlockOfTheAskedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, GlobalAllocTest,
-                         ::testing::Values(AllocRow{"DropFilesBlock", kDropFilesFlags, 43}, AllocRow{"Ghnd", GHND, 22},
-                                           AllocRow{"Gptr", GPTR, 7}, AllocRow{"Empty", GHND, 0},
-                                           AllocRow{"OneMegabyte", GHND, 1 << 20}),
+                         ::testing::Values(AllocRow{"MoveableZeroedShared", GHND | GMEM_DDESHARE, 43},
+                                           AllocRow{"Ghnd", GHND, 22}, AllocRow{"Gptr", GPTR, 7},
+                                           AllocRow{"Empty", GHND, 0}, AllocRow{"OneMegabyte", GHND, 1 << 20}),
                          shelltest::RowName());
 
 TEST(GlobalMemTest, LockCountsNestAndTheBlockStaysPut) {
@@ -74,16 +71,18 @@ TEST(GlobalMemTest, FailHookMakesChosenAllocationsFail) {
         asked.emplace_back(flags, bytes);
         return bytes == 43;
     });
-    HGLOBAL failed = GlobalAlloc(kDropFilesFlags, 43);
-    HGLOBAL other = GlobalAlloc(kDropFilesFlags, 22);
+    HGLOBAL failed = GlobalAlloc(GHND | GMEM_DDESHARE, 43);
+    HGLOBAL other = GlobalAlloc(GPTR, 22);
     SetGlobalAllocFailHook({});
-    HGLOBAL after = GlobalAlloc(kDropFilesFlags, 43);
+    HGLOBAL after = GlobalAlloc(GHND | GMEM_DDESHARE, 43);
 
     EXPECT_EQ(failed, nullptr);
     EXPECT_NE(other, nullptr);
     EXPECT_NE(after, nullptr);
+    // The hook is told each call's own flags and size, and only while it is set.
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], std::make_pair(kDropFilesFlags, std::size_t(43)));
+    EXPECT_EQ(asked[0], std::make_pair(GHND | GMEM_DDESHARE, std::size_t(43)));
+    EXPECT_EQ(asked[1], std::make_pair(GPTR, std::size_t(22)));
     GlobalFree(other);
     GlobalFree(after);
 }

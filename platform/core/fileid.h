@@ -24,10 +24,15 @@ struct CFileId {
     }
 };
 
+// The 64-bit golden-ratio multiplier of Fibonacci hashing (2^64 divided by the golden
+// ratio, made odd): a product with it spreads nearby keys, such as inode numbers, over the
+// whole word. The engine's digests mix with it too.
+constexpr std::uint64_t kFibonacciHashMultiplier = 0x9E3779B97F4A7C15ull;
+
 // Hash sets of known identities.
 struct CFileIdHash {
     std::size_t operator()(const CFileId& id) const noexcept {
-        return static_cast<std::size_t>(id.nInode * 0x9E3779B97F4A7C15ull);
+        return static_cast<std::size_t>(id.nInode * kFibonacciHashMultiplier);
     }
 };
 struct CFileIdEqual {

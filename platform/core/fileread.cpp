@@ -16,6 +16,7 @@
 #include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
 #include "platform/core/remotefolders.h"
+#include "platform/core/statfields.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ constexpr std::size_t kCompareBlock = 256 * 1024;
 
 void FillStamp(const struct stat& st, CFileStamp* pStamp) {
     pStamp->nSize = static_cast<std::uint64_t>(st.st_size);
-    pStamp->nModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    pStamp->nChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    pStamp->nModifiedNs = StatTimeNs(st.st_mtim);
+    pStamp->nChangedNs = StatTimeNs(st.st_ctim);
     pStamp->bKnown = true;
 }
 
@@ -113,8 +114,8 @@ bool CReadFile::Examine() const {
     }
     m_nMode = stx.stx_mode;
     m_stamp.nSize = stx.stx_size;
-    m_stamp.nModifiedNs = static_cast<std::int64_t>(stx.stx_mtime.tv_sec) * 1000000000 + stx.stx_mtime.tv_nsec;
-    m_stamp.nChangedNs = static_cast<std::int64_t>(stx.stx_ctime.tv_sec) * 1000000000 + stx.stx_ctime.tv_nsec;
+    m_stamp.nModifiedNs = StatTimeNs(stx.stx_mtime);
+    m_stamp.nChangedNs = StatTimeNs(stx.stx_ctime);
     m_stamp.bKnown = true;
     // The same number stat gives as st_dev, so it compares with the listing's.
     m_id.nDevice = static_cast<std::uint32_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
@@ -136,9 +137,7 @@ CFileSeen CReadFile::SeenNow() const {
     CFileSeen seen;
     FillStamp(st, &seen.stamp);
     seen.id = m_id;
-    seen.id.nDevice = static_cast<std::uint32_t>(st.st_dev);
-    seen.id.nInode = st.st_ino;
-    seen.id.nSize = seen.stamp.nSize;
+    SetStatIdentity(st, &seen.id);
     return seen;
 }
 
@@ -191,9 +190,7 @@ BOOL GetFileSeen(const char* path, CFileSeen* pSeen, bool* pbRegular, bool* pbLi
         if (Blocking([&] { return stat(path, &st); }) != 0) return FALSE;
     }
     FillStamp(st, &pSeen->stamp);
-    pSeen->id.nDevice = static_cast<std::uint32_t>(st.st_dev);
-    pSeen->id.nInode = st.st_ino;
-    pSeen->id.nSize = pSeen->stamp.nSize;
+    SetStatIdentity(st, &pSeen->id);
     pSeen->id.bKnown = true;
     *pbRegular = S_ISREG(st.st_mode);
     return TRUE;

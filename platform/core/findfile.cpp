@@ -21,6 +21,11 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/remotefolders.h"
+#include "platform/core/statfields.h"
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
 
 namespace {
 
@@ -36,14 +41,8 @@ struct CFindState {
     std::vector<std::pair<dev_t, bool>> otherDevices;  // remote or not
 };
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 void FillIdentity(const struct stat& st, bool bRemote, CFileId* pId) {
-    pId->nDevice = static_cast<std::uint32_t>(st.st_dev);
-    pId->nInode = static_cast<std::uint64_t>(st.st_ino);
-    pId->nSize = static_cast<std::uint64_t>(st.st_size);
+    SetStatIdentity(st, pId);
     pId->bRemote = bRemote;
     pId->bKnown = true;
 }
@@ -185,50 +184,56 @@ bool Matches(const CFindState& state, const char* name) {
     return state.bMatchAll || fnmatch(state.strNamePattern.c_str(), name, FNM_PERIOD) == 0;
 }
 
-}  // namespace
-
-HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData) {
-    return FindFirstFileEx(pattern, FindExInfoStandard, pData);
+// The folder of a pattern (everything before the last separator, "/" itself for "/*.*";
+// none: ".") and its name pattern. false, with ENAMETOOLONG, when either cannot fit.
+bool SplitPattern(const char* pattern, std::size_t nNameRoom, std::string* pFolder, const char** ppNamePattern) {
+    const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
+    const char* pNamePattern = pSep ? pSep + 1 : pattern;
+    const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
+    // The folder path is what the system is given, so it is what must fit: a folder of
+    // MAX_PATH - 3 bytes holds files with legal paths though folder + "/*.*" does not fit.
+    if (nFolderLen >= static_cast<std::size_t>(MAX_PATH) || std::strlen(pNamePattern) >= nNameRoom) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (nFolderLen) {
+        pFolder->assign(pattern, nFolderLen);
+    } else {
+        pFolder->assign(1, pSep ? PATH_SEPARATOR : '.');
+    }
+    *ppNamePattern = pNamePattern;
+    return true;
 }
+
+// The folder opened for listing: below a kept remote folder, opened a name at a time
+// (remotefolders.h); else by its path, with opendir's own calls (fdopendir would add two a
+// folder). nullptr, with errno set, when it cannot be opened.
+DIR* OpenFolder(const std::string& folder, CRemoteFolders* pKept) {
+    const int nKeptFd = pKept ? pKept->OpenBelow(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC)
+                              : CRemoteFolders::kNoKeptFolder;
+    if (nKeptFd == CRemoteFolders::kNoKeptFolder) return Blocking([&] { return opendir(folder.c_str()); });
+    if (nKeptFd < 0) return nullptr;
+    DIR* pDir = fdopendir(nKeptFd);
+    if (!pDir) {
+        const int nError = errno;
+        close(nKeptFd);
+        errno = nError;
+    }
+    return pDir;
+}
+
+}  // namespace
 
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData) {
     if (!pattern || !pData) {
         errno = EINVAL;
         return INVALID_HANDLE_VALUE;
     }
-    // Folder: everything before the last separator ("/" itself for "/*.*"); none: ".".
-    const char* pSep = std::strrchr(pattern, PATH_SEPARATOR);
-    const char* pNamePattern = pSep ? pSep + 1 : pattern;
-    const std::size_t nFolderLen = pSep ? static_cast<std::size_t>(pSep - pattern) : 0;
-    // The folder path is what the system is given, so it is what must fit: a folder of
-    // MAX_PATH - 3 bytes holds files with legal paths though folder + "/*.*" does not fit.
-    if (nFolderLen >= static_cast<std::size_t>(MAX_PATH) || std::strlen(pNamePattern) >= sizeof pData->cFileName) {
-        errno = ENAMETOOLONG;
-        return INVALID_HANDLE_VALUE;
-    }
     std::string strFolder;
-    if (nFolderLen) {
-        strFolder.assign(pattern, nFolderLen);
-    } else {
-        strFolder.assign(1, pSep ? PATH_SEPARATOR : '.');
-    }
-
-    // Below a kept remote folder, opened a name at a time (remotefolders.h); else by its
-    // path, with opendir's own calls (fdopendir would add two a folder).
+    const char* pNamePattern = nullptr;
+    if (!SplitPattern(pattern, sizeof pData->cFileName, &strFolder, &pNamePattern)) return INVALID_HANDLE_VALUE;
     CRemoteFolders* pKept = CRemoteFolders::Current();
-    const int nKeptFd =
-        pKept ? pKept->OpenBelow(strFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC) : -2;
-    DIR* pDir = nullptr;
-    if (nKeptFd == -2) {
-        pDir = Blocking([&] { return opendir(strFolder.c_str()); });
-    } else if (nKeptFd >= 0) {
-        pDir = fdopendir(nKeptFd);
-        if (!pDir) {
-            const int nError = errno;
-            close(nKeptFd);
-            errno = nError;
-        }
-    }
+    DIR* pDir = OpenFolder(strFolder, pKept);
     if (!pDir) return INVALID_HANDLE_VALUE;
     struct statfs fs;
     const bool bTyped = Blocking([&] { return fstatfs(dirfd(pDir), &fs); }) == 0;

@@ -1,4 +1,4 @@
-// Folder listing: FindFirstFile / FindNextFile / FindClose over opendir, readdir and
+// Folder listing: FindFirstFileEx / FindNextFile / FindClose over opendir, readdir and
 // fstatat. Only regular files and folders are listed (symbolic links to them included);
 // device nodes, FIFOs, sockets and dangling links are left out, so nothing listed can
 // block when opened. Names are the bytes the file system holds. Each entry carries its
@@ -32,15 +32,16 @@ enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
 // listed, is on a pseudo file system (ERROR_PSEUDO_FILE_SYSTEM), or nothing matches;
 // GetLastError then tells why. A folder that can be read but not searched (no x bit)
 // fails with EACCES, since none of its entries can be examined or entered.
-HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* pData);
-// FindFirstFile with the given level; FindNextFile goes on at the same level.
+// FindNextFile goes on at the level given here.
 HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATA* pData);
 // FALSE at the end of the listing (GetLastError 0), and when the listing fails part-way
 // (GetLastError tells why).
 BOOL FindNextFile(HANDLE hFind, WIN32_FIND_DATA* pData);
 BOOL FindClose(HANDLE hFind);
+// The name is "." or "..", the entries a listing gives for the folder and its parent.
+bool IsDotOrDotDot(const char* name);
 
-// Why FindFirstFile did not list a folder of the kernel's own (proc, sysfs, cgroup and
+// Why FindFirstFileEx did not list a folder of the kernel's own (proc, sysfs, cgroup and
 // their kin): its entries are no one's files, and reading some has effects or blocks.
 // Outside the range of the system's error codes.
 constexpr DWORD ERROR_PSEUDO_FILE_SYSTEM = 0x20000001;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/core/cstring.h"
 #include "platform/core/wintypes.h"
@@ -23,4 +24,11 @@ inline CString JoinPath(const CString& folder, const char* pszName) {
     AppendJoinedPath(path, folder.GetString(), static_cast<std::size_t>(folder.GetLength()), pszName,
                      std::strlen(pszName));
     return CString(path.c_str());
+}
+// As a new std::string, for paths kept as bytes in one.
+inline std::string JoinPathString(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    AppendJoinedPath(path, folder.data(), folder.size(), name.data(), name.size());
+    return path;
 }

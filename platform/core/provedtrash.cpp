@@ -20,6 +20,7 @@
 #include <cerrno>
 
 #include "platform/core/findfile.h"
+#include "platform/core/statfields.h"
 
 namespace {
 
@@ -86,9 +87,10 @@ AfterMove KeptCopyHeld(const CString& path, const CFileSeen& proven, DWORD* pdwE
 bool MovedIsCompared(const CTrashedFile& trashed, const CFileSeen& proven) {
     struct stat st;
     if (lstat(trashed.strFiles.c_str(), &st) != 0) return false;
-    const std::int64_t nModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return static_cast<std::uint32_t>(st.st_dev) == proven.id.nDevice && st.st_ino == proven.id.nInode &&
-           static_cast<std::uint64_t>(st.st_size) == proven.stamp.nSize && nModifiedNs == proven.stamp.nModifiedNs;
+    CFileId moved;
+    SetStatIdentity(st, &moved);
+    return moved.nDevice == proven.id.nDevice && moved.nInode == proven.id.nInode &&
+           moved.nSize == proven.stamp.nSize && StatTimeNs(st.st_mtim) == proven.stamp.nModifiedNs;
 }
 
 CProvedResult Moved(const CString& selected, CProvedResult result) {

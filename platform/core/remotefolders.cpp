@@ -75,7 +75,7 @@ void CRemoteFolders::Adopt(std::string key, int nFd) {
 }
 
 int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
-    if (m_byPath.empty() || !path) return -2;
+    if (m_byPath.empty() || !path) return kNoKeptFolder;
     // The deepest kept folder on the path, looked for from the file's own folder upward.
     std::string prefix(path);
     std::size_t nRest = std::string::npos;
@@ -89,7 +89,7 @@ int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
             break;
         }
     }
-    if (nDirFd < 0) return -2;
+    if (nDirFd < 0) return kNoKeptFolder;
 
     // One name at a time; the folders on the way are kept for the next file.
     std::string walked = prefix;
@@ -119,7 +119,7 @@ int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
 int OpenUnderKeptFolder(const char* path, int nFlags) {
     if (CRemoteFolders* pFolders = CRemoteFolders::Current()) {
         const int nFd = pFolders->OpenBelow(path, nFlags);
-        if (nFd != -2) return nFd;
+        if (nFd != CRemoteFolders::kNoKeptFolder) return nFd;
     }
     return Blocking([&] { return open(path, nFlags); });
 }

@@ -30,9 +30,13 @@ public:
     // Keeps the open folder nFd (not taken over) under its path, the oldest folder let
     // go past the limit.
     void Keep(std::string_view path, int nFd);
+    // What OpenBelow gives when no kept folder holds the path: not a descriptor, and not
+    // -1, the failure of an open (the caller opens the path by itself then).
+    static constexpr int kNoKeptFolder = -2;
+
     // Opens path with flags (as openat) relative to the deepest kept folder it lies in,
-    // keeping the folders met on the way. -2 when no kept folder holds it (open it by its
-    // path); else the descriptor, or -1 with errno set.
+    // keeping the folders met on the way. kNoKeptFolder when no kept folder holds it (open
+    // it by its path); else the descriptor, or -1 with errno set.
     int OpenBelow(const char* path, int nFlags);
     std::size_t KeptCount() const { return m_byPath.size(); }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/pathjoin.h"
 #include "platform/core/touchedfiles.h"
 #include "platform/core/trashfolders.h"
 
@@ -41,7 +42,7 @@ std::string WorkingFolder() {
 // links left alone: what a file manager shows as where the file was.
 std::string Canonical(const std::string& path) {
     std::string full = path;
-    if (full.empty() || full[0] != '/') full = WorkingFolder() + "/" + full;
+    if (full.empty() || full[0] != '/') full = JoinPathString(WorkingFolder(), full);
     std::string out;
     std::size_t at = 0;
     while (at <= full.size()) {
@@ -63,13 +64,6 @@ std::string Canonical(const std::string& path) {
 std::string Parent(const std::string& path) {
     const std::size_t nSlash = path.rfind('/');
     return nSlash == 0 ? "/" : path.substr(0, nSlash);
-}
-
-std::string Join(const std::string& folder, std::string_view name) {
-    std::string out = folder;
-    if (out.empty() || out.back() != '/') out += '/';
-    out.append(name);
-    return out;
 }
 
 std::string RealPath(const std::string& path) {
@@ -234,7 +228,7 @@ DWORD PlaceFor(const std::string& parent, CTrashPlace* pPlace) {
     if (!home.empty() && stat(home.c_str(), &homeSt) == 0 && homeSt.st_dev == parentSt.st_dev) {
         std::string trash = UserTrashPath();
         if (trash.empty()) return ENOENT;
-        if (trash[0] != '/') trash = Join(WorkingFolder(), trash);
+        if (trash[0] != '/') trash = JoinPathString(WorkingFolder(), trash);
         if (!MakeFolders(trash, 0700)) return DWORD(errno);
         *pPlace = {trash, {}};
         return 0;
@@ -245,16 +239,16 @@ DWORD PlaceFor(const std::string& parent, CTrashPlace* pPlace) {
     if (IsSystemMount(top)) return ERROR_SYSTEM_MOUNT;
     const std::string uid = std::to_string(static_cast<unsigned long>(geteuid()));
     // A shared .Trash is the administrator's: sticky, and no link.
-    const std::string shared = Join(top, ".Trash");
+    const std::string shared = JoinPathString(top, ".Trash");
     struct stat st;
     if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        const std::string mine = Join(shared, uid);
+        const std::string mine = JoinPathString(shared, uid);
         if (UsableUserFolder(mine)) {
             *pPlace = {mine, top};
             return 0;
         }
     }
-    const std::string own = Join(top, ".Trash-" + uid);
+    const std::string own = JoinPathString(top, ".Trash-" + uid);
     errno = 0;
     if (UsableUserFolder(own)) {
         *pPlace = {own, top};
@@ -275,7 +269,7 @@ std::string Description(const std::string& original, const std::string& top) {
     std::string where = original;
     if (!top.empty()) {
         // Relative to the mount's top when it lies below it, links worked out.
-        const std::string real = Join(RealPath(Parent(original)), original.substr(original.rfind('/') + 1));
+        const std::string real = JoinPathString(RealPath(Parent(original)), original.substr(original.rfind('/') + 1));
         const std::string prefix = top == "/" ? "/" : top + "/";
         if (real.compare(0, prefix.size(), prefix) == 0) where = real.substr(prefix.size());
     }
@@ -317,8 +311,8 @@ int RenameNoReplace(const char* from, const char* to) {
 // its cache after it went).
 DWORD Move(const std::string& original, const std::string& shown, const CTrashPlace& place, CTrashedFile* pTrashed,
            bool* pbGone) {
-    const std::string info = Join(place.strTrash, "info");
-    const std::string files = Join(place.strTrash, "files");
+    const std::string info = JoinPathString(place.strTrash, "info");
+    const std::string files = JoinPathString(place.strTrash, "files");
     if ((mkdir(info.c_str(), 0700) != 0 && errno != EEXIST) || (mkdir(files.c_str(), 0700) != 0 && errno != EEXIST)) {
         return DWORD(errno);
     }
@@ -330,7 +324,7 @@ DWORD Move(const std::string& original, const std::string& shown, const CTrashPl
     const std::string description = Description(shown, place.strTop);
     for (int n = 1;; ++n) {
         const std::string trashName = NumberedName(base, n);
-        const std::string infoPath = Join(info, trashName + std::string(kInfoSuffix));
+        const std::string infoPath = JoinPathString(info, trashName + std::string(kInfoSuffix));
         // The description first: its name is the claim on the trash name.
         const int nFd = open(infoPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (nFd < 0) {
@@ -344,7 +338,7 @@ DWORD Move(const std::string& original, const std::string& shown, const CTrashPl
             unlink(infoPath.c_str());
             return DWORD(nWriteError);
         }
-        const std::string filesPath = Join(files, trashName);
+        const std::string filesPath = JoinPathString(files, trashName);
         if (RenameNoReplace(original.c_str(), filesPath.c_str()) != 0) {
             const int nError = errno;
             unlink(infoPath.c_str());
@@ -393,7 +387,7 @@ TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError)
     }
     // The path as given is what is renamed (a ".." after a link leads where the kernel
     // says); the description names it as a file manager shows it.
-    const std::string given = path[0] == '/' ? std::string(path) : Join(WorkingFolder(), path);
+    const std::string given = path[0] == '/' ? std::string(path) : JoinPathString(WorkingFolder(), path);
     // A search running below this handler forgets what it read of this path, moved or not.
     NoteFileTouched(path);
     CTrashPlace place;

@@ -15,6 +15,7 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
+#include "platform/core/pathjoin.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string HomeTrashPath() {
     if (trash[0] != '/') {
         char* pszCwd = getcwd(nullptr, 0);
         if (!pszCwd) return {};
-        trash = std::string(pszCwd) + "/" + trash;
+        trash = JoinPathString(pszCwd, trash);
         free(pszCwd);
     }
     return Tidy(trash);
@@ -62,7 +63,7 @@ bool IsMountTrashName(std::string_view name) {
 
 // The folder at path holds a folder named name (itself, not a link to one).
 bool HoldsFolder(const std::string& path, const char* name) {
-    const std::string sub = path + (path.ends_with('/') ? "" : "/") + name;
+    const std::string sub = JoinPathString(path, name);
     struct stat st;
     return Blocking([&] { return lstat(sub.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
 }
@@ -104,7 +105,7 @@ bool IsMountTop(const std::string& path, const CFileId& id) {
         nDevice = static_cast<std::uint32_t>(st.st_dev);
         nInode = st.st_ino;
     }
-    const std::string up = path + (path.ends_with('/') ? ".." : "/..");
+    const std::string up = JoinPathString(path, "..");
     if (Blocking([&] { return stat(up.c_str(), &st); }) != 0) return false;
     return static_cast<std::uint32_t>(st.st_dev) != nDevice || st.st_ino == nInode;
 }
@@ -194,11 +195,6 @@ std::string UserTrashPath() {
     return home.empty() ? std::string(".local/share/Trash") : home + "/.local/share/Trash";
 }
 
-bool IsTrashFolder(const char* path) {
-    if (!path || !path[0]) return false;
-    return IsTrashFolderAt(Tidy(path), LearnHomeTrash());
-}
-
 bool IsInTrashFolder(const char* path) { return CTrashLookup().IsInTrash(path); }
 
 CTrashLookup::CTrashLookup() {
@@ -221,7 +217,7 @@ bool CTrashLookup::IsInTrash(const char* path, std::optional<bool> bLink) {
         real = RealPath(path);
     } else {
         const std::string folder = RealFolder(nSlash == 0 ? "/" : tidy.substr(0, nSlash));
-        if (!folder.empty()) real = folder + (folder.ends_with('/') ? "" : "/") + tidy.substr(nSlash + 1);
+        if (!folder.empty()) real = JoinPathString(folder, std::string_view(tidy).substr(nSlash + 1));
     }
     // Unresolvable: the text is all there is, dots and all.
     if (real.empty()) return bDots && WalkUp(tidy);
@@ -259,7 +255,7 @@ bool CTrashFolders::IsTrashSubfolder(const char* folderPath, const CFileId& fold
     if (m_home.bKnown && id.SameAs(m_home)) return true;
     const std::string folder = Tidy(folderPath);
     if (IsMountTrashName(name) && IsMountTop(folder, folderId)) return true;
-    const std::string full = folder + (folder.ends_with('/') ? "" : "/") + name;
+    const std::string full = JoinPathString(folder, name);
     std::string parent;
     if (IsShapedTrash(full, name, LastName(folder, &parent))) return true;
     if (!bLink) return false;

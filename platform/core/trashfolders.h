@@ -21,15 +21,13 @@
 // can be found.
 std::string UserTrashPath();
 
-// path names a trash folder: the user's own (the same identity, or the same text), a
-// folder named ".Trash" or ".Trash-" and digits whose parent is the top of a mount (the
-// parent's device differs from that of its own parent, or it is "/"), or a folder of a
-// trash's shape: named "Trash", ".Trash" or ".Trash-" and digits (or digits, in a
-// ".Trash"), holding folders "files" and "info".
-bool IsTrashFolder(const char* path);
-// path or a folder above it is a trash folder. The path's text is walked upward, each
-// folder checked; then, if links or "." and ".." make it another path, the real path.
-// A few stats a folder.
+// path or a folder above it is a trash folder: the user's own (the same identity, or the
+// same text), a folder named ".Trash" or ".Trash-" and digits whose parent is the top of
+// a mount (the parent's device differs from that of its own parent, or it is "/"), or a
+// folder of a trash's shape: named "Trash", ".Trash" or ".Trash-" and digits (or digits,
+// in a ".Trash"), holding folders "files" and "info". The path's text is walked upward,
+// each folder checked; then, if links or "." and ".." make it another path, the real
+// path. A few stats a folder.
 bool IsInTrashFolder(const char* path);
 
 // IsInTrashFolder for many paths in one go (the kept copies of a Delete): the user's

@@ -9,3 +9,5 @@ LONG GioErrorCode(const GError* pError, const GioErrorCodes& codes) {
     if (g_error_matches(pError, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) return codes.nAccessDenied;
     return codes.nOther;
 }
+
+void GErrorDeleter::operator()(GError* p) const { g_error_free(p); }

@@ -3,14 +3,16 @@
 // mapping for every such caller; and a guard that frees the GError.
 // Raises no notifications.
 #pragma once
-#include <glib.h>
-
 #include <memory>
 
 #include "platform/core/wintypes.h"
 
+// GLib's error as glib.h declares it: no header of this layer includes GLib, which the
+// layer links privately.
+typedef struct _GError GError;
+
 struct GErrorDeleter {
-    void operator()(GError* p) const { g_error_free(p); }
+    void operator()(GError* p) const;  // g_error_free
 };
 // Takes the error a call left in its out parameter: GError* p = nullptr; call(&p); GErrorPtr e(p);
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
