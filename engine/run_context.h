@@ -40,11 +40,16 @@ struct CRunOptions {
     // the chain index; below, pair by pair (for tests: the results must not differ).
     std::size_t nChainIndexFrom = 16;
     // Whether reader threads read the chains' first blocks ahead of the comparison
-    // (read_ahead.h), and how many.
+    // (read_ahead.h), and how many; 0: none.
     bool bReadAhead = true;
-    unsigned nReaders = 1;
+    // On local file systems, none: a first block comes from the page cache or the disk
+    // about as fast as a reader can hand it over, and paired runs on two idle cores were
+    // slower with one reader (warm: 100,000 distinct files of one size 1.34x, 20,000
+    // 1.42x, realistic 0.96x; cold: realistic 1.09x, pairs 1.15x).
+    unsigned nReaders = 0;
     // On a network or FUSE file system a reader mostly waits for answers, and the share
-    // answers many calls at once: when any file found lies on one, this many.
+    // answers many calls at once: when any file found lies on one, this many (a share
+    // that answers each call 2 ms late: 63 s with eight, 125 s with one, jdupes 347 s).
     unsigned nRemoteReaders = 8;
 };
 

@@ -51,9 +51,9 @@ void CSearchRun::OnSearch() {
         CComparer comparer(ctx);
         CGrouper grouper(ctx, comparer);
         std::optional<CReadAhead> ahead;
-        if (ctx.options.bReadAhead) {
+        const unsigned nReaders = bFoundRemote ? ctx.options.nRemoteReaders : ctx.options.nReaders;
+        if (ctx.options.bReadAhead && nReaders > 0) {
             grouper.PlanReads();
-            const unsigned nReaders = bFoundRemote ? ctx.options.nRemoteReaders : ctx.options.nReaders;
             ahead.emplace(
                 ctx, [&grouper] { return grouper.NextToRead(); }, nReaders);
             comparer.SetReadAhead(&*ahead);
