@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         QTimer keys;
         int nDeleted = 0;
         if (nKeyEveryMs > 0) {
-            QWidget* pList = CWndGlue::FromHandle(pResults->GetSafeHwnd())->m_pWidget;
+            QWidget* pList = CWndGlue::FromHandle(pResults->GetSafeHwnd())->Widget();
             pList->setFocus();
             QObject::connect(&keys, &QTimer::timeout, [pList] {
                 QCoreApplication::postEvent(pList, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
