@@ -79,7 +79,8 @@ void Fill(CMainDlg& dlg, int nRows) {
         ++n;
         seed = seed * 1103515245u + 12345u;
         const int nFiles = 2 + int((seed >> 16) % 3);
-        for (int i = 0; i < nFiles && n < nRows; ++i, ++n) dlg.AppendFileRow(FilePath(nFile++));
+        for (int i = 0; i < nFiles && n < nRows; ++i, ++n)
+            dlg.AppendFileRow(FilePath(nFile++), CFileSeen{});  // unseen: no Delete runs here
     }
 }
 

@@ -31,7 +31,7 @@ jobs="$(nproc)"
 case "$kind" in
   test)
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTWINFIND_SANITIZE=ON -DTWINFIND_TESTS=ON -DTWINFIND_WERROR=ON
-    cmake --build build/test -j "$jobs"
+    cmake --build build/test -j "$jobs" --target all bench_programs
     ;;
   release)
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWINFIND_SANITIZE=OFF -DTWINFIND_TESTS=OFF
