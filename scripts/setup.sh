@@ -15,6 +15,8 @@ packages=(
   libxcb1-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
+  # rsvg-convert draws the scalable icon for the check of its grid.
+  librsvg2-bin
   # Views of a searched folder for the Delete's tests: bindfs, and sshfs served by a local
   # sftp-server (fuse3 stands in for fuse, which bindfs asks for). jdupes checks the groups
   # twinfind-cli finds on two sshfs mounts.
