@@ -119,30 +119,37 @@ CUsageError TakeValue(Valued option, const std::string& name, const char* pszVal
     return {};
 }
 
+// The options without a value: short letter (0 for none), long name, and the field it
+// sets (nullptr: accepted, changes nothing).
+struct CFlag {
+    char cShort;
+    const char* pszLong;
+    bool* (*field)(CCommandLine&);
+};
+const CFlag kFlags[] = {
+    {'0', "--null", [](CCommandLine& l) { return &l.style.bNull; }},
+    {'f', "--omit-first", [](CCommandLine& l) { return &l.style.bOmitFirst; }},
+    {'S', "--size", [](CCommandLine& l) { return &l.style.bSize; }},
+    {'j', "--json", [](CCommandLine& l) { return &l.style.bJson; }},
+    {0, "--summary", [](CCommandLine& l) { return &l.style.bSummary; }},
+    {0, "--progress", [](CCommandLine& l) { return &l.bProgress; }},
+    {'n', "--no-empty", [](CCommandLine& l) { return &l.bNoEmpty; }},
+    {0, "--hidden", [](CCommandLine& l) { return &l.run.listing.bHidden; }},
+    {'1', "--one-file-system", [](CCommandLine& l) { return &l.run.listing.bOneFileSystem; }},
+    {'r', "--recurse", nullptr},  // the search always descends
+    {0, "--trash", [](CCommandLine& l) { return &l.bTrash; }},
+    {'h', "--help", [](CCommandLine& l) { return &l.bHelp; }},
+    {'v', "--version", [](CCommandLine& l) { return &l.bVersion; }},
+};
+
+void Set(const CFlag& flag, CCommandLine& rLine) {
+    if (flag.field) *flag.field(rLine) = true;
+}
+
 bool TakeLongFlag(const char* arg, CCommandLine& rLine) {
-    struct CFlag {
-        const char* pszName;
-        bool* pb;
-    };
-    bool bRecurse = false;
-    const CFlag flags[] = {
-        {"--null", &rLine.style.bNull},
-        {"--omit-first", &rLine.style.bOmitFirst},
-        {"--size", &rLine.style.bSize},
-        {"--json", &rLine.style.bJson},
-        {"--summary", &rLine.style.bSummary},
-        {"--progress", &rLine.bProgress},
-        {"--no-empty", &rLine.bNoEmpty},
-        {"--hidden", &rLine.run.listing.bHidden},
-        {"--one-file-system", &rLine.run.listing.bOneFileSystem},
-        {"--recurse", &bRecurse},
-        {"--trash", &rLine.bTrash},
-        {"--help", &rLine.bHelp},
-        {"--version", &rLine.bVersion},
-    };
-    for (const CFlag& flag : flags) {
-        if (std::strcmp(arg, flag.pszName) != 0) continue;
-        *flag.pb = true;
+    for (const CFlag& flag : kFlags) {
+        if (std::strcmp(arg, flag.pszLong) != 0) continue;
+        Set(flag, rLine);
         return true;
     }
     return false;
@@ -151,18 +158,12 @@ bool TakeLongFlag(const char* arg, CCommandLine& rLine) {
 // Short options, alone or combined: -0f is -0 -f.
 CUsageError TakeShortFlags(const char* arg, CCommandLine& rLine) {
     for (const char* p = arg + 1; *p; ++p) {
-        switch (*p) {
-        case '0': rLine.style.bNull = true; break;
-        case 'f': rLine.style.bOmitFirst = true; break;
-        case 'S': rLine.style.bSize = true; break;
-        case 'j': rLine.style.bJson = true; break;
-        case 'n': rLine.bNoEmpty = true; break;
-        case '1': rLine.run.listing.bOneFileSystem = true; break;
-        case 'r': break;  // the search always descends
-        case 'h': rLine.bHelp = true; break;
-        case 'v': rLine.bVersion = true; break;
-        default: return Bad(std::string("unknown option -") + *p);
+        const CFlag* pFlag = nullptr;
+        for (const CFlag& flag : kFlags) {
+            if (flag.cShort == *p) pFlag = &flag;
         }
+        if (!pFlag) return Bad(std::string("unknown option -") + *p);
+        Set(*pFlag, rLine);
     }
     return {};
 }

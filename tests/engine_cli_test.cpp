@@ -836,11 +836,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A view of p1 searched after it: p1/a is listed with its own view m/a. The real
         // copy p2/b goes; m/a goes too, taking p1/a with it, and is put back.
         TrashRow{.name = "ViewOfAFolderSearchedAfterItIsPutBack",
-                 .make =
-                     [](const CTempTree& t) {
-                         t.MakeFile("p1/a", "pair");
-                         t.MakeFile("p2/b", "pair");
-                     },
+                 .make = OnePair,
                  .args = "--trash p1 p2 m",
                  .nExit = 1,
                  .out = "p1/a\nm/a\np2/b\n\n",
@@ -850,11 +846,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .mirrors = {{"p1", "m"}}},
         // The view first: p1/a goes into the user's trash, m/a with it, and p1/a comes back.
         TrashRow{.name = "ViewOfAFolderSearchedBeforeItIsPutBack",
-                 .make =
-                     [](const CTempTree& t) {
-                         t.MakeFile("p1/a", "pair");
-                         t.MakeFile("p2/b", "pair");
-                     },
+                 .make = OnePair,
                  .args = "--trash m p1 p2",
                  .nExit = 1,
                  .out = "m/a\np2/b\np1/a\n\n",
@@ -865,11 +857,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A view of a folder not searched: the file in it is a copy like any other, and
         // goes into the view's own trash (which lies in the folder it shows).
         TrashRow{.name = "ViewOfAFolderNotSearchedGoes",
-                 .make =
-                     [](const CTempTree& t) {
-                         t.MakeFile("p1/a", "pair");
-                         t.MakeFile("p2/b", "pair");
-                     },
+                 .make = OnePair,
                  .args = "--trash p2 m",
                  .nExit = 0,
                  .out = "p2/b\nm/a\n\n",
