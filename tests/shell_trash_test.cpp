@@ -249,13 +249,16 @@ TEST_F(TrashTest, MovedIntoTheTrashGioUses) {
     EXPECT_EQ(trashed.strFiles, shelltest::DataHome() + "/Trash/files/ours.txt");
     EXPECT_EQ(trashed.strInfo, shelltest::DataHome() + "/Trash/info/ours.txt.trashinfo");
     // Back where it was, its description gone; never over a file that took its place.
-    ASSERT_TRUE(PutBackFromTrash(trashed, &dwError));
+    PutBackFailure why = PutBackFailure::Error;
+    ASSERT_TRUE(PutBackFromTrash(trashed, &why, &dwError));
+    EXPECT_EQ(why, PutBackFailure::None);
     EXPECT_EQ(shelltest::ReadFile(ours), "content of ours.txt");
     EXPECT_FALSE(shelltest::Exists(trashed.strInfo));
     ASSERT_EQ(MoveToTrash(ours.c_str(), &trashed, &dwError), TrashMove::Moved);
     shelltest::WriteFile(ours, "another file");
-    EXPECT_FALSE(PutBackFromTrash(trashed, &dwError));
+    EXPECT_FALSE(PutBackFromTrash(trashed, &why, &dwError));
     EXPECT_EQ(dwError, static_cast<DWORD>(EEXIST));
+    EXPECT_EQ(why, PutBackFailure::NameTaken);
     EXPECT_EQ(shelltest::ReadFile(ours), "another file");
     EXPECT_EQ(shelltest::ReadFile(trashed.strFiles), "content of ours.txt");
 }

@@ -296,6 +296,7 @@ const char* GetSystemErrorText(DWORD dwError) {
     if (dwError == ERROR_PSEUDO_FILE_SYSTEM) return "Kernel pseudo file system, not searched";
     if (dwError == ERROR_TRASH_FOLDER) return "Trash folder, not searched";
     if (dwError == ERROR_SYSTEM_MOUNT) return "Trashing on system internal mounts is not supported";
+    if (dwError == ERROR_NO_SAFE_RENAME) return "The file system cannot rename without the risk of writing over a file";
     return std::strerror(static_cast<int>(dwError));
 }
 

@@ -52,6 +52,10 @@ constexpr DWORD ERROR_TRASH_FOLDER = 0x20000002;
 // Why a file stays out of the trash: the desktop keeps no trash on the mount it lies on
 // (tmpfs, overlay, a mount on a system folder such as /tmp or /boot; trash.h).
 constexpr DWORD ERROR_SYSTEM_MOUNT = 0x20000003;
+// Why a file was not renamed: its file system refuses both a rename that never writes
+// over (RENAME_NOREPLACE) and a hard link, and a look before a plain rename leaves a race
+// in which another file would be written over (trash.h).
+constexpr DWORD ERROR_NO_SAFE_RENAME = 0x20000004;
 
 // Whether statfs's f_type names a FUSE or network file system: its files may be views
 // of files that are also reached another way.

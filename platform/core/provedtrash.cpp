@@ -5,14 +5,15 @@
 // Before the move: the file must be there and regular (stat; ENOENT confirmed by lstat is
 // "gone", and so is an open that finds no such file; any other failure keeps it). Each
 // candidate in turn is examined (a regular file, another device or inode, outside every
-// trash folder) and compared byte for byte (CompareFilesNow), unless both files are still
-// exactly as the search saw them when it found them identical and neither lies on a FUSE
-// or network file system, whose stamps its server makes up. The first candidate that
+// trash folder, and not where it may be a view of the file: CouldBeOneFile) and compared
+// byte for byte (CompareFilesNow), unless both files are still exactly as the search saw
+// them when it found them identical, lie on a local kernel file system, and hold read
+// leases, which show that nobody has them open for writing. The first candidate that
 // passes is the kept copy; when none does, the most telling reason among them keeps the
-// file. After the move: the kept copy
-// is opened again and must be the object it was, unchanged (a view of the moved file, or
-// a copy another program took away, fails here); the moved file itself must be the one
-// compared. Else it is renamed back, never over anything.
+// file. The leases are held until the check after the move: the kept copy is opened
+// again and must be the object it was, unchanged, and the moved file the one compared;
+// a lease broken meanwhile is a change; without a lease on the moved file, the two are
+// compared again. Else the file is renamed back, never over anything.
 #include "platform/core/provedtrash.h"
 
 #include <sys/stat.h>
@@ -20,11 +21,17 @@
 #include <cerrno>
 
 #include "platform/core/findfile.h"
+#include "platform/core/readlease.h"
 #include "platform/core/statfields.h"
 
 namespace {
 
 ProvedTrashMoveHook& MoveHook() {
+    static ProvedTrashMoveHook hook;
+    return hook;
+}
+
+ProvedTrashMoveHook& ProvenHook() {
     static ProvedTrashMoveHook hook;
     return hook;
 }
@@ -37,6 +44,8 @@ int Rank(ProvedTrash outcome) {
     case ProvedTrash::KeptCopyChanged:
     case ProvedTrash::Differs: return 5;
     case ProvedTrash::KeptCopyUnreadable: return 4;
+    case ProvedTrash::KeptCopyMayBeView:
+    case ProvedTrash::SelectedMayBeView:
     case ProvedTrash::KeptCopySameFile: return 3;
     case ProvedTrash::KeptCopyInTrash: return 2;
     default: return 1;
@@ -47,13 +56,15 @@ struct CFailure {
     ProvedTrash outcome = ProvedTrash::KeptCopyGone;
     DWORD dwError = 0;
     CString keptPath;
+    Storage view = Storage::Kernel;
     bool bSet = false;
 
-    void Note(ProvedTrash o, const CString& path, DWORD dw = 0) {
+    void Note(ProvedTrash o, const CString& path, DWORD dw = 0, Storage s = Storage::Kernel) {
         if (bSet && Rank(o) <= Rank(outcome)) return;
         outcome = o;
         keptPath = path;
         dwError = dw;
+        view = s;
         bSet = true;
     }
 };
@@ -95,8 +106,13 @@ bool MovedIsCompared(const CTrashedFile& trashed, const CFileSeen& proven) {
 
 CProvedResult Moved(const CString& selected, CProvedResult result) {
     DWORD dwError = 0;
+    struct stat st;
+    const std::uint64_t nSize = lstat(selected, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     switch (MoveToTrash(selected, &result.trashed, &dwError)) {
-    case TrashMove::Moved: result.outcome = ProvedTrash::Trashed; break;
+    case TrashMove::Moved:
+        result.outcome = ProvedTrash::Trashed;
+        result.nBytes = nSize;
+        break;
     case TrashMove::Gone: result.outcome = ProvedTrash::Gone; break;
     case TrashMove::Failed:
         result.outcome = ProvedTrash::TrashFailed;
@@ -109,16 +125,15 @@ CProvedResult Moved(const CString& selected, CProvedResult result) {
 }  // namespace
 
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook) { MoveHook() = std::move(hook); }
+void SetProvedTrashProvenHook(ProvedTrashMoveHook hook) { ProvenHook() = std::move(hook); }
 
 bool StampTellsUnchanged(const char* path) {
     CFileId id;
-    return GetFileIdentity(path, &id) && !id.bRemote;
+    return GetFileIdentity(path, &id) && !id.bRemote && CStorageTrust().Of(path, id) == Storage::Kernel;
 }
 
 bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {
-    const auto it = m_stampTells.find(seen.id.nDevice);
-    if (it != m_stampTells.end()) return it->second;
-    return m_stampTells[seen.id.nDevice] = StampTellsUnchanged(path);
+    return !seen.id.bRemote && m_storage.Of(path, seen.id) == Storage::Kernel;
 }
 
 CString ProvedTrashReason(const CProvedResult& result) {
@@ -147,6 +162,10 @@ CString ProvedTrashReason(const CProvedResult& result) {
     case ProvedTrash::KeptCopyGone: return "its kept copy is gone";
     case ProvedTrash::KeptCopyInTrash: return "its kept copy is in the trash";
     case ProvedTrash::KeptCopySameFile: return "its kept copy is the same file";
+    case ProvedTrash::KeptCopyMayBeView:
+        return CString("its kept copy lies on ") + StorageText(result.view) + " and may be this file seen through it";
+    case ProvedTrash::SelectedMayBeView:
+        return CString("it lies on ") + StorageText(result.view) + " and may be its kept copy seen through it";
     case ProvedTrash::KeptCopyChanged: return "its kept copy has changed";
     case ProvedTrash::SelectedChanged: return "it has changed since the search";
     case ProvedTrash::BothChanged: return "it and its kept copy have changed since the search";
@@ -157,8 +176,24 @@ CString ProvedTrashReason(const CProvedResult& result) {
     case ProvedTrash::TrashFailed: return withError("the trash refused it");
     case ProvedTrash::PutBack: return afterMove();
     case ProvedTrash::PutBackFailed: {
-        CString text = afterMove() + ", and it could not be put back";
-        if (result.dwError) {
+        CString text = afterMove();
+        if (result.putBack == PutBackFailure::EntryMoved) {
+            text += ", and it could not be put back: it is no longer at its place in the trash, ";
+            text += result.trashed.strFiles.c_str();
+            text += " (another program moved or removed it)";
+            return text;
+        }
+        if (result.putBack == PutBackFailure::Unsafe) {
+            text +=
+                "; left in the trash: it could not be put back without the risk of writing over a file; it is "
+                "in the trash as ";
+            text += result.trashed.strFiles.c_str();
+            return text;
+        }
+        text += ", and it could not be put back";
+        if (result.putBack == PutBackFailure::NameTaken) {
+            text += " (another file now has its name)";
+        } else if (result.dwError) {
             text += " (";
             text += GetSystemErrorText(result.dwError);
             text += ")";
@@ -171,6 +206,35 @@ CString ProvedTrashReason(const CProvedResult& result) {
     return CString();
 }
 
+namespace {
+
+// The leases of one candidate's proof: on the selected file (taken once, kept across
+// candidates) and on the candidate.
+struct CLeases {
+    CReadLease selected;
+    bool bSelectedTried = false;
+    CReadLease kept;
+};
+
+// The selected file examined now: Trashed when it is there and regular (its stamp in
+// *pNow), else why it stays or is gone.
+ProvedTrash ExamineSelected(const CString& selected, CFileSeen* pNow, bool* pbLink, DWORD* pdwError) {
+    bool bRegular = false;
+    if (!GetFileSeen(selected, pNow, &bRegular, pbLink)) {
+        *pdwError = GetLastError();
+        struct stat st;
+        // Only a confirmed "no such file" is gone; a dangling link is still there.
+        if (*pdwError == ENOENT) {
+            *pdwError = 0;
+            return lstat(selected, &st) != 0 && errno == ENOENT ? ProvedTrash::Gone : ProvedTrash::NotAFile;
+        }
+        return ProvedTrash::SelectedUnreadable;
+    }
+    return bRegular ? ProvedTrash::Trashed : ProvedTrash::NotAFile;
+}
+
+}  // namespace
+
 CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& selectedSeen,
                                   const std::vector<CKeptCandidate>& kept, const std::function<bool()>& cancelled) {
     CProvedResult result;
@@ -179,29 +243,16 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     if (kept.empty()) return Moved(selected, result);
 
     CFileSeen selectedNow;
-    bool bRegular = false;
     // A link that goes takes no content with it: only a file moved is checked after.
     bool bLink = false;
-    if (!GetFileSeen(selected, &selectedNow, &bRegular, &bLink)) {
-        const DWORD dwError = GetLastError();
-        struct stat st;
-        // Only a confirmed "no such file" is gone; a dangling link is still there.
-        if (dwError == ENOENT) {
-            result.outcome = lstat(selected, &st) != 0 && errno == ENOENT ? ProvedTrash::Gone : ProvedTrash::NotAFile;
-        } else {
-            result.outcome = ProvedTrash::SelectedUnreadable;
-            result.dwError = dwError;
-        }
-        return result;
-    }
-    if (!bRegular) {
-        result.outcome = ProvedTrash::NotAFile;
-        return result;
-    }
+    result.outcome = ExamineSelected(selected, &selectedNow, &bLink, &result.dwError);
+    if (result.outcome != ProvedTrash::Trashed) return result;
+    result.outcome = ProvedTrash::Cancelled;
 
     CFailure failure;
     const CKeptCandidate* pProven = nullptr;
     CFileSeen selectedProof, keptProof;
+    CLeases leases;
     for (const CKeptCandidate& candidate : kept) {
         if (cancelled && cancelled()) return result;
         CFileSeen keptNow;
@@ -228,23 +279,67 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             failure.Note(ProvedTrash::KeptCopyInTrash, candidate.path);
             continue;
         }
-        // Both still as the search saw them when it found them identical, by stamps that
-        // tell: no need to read.
-        if (selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
-            keptNow.SameAs(candidate.seen) && StampTells(selected, selectedNow) &&
-            StampTells(candidate.path, keptNow)) {
+        // A view of the file itself would show the same bytes under another device.
+        if (m_storage.CouldBeOneFile(selected, selectedNow.id, candidate.path, keptNow.id)) {
+            const Storage keptStorage = m_storage.Of(candidate.path, keptNow.id);
+            if (!IsTrustedStorage(keptStorage)) {
+                failure.Note(ProvedTrash::KeptCopyMayBeView, candidate.path, 0, keptStorage);
+            } else {
+                failure.Note(ProvedTrash::SelectedMayBeView, candidate.path, 0, m_storage.Of(selected, selectedNow.id));
+            }
+            continue;
+        }
+        // Only the kernel's own stamps, and leases that show no writer, spare the read.
+        const bool bStamps = StampTells(selected, selectedNow) && StampTells(candidate.path, keptNow);
+        if (bStamps && !leases.bSelectedTried) {
+            leases.bSelectedTried = true;
+            leases.selected.Take(selected, selectedNow.id);
+        }
+        if (bStamps) leases.kept.Take(candidate.path, keptNow.id);
+        if (bStamps && selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
+            keptNow.SameAs(candidate.seen) && leases.selected.Held() && leases.kept.Held()) {
             selectedProof = selectedNow;
             keptProof = keptNow;
             pProven = &candidate;
             break;
         }
-        const CComparedNow now = CompareFilesNow(selected, candidate.path, cancelled);
+        // A writer that breaks a lease during the read ends it: the bytes may be changing.
+        bool bBroken = false;
+        const bool bSelectedLeased = leases.selected.Held();
+        const bool bKeptLeased = leases.kept.Held();
+        const std::function<bool()> stopped = [&] {
+            if ((bSelectedLeased && !leases.selected.Held()) || (bKeptLeased && !leases.kept.Held())) {
+                bBroken = true;
+                return true;
+            }
+            return cancelled && cancelled();
+        };
+        const CComparedNow now = CompareFilesNow(selected, candidate.path, stopped);
         result.bRead = true;
+        if (bBroken || (bSelectedLeased && !leases.selected.Held()) || (bKeptLeased && !leases.kept.Held())) {
+            const bool bSelectedBroken = bSelectedLeased && !leases.selected.Held();
+            failure.Note(bSelectedBroken ? ProvedTrash::SelectedChanged : ProvedTrash::KeptCopyChanged, candidate.path);
+            if (bSelectedBroken) {
+                leases.selected.Release();
+                break;  // this file is being written: no candidate can prove it now
+            }
+            leases.kept.Release();
+            continue;
+        }
         switch (now.result) {
         case ComparedNow::Same:
             // Opened, the two may still be one object (the names changed meanwhile).
             if (now.first.id.SameAs(now.second.id)) {
                 failure.Note(ProvedTrash::KeptCopySameFile, candidate.path);
+                continue;
+            }
+            // A lease speaks only for the object it was taken on.
+            if (bSelectedLeased && !now.first.id.SameAs(selectedNow.id)) {
+                failure.Note(ProvedTrash::SelectedChanged, candidate.path);
+                continue;
+            }
+            if (bKeptLeased && !now.second.id.SameAs(keptNow.id)) {
+                failure.Note(ProvedTrash::KeptCopyChanged, candidate.path);
                 continue;
             }
             selectedProof = now.first;
@@ -275,15 +370,29 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         case ComparedNow::Cancelled: return result;
         }
         if (pProven) break;
+        leases.kept.Release();
     }
     if (!pProven) {
         result.outcome = failure.outcome;
         result.dwError = failure.dwError;
         result.keptPath = failure.keptPath;
+        result.view = failure.view;
         return result;
     }
     result.keptPath = pProven->path;
     if (cancelled && cancelled()) return result;
+    // Leased at the proof: a writer since then broke the lease.
+    const bool bSelectedLeased = leases.selected.Held();
+    const bool bKeptLeased = leases.kept.Held();
+    if (ProvenHook()) ProvenHook()(selected, pProven->path);
+    if (bSelectedLeased && !leases.selected.Held()) {
+        result.outcome = ProvedTrash::SelectedChanged;
+        return result;
+    }
+    if (bKeptLeased && !leases.kept.Held()) {
+        result.outcome = ProvedTrash::KeptCopyChanged;
+        return result;
+    }
 
     result = Moved(selected, result);
     if (result.outcome != ProvedTrash::Trashed) return result;
@@ -291,13 +400,32 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     if (MoveHook()) MoveHook()(selected, pProven->path);
     DWORD dwError = 0;
     result.afterMove = KeptCopyHeld(pProven->path, keptProof, &dwError);
-    if (result.afterMove == AfterMove::Held && !bLink && !MovedIsCompared(result.trashed, selectedProof)) {
-        result.afterMove = AfterMove::SelectedChanged;
+    if (result.afterMove == AfterMove::Held && bKeptLeased && !leases.kept.Held()) {
+        result.afterMove = AfterMove::KeptCopyChanged;
     }
+    if (result.afterMove == AfterMove::Held && !bLink) {
+        if (!MovedIsCompared(result.trashed, selectedProof) || (bSelectedLeased && !leases.selected.Held())) {
+            result.afterMove = AfterMove::SelectedChanged;
+        } else if (!bSelectedLeased || !bKeptLeased) {
+            // No lease shows that nobody wrote one of them since the proof (times can be
+            // set back, a shared mapping changes none): the two are compared once more.
+            const CComparedNow again = CompareFilesNow(result.trashed.strFiles.c_str(), pProven->path, {});
+            if (again.result == ComparedNow::SecondChanged || again.result == ComparedNow::SecondUnreadable) {
+                result.afterMove = AfterMove::KeptCopyChanged;
+            } else if (again.result != ComparedNow::Same || !again.first.id.SameAs(selectedProof.id) ||
+                       !again.second.id.SameAs(keptProof.id)) {
+                result.afterMove = AfterMove::SelectedChanged;
+            }
+        }
+    }
+    // Writers waiting on a break go on once the outcome is decided.
+    leases.selected.Release();
+    leases.kept.Release();
     if (result.afterMove == AfterMove::Held) return result;
-    if (PutBackFromTrash(result.trashed, &dwError)) {
+    if (PutBackFromTrash(result.trashed, &result.putBack, &dwError)) {
         result.outcome = ProvedTrash::PutBack;
         result.dwError = 0;
+        result.nBytes = 0;
         result.trashed = CTrashedFile{};
     } else {
         result.outcome = ProvedTrash::PutBackFailed;

@@ -2,10 +2,17 @@
 // window's Delete and of twinfind-cli --trash. Just before the file goes, one of the
 // files kept beside it (its group's unselected files, in order) must be shown, on the
 // disk as it is now, to be still there, a regular file outside every trash folder,
-// another file than this one, and the same bytes. Right after the move that copy must
-// still be at its path, unchanged; else the file is put back where it was, without
-// writing over anything. Whatever cannot be examined keeps the file: only a confirmed
-// "no such file" counts as gone. No call here raises a notification or shows anything.
+// another file than this one, and the same bytes. A kept copy counts only on evidence
+// this machine's kernel gives about its own file systems, or that a share served by
+// another machine gives: a copy on a FUSE file system, an overlay or a share this machine
+// serves, on another device than the file, may be the file itself seen through it
+// (storagetrust.h), and proves nothing. Stamps prove nothing while a program may write:
+// the bytes are read unless a read lease on each file (readlease.h) shows nobody has it
+// open for writing. Right after the move that copy must still be at its path, unchanged,
+// the leases unbroken (without one, the two files are read again); else the file is put
+// back where it was, without writing over anything. Whatever cannot be examined keeps the
+// file: only a confirmed "no such file" counts as gone. No call here raises a
+// notification or shows anything.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,6 +21,7 @@
 
 #include "platform/core/cstring.h"
 #include "platform/core/fileread.h"
+#include "platform/core/storagetrust.h"
 #include "platform/core/trash.h"
 #include "platform/core/trashfolders.h"
 
@@ -32,6 +40,8 @@ enum class ProvedTrash {
     KeptCopyGone,        // no kept copy is there, or none is a regular file
     KeptCopyInTrash,     // the only kept copies lie in a trash folder
     KeptCopySameFile,    // the kept copy is this file under another name (a link)
+    KeptCopyMayBeView,   // the kept copy lies where it may be this file seen through a view
+    SelectedMayBeView,   // this file lies where it may be its kept copy seen through a view
     KeptCopyChanged,     // the kept copy changed since the search: other bytes now
     SelectedChanged,     // this file changed since the search: other bytes now
     BothChanged,         // both changed since the search
@@ -50,15 +60,23 @@ enum class AfterMove { Held, KeptCopyGone, KeptCopyChanged, KeptCopyUnreadable, 
 
 struct CProvedResult {
     ProvedTrash outcome = ProvedTrash::Cancelled;
-    AfterMove afterMove = AfterMove::Held;  // for PutBack and PutBackFailed
-    DWORD dwError = 0;                      // the system's reason, where one applies
-    CString keptPath;                       // the kept copy relied on, or that failed
-    CTrashedFile trashed;                   // where it went (Trashed, PutBackFailed)
-    bool bRead = false;                     // bytes were read to prove it
+    AfterMove afterMove = AfterMove::Held;          // for PutBack and PutBackFailed
+    PutBackFailure putBack = PutBackFailure::None;  // for PutBackFailed
+    Storage view = Storage::Kernel;                 // for the MayBeView outcomes
+    DWORD dwError = 0;                              // the system's reason, where one applies
+    CString keptPath;                               // the kept copy relied on, or that failed
+    CTrashedFile trashed;                           // where it went (Trashed, PutBackFailed)
+    std::uint64_t nBytes = 0;                       // its size, when it went (Trashed)
+    bool bRead = false;                             // bytes were read to prove it
 };
 
+// Whether the file is no longer where it was: in the trash, or gone before its turn.
+inline bool LeftItsPlace(ProvedTrash outcome) {
+    return outcome == ProvedTrash::Trashed || outcome == ProvedTrash::Gone || outcome == ProvedTrash::PutBackFailed;
+}
+
 // The text of an outcome's reason, as the Delete report and the command line give it
-// ("its kept copy is gone"); empty for Trashed.
+// ("its kept copy is gone"); empty for Trashed and Cancelled.
 CString ProvedTrashReason(const CProvedResult& result);
 
 // One Delete's worth of proved moves: what it learns of the trash folders above the kept
@@ -73,21 +91,24 @@ public:
                         const std::function<bool()>& cancelled);
 
 private:
-    // StampTellsUnchanged, asked once per device.
+    // Whether the file's stamp is the kernel's own word: on a local kernel file system.
     bool StampTells(const char* path, const CFileSeen& seen);
 
     CTrashLookup m_trashFolders;
-    std::unordered_map<std::uint32_t, bool> m_stampTells;  // by device
+    CStorageTrust m_storage;
 };
 
-// Whether the stamp of the file at path can tell that it did not change: it lies on no
-// FUSE or network file system, whose times are what its server says (sshfs and bindfs
-// --ctime-from-mtime give the modification time, which anyone can set, as the change
-// time). Else its bytes are read to prove it.
+// Whether the stamp of the file at path can tell that it did not change: it lies on a
+// file system of this machine's kernel, not on FUSE, an overlay or a network share,
+// whose times are what a server says (sshfs and bindfs --ctime-from-mtime give the
+// modification time, which anyone can set, as the change time). Else, and whenever a
+// program may be writing it, its bytes are read to prove it.
 bool StampTellsUnchanged(const char* path);
 
-// Test seam: called right after a proved file was moved, before its kept copy is looked
-// at again, with both paths, so that a test can change the disk at that moment (another
-// program taking the kept copy, a view that went with the file). {} removes it.
+// Test seams, called with both paths so that a test can change the disk at that moment:
+// right after a proved file was moved, before its kept copy is looked at again (another
+// program taking the kept copy, a view that went with the file); and right after the
+// proof, before the move (a rewrite in place). {} removes them.
 using ProvedTrashMoveHook = std::function<void(const CString& selected, const CString& kept)>;
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook);
+void SetProvedTrashProvenHook(ProvedTrashMoveHook hook);

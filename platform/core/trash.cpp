@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/mountinfo.h"
 #include "platform/core/pathjoin.h"
 #include "platform/core/touchedfiles.h"
 #include "platform/core/trashfolders.h"
@@ -116,20 +117,6 @@ std::string MountTop(std::string folder, dev_t nDevice) {
     return folder;
 }
 
-// One field of a mountinfo line, its escapes (\040 for a space) undone.
-std::string Unescaped(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 // Whether the mount at top is one the desktop keeps no trash on, as GIO judges it: a file
 // system of the system's own (tmpfs, overlay, proc and their kin), a system device, or
 // a mount on one of the system's folders.
@@ -186,29 +173,11 @@ bool IsSystemMount(const std::string& top) {
         top.ends_with("/.gvfs")) {
         return true;
     }
-    FILE* pFile = fopen("/proc/self/mountinfo", "re");
-    if (!pFile) return false;
     bool bSystem = false;
-    char* pLine = nullptr;
-    std::size_t nLine = 0;
     // The last mount on top is the one seen there.
-    while (getline(&pLine, &nLine, pFile) > 0) {
-        const std::string_view line(pLine);
-        std::vector<std::string_view> fields;
-        for (std::size_t at = 0; at < line.size();) {
-            std::size_t end = line.find_first_of(" \n", at);
-            if (end == std::string_view::npos) end = line.size();
-            fields.push_back(line.substr(at, end - at));
-            at = end + 1;
-        }
-        // id parent major:minor root mountpoint options [optional...] - type source super
-        std::size_t nDash = 6;
-        while (nDash < fields.size() && fields[nDash] != "-") ++nDash;
-        if (fields.size() < 5 || nDash + 2 >= fields.size() || Unescaped(fields[4]) != top) continue;
-        bSystem = kTypes.count(fields[nDash + 1]) || kDevices.count(fields[nDash + 2]);
+    for (const CMountEntry& entry : ReadMountTable()) {
+        if (entry.strMountPoint == top) bSystem = kTypes.count(entry.strType) || kDevices.count(entry.strSource);
     }
-    free(pLine);
-    fclose(pFile);
     return bSystem;
 }
 
@@ -291,26 +260,44 @@ bool WriteAll(int nFd, const std::string& text) {
     return true;
 }
 
-// rename that never writes over what is at to: EEXIST then. File systems without the
-// flag (some FUSE ones) get a look first; a name taken in between is the one race left.
-int RenameNoReplace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    struct stat st;
-    if (lstat(to, &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    if (errno != ENOENT) return -1;
-    return rename(from, to);
+TrashStepHook& StepHook() {
+    static TrashStepHook hook;
+    return hook;
 }
 
-// 0, or why the file stays. original is renamed; shown names it for the description.
-// *pbGone: the rename found no such file while the trash's files folder was there, so it
-// was the file that was missing (a FUSE or network file system may still show a file from
-// its cache after it went).
-DWORD Move(const std::string& original, const std::string& shown, const CTrashPlace& place, CTrashedFile* pTrashed,
-           bool* pbGone) {
+// rename that never writes over what is at to (EEXIST then). A file system without the
+// flag (bindfs, sshfs, most FUSE ones) gets a hard link and the removal of the old name:
+// the link fails on a taken name. Where neither is possible, ERROR_NO_SAFE_RENAME: a look
+// then a rename could write over a file made in between.
+int RenameNoReplace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    if (link(from, to) != 0) {
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) errno = ERROR_NO_SAFE_RENAME;
+        return -1;
+    }
+    if (unlink(from) != 0) {
+        const int nError = errno;
+        // Both names would hold the file: the new one goes, so nothing is half done.
+        unlink(to);
+        errno = nError;
+        return -1;
+    }
+    return 0;
+}
+
+// The object at path is the one of identity (device, inode) before.
+bool IsObject(const std::string& path, const struct stat& before) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && st.st_dev == before.st_dev && st.st_ino == before.st_ino;
+}
+
+// 0, or why the file stays. original (examined as before) is renamed; shown names it for
+// the description. A rename that answers "no such file" is checked, since a network file
+// system may have done it and lost the reply: moved when the object is now in the trash,
+// failed when it is still at its place, and *pbGone only when it is in neither.
+DWORD Move(const std::string& original, const struct stat& before, const std::string& shown, const CTrashPlace& place,
+           CTrashedFile* pTrashed, bool* pbGone) {
     const std::string info = JoinPathString(place.strTrash, "info");
     const std::string files = JoinPathString(place.strTrash, "files");
     if ((mkdir(info.c_str(), 0700) != 0 && errno != EEXIST) || (mkdir(files.c_str(), 0700) != 0 && errno != EEXIST)) {
@@ -339,12 +326,21 @@ DWORD Move(const std::string& original, const std::string& shown, const CTrashPl
             return DWORD(nWriteError);
         }
         const std::string filesPath = JoinPathString(files, trashName);
-        if (RenameNoReplace(original.c_str(), filesPath.c_str()) != 0) {
-            const int nError = errno;
-            unlink(infoPath.c_str());
-            if (nError == EEXIST) continue;  // left over in files/ without a description
+        int nError = RenameNoReplace(original.c_str(), filesPath.c_str()) == 0 ? 0 : errno;
+        if (StepHook()) {
+            if (const int nSaid = StepHook()(TrashStep::Moved, original, filesPath); nSaid && !nError) nError = nSaid;
+        }
+        if (nError == ENOENT && IsObject(filesPath, before)) nError = 0;
+        if (nError) {
+            if (nError == EEXIST) {
+                unlink(infoPath.c_str());
+                continue;  // left over in files/ without a description
+            }
+            // Its description stays only with a file it describes.
+            if (!IsObject(filesPath, before)) unlink(infoPath.c_str());
             struct stat st;
-            *pbGone = nError == ENOENT && lstat(files.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            *pbGone = nError == ENOENT && lstat(original.c_str(), &st) != 0 && errno == ENOENT &&
+                      lstat(files.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             return DWORD(nError);
         }
         pTrashed->strFiles = filesPath;
@@ -393,7 +389,7 @@ TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError)
     CTrashPlace place;
     bool bGone = false;
     *pdwError = PlaceFor(Parent(given), &place);
-    if (!*pdwError) *pdwError = Move(given, Canonical(given), place, pTrashed, &bGone);
+    if (!*pdwError) *pdwError = Move(given, st, Canonical(given), place, pTrashed, &bGone);
     if (*pdwError) {
         *pTrashed = CTrashedFile{};
         return bGone ? TrashMove::Gone : TrashMove::Failed;
@@ -402,10 +398,24 @@ TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError)
     return TrashMove::Moved;
 }
 
-BOOL PutBackFromTrash(const CTrashedFile& trashed, DWORD* pdwError) {
+void SetTrashStepHook(TrashStepHook hook) { StepHook() = std::move(hook); }
+
+BOOL PutBackFromTrash(const CTrashedFile& trashed, PutBackFailure* pWhy, DWORD* pdwError) {
     *pdwError = 0;
+    *pWhy = PutBackFailure::None;
+    if (StepHook()) StepHook()(TrashStep::PuttingBack, trashed.strFiles, trashed.strOriginal);
     if (RenameNoReplace(trashed.strFiles.c_str(), trashed.strOriginal.c_str()) != 0) {
         *pdwError = DWORD(errno);
+        struct stat st;
+        if (*pdwError == EEXIST) {
+            *pWhy = PutBackFailure::NameTaken;
+        } else if (*pdwError == ERROR_NO_SAFE_RENAME) {
+            *pWhy = PutBackFailure::Unsafe;
+        } else if (*pdwError == ENOENT && lstat(trashed.strFiles.c_str(), &st) != 0 && errno == ENOENT) {
+            *pWhy = PutBackFailure::EntryMoved;
+        } else {
+            *pWhy = PutBackFailure::Error;
+        }
         return FALSE;
     }
     NoteFileTouched(trashed.strOriginal);

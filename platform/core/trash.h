@@ -8,6 +8,7 @@
 // trash on its own file system stays where it is. Knowing where it went lets a caller
 // put it back. No call here raises a notification or shows anything.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/core/fileid.h"
@@ -31,9 +32,29 @@ enum class TrashMove {
 // trash. A relative path is taken from the working folder.
 TrashMove MoveToTrash(const char* path, CTrashedFile* pTrashed, DWORD* pdwError);
 
-// Renames the trashed file back to the path it came from, unless something is there now
-// (EEXIST), and removes its description. FALSE, with *pdwError, when it stays in the trash.
-BOOL PutBackFromTrash(const CTrashedFile& trashed, DWORD* pdwError);
+// Why a put-back left the file in the trash.
+enum class PutBackFailure {
+    None,
+    NameTaken,   // something is at its old path now (EEXIST)
+    Unsafe,      // its file system can only rename over what may appear there meanwhile
+    EntryMoved,  // nothing is at its place in the trash: another program moved or removed it
+    Error,       // the system refused (*pdwError)
+};
+
+// Puts the trashed file back at the path it came from, never over anything: a rename
+// that refuses to replace (RENAME_NOREPLACE), or where the file system lacks the flag, a
+// hard link then the removal of the trash's name (the link fails when the name is taken).
+// Its description goes once it is back. FALSE, with why and *pdwError, when it stays in
+// the trash.
+BOOL PutBackFromTrash(const CTrashedFile& trashed, PutBackFailure* pWhy, DWORD* pdwError);
+
+// Test seam: called at two steps of a move, with the paths involved. Moved: right after
+// the rename into the trash succeeded; a non-zero return is taken as that rename's answer
+// instead (ENOENT: a reply lost and retried on a network file system). PuttingBack: just
+// before the put-back renames or links; the return is ignored. {} removes it.
+enum class TrashStep { Moved, PuttingBack };
+using TrashStepHook = std::function<int(TrashStep step, const std::string& from, const std::string& to)>;
+void SetTrashStepHook(TrashStepHook hook);
 
 // The text of the trash's "Path=" for a path: bytes other than letters, digits, "-._~"
 // and "/" as %XX, so any name survives.
