@@ -1,12 +1,13 @@
 // Scanner. In: a search path. Out: a visited-folder entry per folder entered, a
 // size-index entry per non-hidden file below it, the "Scanning" status lines.
 // Dropped: hidden files, "." and "..", folders already visited, what the listing omits,
-// trash folders (trashfolders.h) and folders on the kernel's pseudo file systems (/proc,
-// /sys) below a search path, without a word; and what the run's listing choices leave
-// out (run_context.h), before it is counted or indexed. A folder that cannot be listed or searched
-// is reported to the front, and so is a search path that is not searched: on a pseudo
-// file system, in a trash folder, or visited already under another path and found
-// unsearchable there. Files of any size are indexed alike.
+// folders on the kernel's pseudo file systems (/proc, /sys) below a search path, without
+// a word; trash folders (trashfolders.h), named; and what the run's listing choices leave
+// out (run_context.h), before it is counted or indexed. A folder that cannot be listed or
+// searched is reported to the front, and so is a folder that is not searched: a trash
+// folder below a search path or a search path in one, a search path on a pseudo file
+// system, or one visited already under another path and found unsearchable there. Files
+// of any size are indexed alike.
 //
 // A folder already visited in this run is one on the visited-directory list with the
 // same path text or the same identity; the identity catches one folder reached under two
@@ -18,7 +19,10 @@
 // first, each subfolder's whole tree before the next subfolder. The folders still to be
 // listed wait on a stack of the scanner's own, so a deep tree costs no call-stack depth. The
 // trash is passed over because a file thrown away earlier could otherwise be the copy
-// kept of a group, and the last live copy the one deleted.
+// kept of a group, and the last live copy the one deleted; it is named, as any folder
+// left unsearched is, so that a copy in it missing from the groups is explained. A trash
+// folder waits on the stack like any subfolder, so it is named where a recursion would
+// have reached it.
 #include "engine/scanner.h"
 
 #include <algorithm>
@@ -94,6 +98,12 @@ void CScanner::ShowScanning(const CString& path) {
     m_ctx.front.SetStatus2(counts);
 }
 
+// Named on the status lines like any folder entered, then passed over.
+void CScanner::PassOverTrash(const CString& path) {
+    ShowScanning(path);
+    m_ctx.front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
+}
+
 void CScanner::Scan(const CString& path, CSizeIndex& rSizes) {
     m_trash.Refresh();  // the environment as it is now
     // Paths below this one begin with it and a separator unless it ends with one.
@@ -106,7 +116,11 @@ void CScanner::Scan(const CString& path, CSizeIndex& rSizes) {
     while (!m_stack.empty() && !m_ctx.Aborted()) {
         const CPending next = std::move(m_stack.back());
         m_stack.pop_back();
-        ScanFolder(next.path, &next.id, rSizes);
+        if (next.bTrash) {
+            PassOverTrash(next.path);
+        } else {
+            ScanFolder(next.path, &next.id, rSizes);
+        }
     }
     m_stack.clear();
 }
@@ -145,12 +159,10 @@ void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeInd
     CSearchFront& front = m_ctx.front;
     CSearchState& state = m_ctx.state;
     // A search path is what the user asked for: what keeps it from being searched is
-    // told. Below it, trash and pseudo file systems are passed over without a word.
+    // told. Below it, pseudo file systems are passed over without a word.
     const bool bSearchPath = pKnownId == nullptr;
     if (bSearchPath && IsInTrashFolder(path)) {
-        // Named on the status lines like any folder entered, then passed over.
-        ShowScanning(path);
-        front.ReportUnreadable(path, ERROR_TRASH_FOLDER);
+        PassOverTrash(path);
         return;
     }
 
@@ -191,11 +203,11 @@ void CScanner::ScanFolder(const CString& path, const CFileId* pKnownId, CSizeInd
         // time); an abort there ends it.
         m_ctx.pacer.Tick();
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!IsDotOrDotDot(fd.cFileName) &&
-                !m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
-                                          (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) &&
-                EntersFolder(path, fd)) {
-                m_subfolders.push_back({JoinPath(path, fd.cFileName), fd.id});
+            // One the listing's choices leave out is not named as trash either.
+            if (!IsDotOrDotDot(fd.cFileName) && EntersFolder(path, fd)) {
+                const bool bTrash = m_trash.IsTrashSubfolder(path, id, fd.cFileName, fd.id,
+                                                             (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+                m_subfolders.push_back({JoinPath(path, fd.cFileName), fd.id, bTrash});
             }
             continue;
         }

@@ -1,8 +1,8 @@
 // The scanner stage. In: a search path. Out: a visited-folder entry per folder entered,
 // an entry per non-hidden file below it in the size index the caller hands in, the
 // "Scanning" status lines. Dropped: hidden files, "." and "..", folders already visited,
-// what the listing omits, trash folders and folders on pseudo file systems below a
-// search path. See scanner.cpp for the walk. The listing's choices of a run (CRunOptions)
+// what the listing omits, trash folders (named to the front) and folders on pseudo file
+// systems below a search path. See scanner.cpp for the walk. The listing's choices of a run (CRunOptions)
 // are read here.
 //
 // CScanner owns the walk and its state: the folders entered in this run (CVisitedFolders:
@@ -73,16 +73,19 @@ public:
     bool FoundRemote() const { return m_bFoundRemote; }
 
 private:
-    // A folder still to be listed: its path and identity as its parent's listing saw it
-    // (links followed as stat does).
+    // A folder still to be listed, or named and passed over (a trash folder): its path and
+    // identity as its parent's listing saw it (links followed as stat does).
     struct CPending {
         CString path;
         CFileId id;
+        bool bTrash = false;
     };
 
     // Enters and lists one folder (a search path when pKnownId is nullptr), pushing its
     // subfolders on the stack in reverse listing order, so they are listed in order.
     void ScanFolder(const CString& path, const CFileId* pKnownId, CSizeIndex& rSizes);
+    // A trash folder, named on the status lines and to the front as not searched.
+    void PassOverTrash(const CString& path);
     // "Scanning " and the path on line 1, the counts so far on line 2.
     void ShowScanning(const CString& path);
     // The run's listing choices (CListingChoices) for an entry of folder.

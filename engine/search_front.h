@@ -42,8 +42,9 @@ public:
 
     // A folder that could not be listed or searched (a search path that does not exist
     // or is no folder included), a search path that is not searched because it lies on
-    // a kernel pseudo file system or in a trash folder (ERROR_PSEUDO_FILE_SYSTEM,
-    // ERROR_TRASH_FOLDER; such folders below a search path are not reported), or a file
+    // a kernel pseudo file system (ERROR_PSEUDO_FILE_SYSTEM; such folders below a search
+    // path are not reported), a trash folder below a search path or a search path in
+    // one (ERROR_TRASH_FOLDER), or a file
     // that could not be opened or read, with the system's error code (GetLastError). A
     // file is reported again each time a comparison fails to read it; a search path
     // already entered from an earlier one is reported under its own text too. Runs no

@@ -162,6 +162,14 @@ std::function<void(const CTempTree&)> WithTrashedCopy(const std::string& trash) 
     };
 }
 
+// The pair, and a third copy in folder (another system's trash).
+std::function<void(const CTempTree&)> WithCopyIn(const std::string& folder) {
+    return [folder](const CTempTree& t) {
+        OnePair(t);
+        t.MakeFile(folder + "/c", "pair");
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliTest,
     ::testing::Values(
@@ -368,19 +376,30 @@ INSTANTIATE_TEST_SUITE_P(
         CliRow{"PseudoFileSystemTakenInBefore", OnePair, "p1 p2 p3 p3/proc", 1, "p1/a\np2/b\n\n",
                "twinfind-cli: p3/proc: Kernel pseudo file system, not searched\n", "", ERunAs::kTester, "",
                {{"proc", "p3/proc"}}},
-        // Trash folders: the user's (XDG_DATA_HOME in the tree) and a mount's; passed over
-        // below a path, named as a path. A trash name that is no mount's top is searched.
-        CliRow{"TrashBelowAPath", WithTrashedCopy("data/Trash"), "p1 p2 data", 0, "p1/a\np2/b\n\n", "", "",
-               ERunAs::kTester, kDataHome},
+        // Trash folders: the user's (XDG_DATA_HOME in the tree), a mount's, one of a trash's
+        // shape and other systems'; named below a path and as a path. Only a given path's
+        // own sets the exit status. A trash name that is no mount's top is searched.
+        CliRow{"TrashBelowAPath", WithTrashedCopy("data/Trash"), "p1 p2 data", 0, "p1/a\np2/b\n\n",
+               "twinfind-cli: data/Trash: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
         CliRow{"TrashAsAPath", WithTrashedCopy("data/Trash"), "data/Trash p1 p2", 1, "p1/a\np2/b\n\n",
                "twinfind-cli: data/Trash: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
+        CliRow{"TrashBelowAPathThenAsAPath", WithTrashedCopy("data/Trash"), "p1 p2 data data/Trash", 1,
+               "p1/a\np2/b\n\n", "twinfind-cli: data/Trash: Trash folder, not searched\n", "", ERunAs::kTester,
+               kDataHome},
+        CliRow{"ExcludedTrashIsNotNamed", WithTrashedCopy("data/Trash"), "--exclude Trash p1 p2 data", 0,
+               "p1/a\np2/b\n\n", "", "", ERunAs::kTester, kDataHome},
         CliRow{"FolderInTheTrashAsAPath", WithTrashedCopy("data/Trash"), "p1 p2 data/Trash/files", 1,
                "p1/a\np2/b\n\n", "twinfind-cli: data/Trash/files: Trash folder, not searched\n", "",
                ERunAs::kTester, kDataHome},
-        CliRow{"MountTrashBelowAPath", WithTrashedCopy("m/.Trash-0"), "p1 p2 m", 0, "p1/a\np2/b\n\n", "", "",
-               ERunAs::kTester, kDataHome, {{"tmpfs", "m"}}},
+        CliRow{"MountTrashBelowAPath", WithTrashedCopy("m/.Trash-0"), "p1 p2 m", 0, "p1/a\np2/b\n\n",
+               "twinfind-cli: m/.Trash-0: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome,
+               {{"tmpfs", "m"}}},
         CliRow{"TrashShapeOffAMountTopBelowAPath", WithTrashedCopy("p3/.Trash-1000"), "p1 p2 p3", 0, "p1/a\np2/b\n\n",
-               "", "", ERunAs::kTester, kDataHome},
+               "twinfind-cli: p3/.Trash-1000: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
+        CliRow{"RecycleBinBelowAPath", WithCopyIn("p3/$RECYCLE.BIN/S-1-5-21"), "p1 p2 p3", 0, "p1/a\np2/b\n\n",
+               "twinfind-cli: p3/$RECYCLE.BIN: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
+        CliRow{"TrashesDeepBelowAPath", WithCopyIn("p3/a/b/.Trashes/501"), "p1 p2 p3", 0, "p1/a\np2/b\n\n",
+               "twinfind-cli: p3/a/b/.Trashes: Trash folder, not searched\n", "", ERunAs::kTester, kDataHome},
         CliRow{"SamePathTwiceListsNothingTwice", OnePair, "p1 p1/ p2 p2", 0, "p1/a\np2/b\n\n", ""}),
     RowName<CliRow>);
 

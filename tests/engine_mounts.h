@@ -1,7 +1,7 @@
 // Test helpers: a file system mounted on a folder of a test's tree for the length of the
-// test (a kernel's own, or a view of another folder: bindfs, overlayfs, sshfs), and
-// environment variables set for it. Only root can mount: a test that cannot mount what
-// it needs skips, saying why.
+// test (a kernel's own, vfat from an image, or a view of another folder: bindfs,
+// overlayfs, sshfs), and environment variables set for it. Only root can mount: a test
+// that cannot mount what it needs skips, saying why.
 #pragma once
 #include <fcntl.h>
 #include <stdlib.h>
@@ -33,6 +33,27 @@ public:
     bool MountKernel(const std::string& type, const std::string& target) {
         if (mount(type.c_str(), target.c_str(), type.c_str(), 0, nullptr) != 0) {
             m_why = "cannot mount " + type + " (root only)";
+            return false;
+        }
+        m_target = target;
+        return true;
+    }
+    // A vfat file system on target, from an image made at image (mkfs.vfat, of dosfstools)
+    // through a loop device: a file system that finds a name in any case.
+    bool MountVfat(const std::string& image, const std::string& target) {
+        if (std::system("command -v mkfs.vfat >/dev/null") != 0) {
+            m_why = "mkfs.vfat is not installed (dosfstools)";
+            return false;
+        }
+        const int nFd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool bSized = nFd >= 0 && ftruncate(nFd, 4 << 20) == 0;
+        if (nFd >= 0) close(nFd);
+        if (!bSized || Run({"mkfs.vfat", image}) != 0) {
+            m_why = "cannot make a vfat image";
+            return false;
+        }
+        if (!MakeTarget(target) || Run({"mount", "-t", "vfat", "-o", "loop", image, target}) != 0) {
+            m_why = "cannot mount a vfat image here (root only, a free loop device and vfat in the kernel)";
             return false;
         }
         m_target = target;

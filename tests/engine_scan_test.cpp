@@ -277,10 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
         PseudoBelowRow{"GivenBeforeItsParent", {"top/proc", "top"}, {{"top/proc", ERROR_PSEUDO_FILE_SYSTEM}}}),
     RowName<PseudoBelowRow>);
 
-// Trash folders are not searched: below a search path they are passed over without a
-// word, as a search path they are named, on the status lines as well. The user's trash is where the row puts
-// XDG_DATA_HOME (or HOME); a mount's trash sits on a tmpfs the test mounts on top/mnt.
-// Every row has top/keep/k, which is found.
+// Trash folders are not searched: below a search path and as a search path alike they
+// are named, on the status lines and to the front. The user's trash is where the row puts
+// XDG_DATA_HOME (or HOME); a mount's trash sits on a file system the test mounts on
+// top/mnt (tmpfs, which heeds case, or vfat, which does not). Every row has top/keep/k,
+// which is found.
 struct TrashScanRow {
     std::string name;
     std::function<void(const CTempTree&)> make;
@@ -289,7 +290,7 @@ struct TrashScanRow {
     int nFilesFound;
     Reports unreadable = {};
     std::string dataHome = "top/data";  // in the tree; "": unset, HOME is top/home
-    bool bMountTmpfs = false;
+    std::string mount = "";             // the type mounted on top/mnt, if any
 };
 void PrintTo(const TrashScanRow& row, std::ostream* os) { *os << row.name; }
 
@@ -305,17 +306,22 @@ TEST_P(TrashScanTest, PassesTrashOver) {
     m_env.Set("XDG_DATA_HOME",
               row.dataHome.empty() ? std::nullopt : std::optional<std::string>(m_tree.Path(row.dataHome)));
     m_tree.MakeFile("top/keep/k", "kept");
-    if (row.bMountTmpfs) {
+    if (!row.mount.empty()) {
         m_tree.MakeDir("top/mnt");
-        if (!m_mount.MountKernel("tmpfs", m_tree.Path("top/mnt"))) GTEST_SKIP() << m_mount.Why();
+        const bool bMounted = row.mount == "vfat" ? m_mount.MountVfat(m_tree.Path("vfat.img"), m_tree.Path("top/mnt"))
+                                                  : m_mount.MountKernel(row.mount, m_tree.Path("top/mnt"));
+        if (!bMounted) GTEST_SKIP() << m_mount.Why();
     }
     row.make(m_tree);
     Search(row.paths);
+    // Subfolders go in listing order.
     Strings scanned = Scanned();
-    std::sort(scanned.begin(), scanned.end());  // subfolders go in listing order
+    std::sort(scanned.begin(), scanned.end());
+    Reports unreadable = Unreadable();
+    std::sort(unreadable.begin(), unreadable.end());
     EXPECT_EQ(scanned, row.scanned);
     EXPECT_EQ(g_search.nFilesFound, row.nFilesFound);
-    EXPECT_EQ(Unreadable(), row.unreadable);
+    EXPECT_EQ(unreadable, row.unreadable);
     EXPECT_EQ(Relative(m_front.GetStatus1()), "Search Complete... ");
 }
 
@@ -326,102 +332,168 @@ void Trashed(const CTempTree& t, const std::string& trash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scanner, TrashScanTest,
-    ::testing::Values(TrashScanRow{"DataHomeTrashBelowASearchPath",
-                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/data", "Scanning top/keep"},
-                                   1},
-                      TrashScanRow{"HomeTrashBelowASearchPath",
-                                   [](const CTempTree& t) { Trashed(t, "top/home/.local/share/Trash"); },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/home", "Scanning top/home/.local",
-                                    "Scanning top/home/.local/share", "Scanning top/keep"},
-                                   1,
-                                   {},
-                                   ""},
-                      TrashScanRow{"LinkToTheTrash",
-                                   [](const CTempTree& t) {
-                                       Trashed(t, "data/Trash");
-                                       t.MakeSymlink("../data/Trash", "top/link");
-                                   },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/keep"},
-                                   1,
-                                   {},
-                                   "data"},
-                      TrashScanRow{"LinkIntoTheTrash",
-                                   [](const CTempTree& t) {
-                                       Trashed(t, "data/Trash");
-                                       t.MakeSymlink("../data/Trash/files", "top/link");
-                                   },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/keep"},
-                                   1,
-                                   {},
-                                   "data"},
-                      // Off a mount's top a trash is told by its shape, files and info side by
-                      // side (a trash made through a view of the folder): a name alone is none.
-                      TrashScanRow{"TrashShapesOffAMountTopAreNotSearched",
-                                   [](const CTempTree& t) {
-                                       Trashed(t, "top/.Trash-1000");
-                                       Trashed(t, "top/.Trash/1000");
-                                       Trashed(t, "top/old/Trash");
-                                   },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/.Trash", "Scanning top/keep", "Scanning top/old"},
-                                   1},
-                      TrashScanRow{"TrashNamesWithoutTheShapeAreSearched",
-                                   [](const CTempTree& t) {
-                                       t.MakeFile("top/.Trash-1000/files/k", "kept");
-                                       t.MakeFile("top/.Trash/1000/info/k.trashinfo", "[Trash Info]\n");
-                                       t.MakeFile("top/Trash/k", "kept");
-                                   },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000",
-                                    "Scanning top/.Trash-1000/files", "Scanning top/.Trash/1000",
-                                    "Scanning top/.Trash/1000/info", "Scanning top/Trash", "Scanning top/keep"},
-                                   4},
-                      TrashScanRow{"TrashAtAMountTop",
-                                   [](const CTempTree& t) {
-                                       Trashed(t, "top/mnt/.Trash-1000");
-                                       t.MakeFile("top/mnt/.Trash/1000/files/k", "kept");
-                                       t.MakeFile("top/mnt/.Trash-/k", "kept");
-                                       t.MakeFile("top/mnt/sub/.Trash-0/k", "kept");
-                                   },
-                                   {"top"},
-                                   {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/.Trash-",
-                                    "Scanning top/mnt/sub", "Scanning top/mnt/sub/.Trash-0"},
-                                   3,
-                                   {},
-                                   "top/data",
-                                   true},
-                      TrashScanRow{"TheTrashAsASearchPath",
-                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                                   {"top/data/Trash", "top/keep"},
-                                   {"Scanning top/data/Trash", "Scanning top/keep"},
-                                   1,
-                                   {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
-                      TrashScanRow{"FolderInTheTrashAsASearchPath",
-                                   [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                                   {"top/data/Trash/files/", "top/keep"},
-                                   {"Scanning top/data/Trash/files/", "Scanning top/keep"},
-                                   1,
-                                   {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
-                      TrashScanRow{"MountTrashAsASearchPath",
-                                   [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
-                                   {"top/mnt/.Trash-1000/files", "top/keep"},
-                                   {"Scanning top/keep", "Scanning top/mnt/.Trash-1000/files"},
-                                   1,
-                                   {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}},
-                                   "top/data",
-                                   true},
-                      TrashScanRow{
-                          "TheTrashThenItsParent",
-                          [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
-                          {"top/data/Trash", "top"},
-                          {"Scanning top", "Scanning top/data", "Scanning top/data/Trash", "Scanning top/keep"},
-                          1,
-                          {{"top/data/Trash", ERROR_TRASH_FOLDER}}}),
+    ::testing::Values(
+        TrashScanRow{"DataHomeTrashBelowASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top"},
+                     {"Scanning top", "Scanning top/data", "Scanning top/data/Trash", "Scanning top/keep"},
+                     1,
+                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"HomeTrashBelowASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/home/.local/share/Trash"); },
+                     {"top"},
+                     {"Scanning top", "Scanning top/home", "Scanning top/home/.local", "Scanning top/home/.local/share",
+                      "Scanning top/home/.local/share/Trash", "Scanning top/keep"},
+                     1,
+                     {{"top/home/.local/share/Trash", ERROR_TRASH_FOLDER}},
+                     ""},
+        // A link is named as it was listed, not as the trash it leads into.
+        TrashScanRow{"LinkToTheTrash",
+                     [](const CTempTree& t) {
+                         Trashed(t, "data/Trash");
+                         t.MakeSymlink("../data/Trash", "top/link");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/link"},
+                     1,
+                     {{"top/link", ERROR_TRASH_FOLDER}},
+                     "data"},
+        TrashScanRow{"LinkIntoTheTrash",
+                     [](const CTempTree& t) {
+                         Trashed(t, "data/Trash");
+                         t.MakeSymlink("../data/Trash/files", "top/link");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/link"},
+                     1,
+                     {{"top/link", ERROR_TRASH_FOLDER}},
+                     "data"},
+        // Off a mount's top a trash is told by its shape, files and info side by side (a
+        // trash made through a view of the folder): a name alone is none.
+        TrashScanRow{"TrashShapesOffAMountTopAreNotSearched",
+                     [](const CTempTree& t) {
+                         Trashed(t, "top/.Trash-1000");
+                         Trashed(t, "top/.Trash/1000");
+                         Trashed(t, "top/old/Trash");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000", "Scanning top/.Trash/1000",
+                      "Scanning top/keep", "Scanning top/old", "Scanning top/old/Trash"},
+                     1,
+                     {{"top/.Trash-1000", ERROR_TRASH_FOLDER},
+                      {"top/.Trash/1000", ERROR_TRASH_FOLDER},
+                      {"top/old/Trash", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{
+            "TrashNamesWithoutTheShapeAreSearched",
+            [](const CTempTree& t) {
+                t.MakeFile("top/.Trash-1000/files/k", "kept");
+                t.MakeFile("top/.Trash/1000/info/k.trashinfo", "[Trash Info]\n");
+                t.MakeFile("top/Trash/k", "kept");
+            },
+            {"top"},
+            {"Scanning top", "Scanning top/.Trash", "Scanning top/.Trash-1000", "Scanning top/.Trash-1000/files",
+             "Scanning top/.Trash/1000", "Scanning top/.Trash/1000/info", "Scanning top/Trash", "Scanning top/keep"},
+            4},
+        TrashScanRow{"TrashAtAMountTop",
+                     [](const CTempTree& t) {
+                         Trashed(t, "top/mnt/.Trash-1000");
+                         t.MakeFile("top/mnt/.Trash/1000/files/k", "kept");
+                         t.MakeFile("top/mnt/.Trash-/k", "kept");
+                         t.MakeFile("top/mnt/sub/.Trash-0/k", "kept");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/.Trash",
+                      "Scanning top/mnt/.Trash-", "Scanning top/mnt/.Trash-1000", "Scanning top/mnt/sub",
+                      "Scanning top/mnt/sub/.Trash-0"},
+                     3,
+                     {{"top/mnt/.Trash", ERROR_TRASH_FOLDER}, {"top/mnt/.Trash-1000", ERROR_TRASH_FOLDER}},
+                     "top/data",
+                     "tmpfs"},
+        // Other systems' trash folders, by name alone, at any level.
+        TrashScanRow{"RecycleBinBelowASearchPath",
+                     [](const CTempTree& t) { t.MakeFile("top/$RECYCLE.BIN/S-1-5-21/k", "kept"); },
+                     {"top"},
+                     {"Scanning top", "Scanning top/$RECYCLE.BIN", "Scanning top/keep"},
+                     1,
+                     {{"top/$RECYCLE.BIN", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{
+            "RecyclerAndRecycledBelowASearchPath",
+            [](const CTempTree& t) {
+                t.MakeFile("top/RECYCLER/S-1-5-21/k", "kept");
+                t.MakeFile("top/d/RECYCLED/k", "kept");
+            },
+            {"top"},
+            {"Scanning top", "Scanning top/RECYCLER", "Scanning top/d", "Scanning top/d/RECYCLED", "Scanning top/keep"},
+            1,
+            {{"top/RECYCLER", ERROR_TRASH_FOLDER}, {"top/d/RECYCLED", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{
+            "MacTrashesDeepBelowASearchPath",
+            [](const CTempTree& t) { t.MakeFile("top/a/b/.Trashes/501/k", "kept"); },
+            {"top"},
+            {"Scanning top", "Scanning top/a", "Scanning top/a/b", "Scanning top/a/b/.Trashes", "Scanning top/keep"},
+            1,
+            {{"top/a/b/.Trashes", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"FolderInARecycleBinAsASearchPath",
+                     [](const CTempTree& t) { t.MakeFile("top/$RECYCLE.BIN/S-1-5-21/k", "kept"); },
+                     {"top/$RECYCLE.BIN/S-1-5-21", "top/keep"},
+                     {"Scanning top/$RECYCLE.BIN/S-1-5-21", "Scanning top/keep"},
+                     1,
+                     {{"top/$RECYCLE.BIN/S-1-5-21", ERROR_TRASH_FOLDER}}},
+        // tmpfs heeds case: these are ordinary folders there.
+        TrashScanRow{"OtherCaseWhereCaseCounts",
+                     [](const CTempTree& t) {
+                         t.MakeFile("top/mnt/$recycle.bin/k", "kept");
+                         t.MakeFile("top/mnt/Recycler/k", "kept");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/$recycle.bin",
+                      "Scanning top/mnt/Recycler"},
+                     3,
+                     {},
+                     "top/data",
+                     "tmpfs"},
+        // vfat finds a name in any case: so does the scanner.
+        TrashScanRow{"OtherCaseWhereCaseIsIgnored",
+                     [](const CTempTree& t) {
+                         t.MakeFile("top/mnt/$recycle.bin/k", "kept");
+                         t.MakeFile("top/mnt/sub/Recycler/k", "kept");
+                         t.MakeFile("top/mnt/sub/recycle/k", "kept");
+                     },
+                     {"top"},
+                     {"Scanning top", "Scanning top/keep", "Scanning top/mnt", "Scanning top/mnt/$recycle.bin",
+                      "Scanning top/mnt/sub", "Scanning top/mnt/sub/Recycler", "Scanning top/mnt/sub/recycle"},
+                     2,
+                     {{"top/mnt/$recycle.bin", ERROR_TRASH_FOLDER}, {"top/mnt/sub/Recycler", ERROR_TRASH_FOLDER}},
+                     "top/data",
+                     "vfat"},
+        TrashScanRow{"TheTrashAsASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash", "top/keep"},
+                     {"Scanning top/data/Trash", "Scanning top/keep"},
+                     1,
+                     {{"top/data/Trash", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"FolderInTheTrashAsASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash/files/", "top/keep"},
+                     {"Scanning top/data/Trash/files/", "Scanning top/keep"},
+                     1,
+                     {{"top/data/Trash/files/", ERROR_TRASH_FOLDER}}},
+        TrashScanRow{"MountTrashAsASearchPath",
+                     [](const CTempTree& t) { Trashed(t, "top/mnt/.Trash-1000"); },
+                     {"top/mnt/.Trash-1000/files", "top/keep"},
+                     {"Scanning top/keep", "Scanning top/mnt/.Trash-1000/files"},
+                     1,
+                     {{"top/mnt/.Trash-1000/files", ERROR_TRASH_FOLDER}},
+                     "top/data",
+                     "tmpfs"},
+        // Named as a search path, and again when its parent passes it over.
+        TrashScanRow{"TheTrashThenItsParent",
+                     [](const CTempTree& t) { Trashed(t, "top/data/Trash"); },
+                     {"top/data/Trash", "top"},
+                     {"Scanning top", "Scanning top/data", "Scanning top/data/Trash", "Scanning top/data/Trash",
+                      "Scanning top/keep"},
+                     1,
+                     {{"top/data/Trash", ERROR_TRASH_FOLDER}, {"top/data/Trash", ERROR_TRASH_FOLDER}}}),
     RowName<TrashScanRow>);
 
 // "/" as a search path: the folders below it read "/name". The run is aborted as soon

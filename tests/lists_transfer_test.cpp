@@ -602,7 +602,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Rows: "H" a header; "gone-x" a file that is not there; "changed-x" a file whose content
 // changed since the search; "link-x:y" a hard link to y and "sym-x:y" a symbolic link to
 // y (y made earlier in the rows); "trash-x" a file of the same content in the trash's
-// files folder; "eio-x" a file that cannot be examined (the file layer's fault seam says
+// files folder; "recycled-x" one in a Windows drive's recycle bin beside the files;
+// "eio-x" a file that cannot be examined (the file layer's fault seam says
 // EIO); any other name a file of the same content. Each row is listed with what a search
 // would have seen of it; then the changed files change. afterMove: what another program
 // does to the kept copy right after a file went ("remove", "rewrite", "link": a symbolic
@@ -661,6 +662,7 @@ protected:
         if (name.rfind("trash-", 0) == 0)
             return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/" + name + "-" +
                    QFileInfo(m_files.path()).fileName().toStdString();
+        if (name.rfind("recycled-", 0) == 0) return m_files.path().toStdString() + "/$RECYCLE.BIN/S-1-5-21/" + name;
         return m_files.path().toStdString() + "/" + name;
     }
     static void Write(const std::string& path, const char* pszContent) {
@@ -683,6 +685,9 @@ protected:
         if (spec.rfind("trash-", 0) == 0) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
             m_inTrash.push_back(path);
+        }
+        if (path.find("/$RECYCLE.BIN/") != std::string::npos) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
         }
         if (spec.rfind("eio-", 0) == 0) m_unreadable.insert(path);
         Write(path, "same content");
@@ -791,6 +796,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"H", "trash-a", "b"},
                 "..M",
                 {"H", "trash-a", "b"},
+                "..M",
+                {},
+                {{"b", "its kept copy is in the trash"}}},
+        KeepRow{"KeptCopyInARecycleBin",
+                {"H", "recycled-a", "b"},
+                "..M",
+                {"H", "recycled-a", "b"},
                 "..M",
                 {},
                 {{"b", "its kept copy is in the trash"}}},

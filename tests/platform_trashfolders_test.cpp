@@ -1,7 +1,8 @@
 // Trash folders: which paths name one (as the scanner asks of each subfolder it lists,
 // CTrashFolders) or lie in one (IsInTrashFolder): the user's trash as the environment
-// places it, by text and by identity, and the trash folders at the top of a mount, which
-// the test makes on a tmpfs of its own.
+// places it, by text and by identity, the trash folders at the top of a mount, which the
+// test makes on a tmpfs of its own, and other systems' trash folders by name (in any case
+// on a vfat the test mounts).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ struct TrashRow {
     bool bTrashFolder;
     bool bInTrash;
     std::string dataHome = "data";  // XDG_DATA_HOME in the tree; "": unset; "=x": x as it is
-    bool bMountTop = false;         // a tmpfs on "mnt"
+    std::string mount = "";         // the type mounted on "mnt", if any
 };
 void PrintTo(const TrashRow& row, std::ostream* os) { *os << row.name; }
 
@@ -63,9 +64,11 @@ TEST_P(TrashFolderTest, IsToldByPathAndIdentity) {
     } else {
         m_env.Set("XDG_DATA_HOME", row.dataHome[0] == '=' ? row.dataHome.substr(1) : m_tree.Path(row.dataHome));
     }
-    if (row.bMountTop) {
+    if (!row.mount.empty()) {
         m_tree.MakeDir("mnt");
-        if (!m_mount.MountKernel("tmpfs", m_tree.Path("mnt"))) GTEST_SKIP() << m_mount.Why();
+        const bool bMounted = row.mount == "vfat" ? m_mount.MountVfat(m_tree.Path("vfat.img"), m_tree.Path("mnt"))
+                                                  : m_mount.MountKernel(row.mount, m_tree.Path("mnt"));
+        if (!bMounted) GTEST_SKIP() << m_mount.Why();
     }
     row.make(m_tree);
     const std::string path = m_tree.Path(row.path);
@@ -96,6 +99,12 @@ auto Shaped(std::vector<std::string> rels) {
             t.MakeFile(rel + "/files/a", "thrown away");
             t.MakeFile(rel + "/info/a.trashinfo", "[Trash Info]\n");
         }
+    };
+}
+// A file at each path.
+auto Files(std::vector<std::string> rels) {
+    return [rels](const CTempTree& t) {
+        for (const std::string& rel : rels) t.MakeFile(rel, "thrown away");
     };
 }
 auto Dirs(std::vector<std::string> rels) {
@@ -143,20 +152,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Named like a mount's trash, but not at a mount's top: an ordinary folder.
         TrashRow{"UserTrashNameNotAtMountTop", Dirs({".Trash-1000"}), ".Trash-1000", false, false},
         TrashRow{"AdminTrashNameNotAtMountTop", Dirs({".Trash/1000"}), ".Trash/1000/files/a", false, false},
-        TrashRow{"UserTrashAtMountTop", Dirs({"mnt/.Trash-1000"}), "mnt/.Trash-1000", true, true, "data", true},
+        TrashRow{"UserTrashAtMountTop", Dirs({"mnt/.Trash-1000"}), "mnt/.Trash-1000", true, true, "data", "tmpfs"},
         TrashRow{"FileInUserTrashAtMountTop", Dirs({"mnt/.Trash-0"}), "mnt/.Trash-0/files/a", false, true, "data",
-                 true},
-        TrashRow{"AdminTrashAtMountTop", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash", true, true, "data", true},
-        TrashRow{"UserFolderOfAdminTrash", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash/1000", false, true, "data", true},
-        TrashRow{"NoDigitsAtMountTop", Dirs({"mnt/.Trash-"}), "mnt/.Trash-/files/a", false, false, "data", true},
-        TrashRow{"NotOnlyDigitsAtMountTop", Dirs({"mnt/.Trash-10x"}), "mnt/.Trash-10x", false, false, "data", true},
-        TrashRow{"OtherCaseAtMountTop", Dirs({"mnt/.trash-1000"}), "mnt/.trash-1000", false, false, "data", true},
-        TrashRow{"BelowTheMountTop", Dirs({"mnt/sub/.Trash-1000"}), "mnt/sub/.Trash-1000", false, false, "data", true},
-        TrashRow{"MountTopItself", Dirs({"mnt/.Trash-1000"}), "mnt", false, false, "data", true},
+                 "tmpfs"},
+        TrashRow{"AdminTrashAtMountTop", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash", true, true, "data", "tmpfs"},
+        TrashRow{"UserFolderOfAdminTrash", Dirs({"mnt/.Trash/1000"}), "mnt/.Trash/1000", false, true, "data", "tmpfs"},
+        TrashRow{"NoDigitsAtMountTop", Dirs({"mnt/.Trash-"}), "mnt/.Trash-/files/a", false, false, "data", "tmpfs"},
+        TrashRow{"NotOnlyDigitsAtMountTop", Dirs({"mnt/.Trash-10x"}), "mnt/.Trash-10x", false, false, "data", "tmpfs"},
+        TrashRow{"OtherCaseAtMountTop", Dirs({"mnt/.trash-1000"}), "mnt/.trash-1000", false, false, "data", "tmpfs"},
+        TrashRow{"BelowTheMountTop", Dirs({"mnt/sub/.Trash-1000"}), "mnt/sub/.Trash-1000", false, false, "data",
+                 "tmpfs"},
+        TrashRow{"MountTopItself", Dirs({"mnt/.Trash-1000"}), "mnt", false, false, "data", "tmpfs"},
         TrashRow{
             "PathThroughALinkIntoAMountTrash",
             With(Dirs({"mnt/.Trash-1000"}), [](const CTempTree& t) { t.MakeSymlink("../mnt/.Trash-1000", "docs/t"); }),
-            "docs/t/files/a", false, true, "data", true}),
+            "docs/t/files/a", false, true, "data", "tmpfs"},
+        // Other systems' trash folders, by name alone, at any level.
+        TrashRow{"RecycleBin", Files({"$RECYCLE.BIN/S-1-5-21/x"}), "$RECYCLE.BIN", true, true},
+        TrashRow{"FileInARecycleBin", Files({"$RECYCLE.BIN/S-1-5-21/x"}), "$RECYCLE.BIN/S-1-5-21/x", false, true},
+        TrashRow{"Recycler", Files({"RECYCLER/S-1-5-21/x"}), "RECYCLER", true, true},
+        TrashRow{"DotsLeadOutOfARecycler", Files({"RECYCLER/S-1-5-21/x"}), "RECYCLER/..", false, false},
+        TrashRow{"DotsStayInARecycler", Files({"RECYCLER/a/x", "RECYCLER/b/x"}), "RECYCLER/a/../b/x", false, true},
+        TrashRow{"FileInARecycled", Files({"RECYCLED/x"}), "RECYCLED/x", false, true},
+        TrashRow{"FileInTrashes", Files({".Trashes/501/x"}), ".Trashes/501/x", false, true},
+        TrashRow{"TrashesDeep", Files({"a/b/.Trashes/501/x"}), "a/b/.Trashes", true, true},
+        TrashRow{"FileInTrashesDeep", Files({"a/b/.Trashes/501/x"}), "a/b/.Trashes/501/x", false, true},
+        TrashRow{"NearNamesAreNone", Files({"RECYCLE/x", "RECYCLER2/x", ".Trashes-501/x"}), "RECYCLER2", false, false},
+        TrashRow{"LinkToARecycleBin",
+                 With(Files({"$RECYCLE.BIN/S-1-5-21/x"}),
+                      [](const CTempTree& t) { t.MakeSymlink("$RECYCLE.BIN/S-1-5-21", "link"); }),
+                 "link", true, true},
+        TrashRow{
+            "PathThroughALinkIntoTrashes",
+            With(Files({".Trashes/501/x"}), [](const CTempTree& t) { t.MakeSymlink("../.Trashes/501", "docs/in"); }),
+            "docs/in/x", false, true},
+        // In another case only where the file system finds a name in any case: not on
+        // tmpfs, on vfat.
+        TrashRow{"OtherCaseWhereCaseCounts", Files({"mnt/$recycle.bin/x"}), "mnt/$recycle.bin", false, false, "data",
+                 "tmpfs"},
+        TrashRow{"FileInOtherCaseWhereCaseCounts", Files({"mnt/sub/Recycler/x"}), "mnt/sub/Recycler/x", false, false,
+                 "data", "tmpfs"},
+        TrashRow{"OtherCaseWhereCaseIsIgnored", Files({"mnt/$Recycle.Bin/x"}), "mnt/$Recycle.Bin", true, true, "data",
+                 "vfat"},
+        TrashRow{"FileInOtherCaseWhereCaseIsIgnored", Files({"mnt/sub/recycler/x"}), "mnt/sub/recycler/x", false, true,
+                 "data", "vfat"},
+        TrashRow{"NearNameWhereCaseIsIgnored", Files({"mnt/recycle/x"}), "mnt/recycle/x", false, false, "data",
+                 "vfat"}),
     RowName<TrashRow>);
 
 // A relative XDG_DATA_HOME is taken from the working folder, as GLib takes it; an empty

@@ -178,6 +178,21 @@ bool IsRemoteFileSystem(unsigned long nType) {
     }
 }
 
+bool IgnoresNameCase(unsigned long nType) {
+    switch (nType & 0xFFFFFFFFul) {
+    case 0x4d44:      // msdos, vfat
+    case 0x2011bab0:  // exfat
+    case 0x7366746e:  // ntfs3
+    case 0x5346544e:  // ntfs, the old driver
+    case 0x4244:      // hfs
+    case 0x482b:      // hfsplus
+    case 0xff534d42:  // cifs
+    case 0xfe534d42:  // smb2
+        return true;
+    default: return false;
+    }
+}
+
 namespace {
 
 bool Matches(const CFindState& state, const char* name) {

@@ -60,6 +60,9 @@ constexpr DWORD ERROR_NO_SAFE_RENAME = 0x20000004;
 // Whether statfs's f_type names a FUSE or network file system: its files may be views
 // of files that are also reached another way.
 bool IsRemoteFileSystem(unsigned long nType);
+// Whether statfs's f_type names a file system that finds a name in any case ("RECYCLER"
+// by "recycler"): those of other systems' drives and shares.
+bool IgnoresNameCase(unsigned long nType);
 
 // Why the calling thread's last failed system call failed: the system's own error code
 // (errno; not one of the ERROR_ results of the shell and registry calls). The listing and

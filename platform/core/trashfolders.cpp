@@ -2,12 +2,13 @@
 // environment as GLib reads it (the password database when HOME is not set); a mount's
 // top is found as the freedesktop.org trash standard has it, by the device of the folder
 // above. A trash's own shape (files and info side by side) makes any folder of a trash's
-// name one, wherever it lies.
+// name one, wherever it lies; other systems' trash folders are known by name alone.
 #include "platform/core/trashfolders.h"
 
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -59,6 +60,37 @@ bool IsMountTrashName(std::string_view name) {
     if (name == kTrash) return true;
     return name.size() > kTrash.size() + 1 && name.substr(0, kTrash.size() + 1) == ".Trash-" &&
            IsDigits(name.substr(kTrash.size() + 1));
+}
+
+// The trash folders of other systems' drives, any level deep: a copy in one was thrown
+// away there, yet no desktop here shows it as trash.
+constexpr std::string_view kOtherTrashNames[] = {"$RECYCLE.BIN", "RECYCLER", "RECYCLED", ".Trashes"};
+
+// The same letters, ASCII case aside: the names sought are ASCII.
+bool SameLettersAnyCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char ca = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        const char cb = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+// name is one of those in the folder at parent: the same bytes, or the same letters in
+// another case where parent's file system ignores case. Only a name that differs in
+// case alone costs a statfs, so the common folder costs none.
+bool IsOtherTrashName(std::string_view name, const std::string& parent) {
+    bool bOtherCase = false;
+    for (const std::string_view trash : kOtherTrashNames) {
+        if (name.size() != trash.size()) continue;
+        if (name == trash) return true;
+        bOtherCase = bOtherCase || SameLettersAnyCase(name, trash);
+    }
+    if (!bOtherCase || parent.empty()) return false;
+    struct statfs fs;
+    return Blocking([&] { return statfs(parent.c_str(), &fs); }) == 0 &&
+           IgnoresNameCase(static_cast<unsigned long>(fs.f_type));
 }
 
 // The folder at path holds a folder named name (itself, not a link to one).
@@ -138,6 +170,7 @@ bool IsHomeTrash(const std::string& path, const CHomeTrash& home) {
 bool IsTrashFolderAt(const std::string& path, const CHomeTrash& home) {
     std::string parent, grandparent;
     const std::string_view name = LastName(path, &parent);
+    if (IsOtherTrashName(name, parent)) return true;
     if (IsMountTrashName(name) && IsMountTop(parent, CFileId{})) return true;
     if (IsShapedTrash(path, name, LastName(parent, &grandparent))) return true;
     return IsHomeTrash(path, home);
@@ -254,6 +287,7 @@ bool CTrashFolders::IsTrashSubfolder(const char* folderPath, const CFileId& fold
                                      const CFileId& id, bool bLink) const {
     if (m_home.bKnown && id.SameAs(m_home)) return true;
     const std::string folder = Tidy(folderPath);
+    if (IsOtherTrashName(name, folder)) return true;
     if (IsMountTrashName(name) && IsMountTop(folder, folderId)) return true;
     const std::string full = JoinPathString(folder, name);
     std::string parent;

@@ -3,8 +3,10 @@
 // holds a folder per user, and $topdir/.Trash-$uid), where the desktop's trash keeps
 // what was thrown away, and any folder named "Trash", ".Trash" or ".Trash-" and digits
 // that holds both "files" and "info", wherever it lies (a trash made through a view of a
-// folder, the user's trash of another environment). A file in them is no copy to keep,
-// so the search passes them over. The environment is read at every question
+// folder, the user's trash of another environment); and the trash folders of other
+// systems' drives, "$RECYCLE.BIN", "RECYCLER", "RECYCLED" and ".Trashes", at any level
+// (in any case where the file system ignores case). A file in them is no copy to keep,
+// so the search passes them over and names them. The environment is read at every question
 // (CTrashFolders: at every Refresh), never once per process. No call here raises a
 // notification or shows anything.
 #pragma once
@@ -25,9 +27,11 @@ std::string UserTrashPath();
 // same text), a folder named ".Trash" or ".Trash-" and digits whose parent is the top of
 // a mount (the parent's device differs from that of its own parent, or it is "/"), or a
 // folder of a trash's shape: named "Trash", ".Trash" or ".Trash-" and digits (or digits,
-// in a ".Trash"), holding folders "files" and "info". The path's text is walked upward,
-// each folder checked; then, if links or "." and ".." make it another path, the real
-// path. A few stats a folder.
+// in a ".Trash"), holding folders "files" and "info"; or one named "$RECYCLE.BIN",
+// "RECYCLER", "RECYCLED" or ".Trashes" (in another case, where the file system of the
+// folder holding it ignores case: a statfs). The path's text is walked upward, each
+// folder checked; then, if links or "." and ".." make it another path, the real path. A
+// few stats a folder.
 bool IsInTrashFolder(const char* path);
 
 // IsInTrashFolder for many paths in one go (the kept copies of a Delete): the user's
@@ -50,8 +54,9 @@ private:
 };
 
 // The same answers for a scan, where the folders come from listings: the user's trash
-// is learnt once, so a listed subfolder costs a comparison of identities; only one
-// named like a mount's trash costs a stat, and one that is a link a walk of its real path.
+// is learnt once, so a listed subfolder costs a comparison of identities and of names;
+// only one named like a mount's trash costs a stat, one named like another system's
+// trash in another case a statfs, and one that is a link a walk of its real path.
 class CTrashFolders {
 public:
     // Learns where the user's trash is, from the environment as it is now.
