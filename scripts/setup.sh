@@ -21,6 +21,8 @@ packages=(
   # sftp-server (fuse3 stands in for fuse, which bindfs asks for). jdupes checks the groups
   # twinfind-cli finds on two sshfs mounts.
   bindfs sshfs openssh-sftp-server jdupes
+  # The tests' own FUSE view (tests/fuse_inode_view.c) builds on libfuse3 and unmounts with fuse3.
+  libfuse3-dev fuse3
   # gio, sed and xargs: the pipeline to the trash that README shows, run as shown.
   libglib2.0-bin sed findutils
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that
