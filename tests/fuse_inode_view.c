@@ -421,7 +421,7 @@ struct view_options {
     int ctime_from_mtime;
 };
 
-static const struct fuse_opt g_option_spec[] = {
+static const struct fuse_opt g_view_opts[] = {
     {"timeout=%lf", offsetof(struct view_options, timeout), 0},
     {"--ctime-from-mtime", offsetof(struct view_options, ctime_from_mtime), 1},
     {"--source %s", offsetof(struct view_options, source), 0},
@@ -444,7 +444,7 @@ int main(int argc, char* argv[]) {
 
     /* Ours first: the remaining arguments are libfuse's, and --source's DIR would be taken
      * for the mount point. */
-    if (fuse_opt_parse(&args, &vo, g_option_spec, NULL) != 0 || fuse_parse_cmdline(&args, &opts) != 0) goto out;
+    if (fuse_opt_parse(&args, &vo, g_view_opts, NULL) != 0 || fuse_parse_cmdline(&args, &opts) != 0) goto out;
     if (opts.show_help || opts.show_version) {
         usage(argv[0]);
         status = 0;
