@@ -23,6 +23,8 @@ packages=(
   bindfs sshfs openssh-sftp-server jdupes
   # mkfs.vfat makes a file system that ignores case, for the tests of trash names.
   dosfstools
+  # The tests' own FUSE view (tests/fuse_inode_view.c) builds on libfuse3 and unmounts with fuse3.
+  libfuse3-dev fuse3
   # gio, sed and xargs: the pipeline to the trash that README shows, run as shown.
   libglib2.0-bin sed findutils
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that

@@ -1,7 +1,8 @@
 // Test helpers: a file system mounted on a folder of a test's tree for the length of the
 // test (a kernel's own, vfat from an image, or a view of another folder: bindfs,
-// overlayfs, sshfs), and environment variables set for it. Only root can mount: a test
-// that cannot mount what it needs skips, saying why.
+// overlayfs, sshfs, the tests' own FUSE view that holds files by their inodes), and
+// environment variables set for it. Only root can mount: a test that cannot mount what
+// it needs skips, saying why.
 #pragma once
 #include <fcntl.h>
 #include <stdlib.h>
@@ -76,6 +77,39 @@ public:
         }
         m_target = target;
         return true;
+    }
+    // The tests' own FUSE view of source on target (tests/fuse_inode_view.c), with its
+    // options ("--ctime-from-mtime", "-o", "timeout=0"). It holds each file by its inode and
+    // lets the kernel cache names and attributes: a file renamed away on the real disk still
+    // shows at its old name there, with its old stamps, and opens as the moved file. A read
+    // makes the kernel ask for the attributes again (the atime went stale), and the rename's
+    // new ctime shows then, unless "--ctime-from-mtime".
+    bool MountInodeView(const std::string& source, const std::string& target,
+                        const std::vector<std::string>& options = {}) {
+#ifdef TWINFIND_FUSE_INODE_VIEW
+        // Only root: Unmount's umount2 could not take a user's mount away again.
+        if (geteuid() != 0) {
+            m_why = "only root can mount the inode view";
+            return false;
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            m_why = "no /dev/fuse to mount the inode view on";
+            return false;
+        }
+        std::vector<std::string> argv = {TWINFIND_FUSE_INODE_VIEW};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--source", source, target});
+        if (!MakeTarget(target) || Run(argv) != 0) {
+            m_why = "the inode view cannot mount here";
+            return false;
+        }
+        m_target = target;
+        return true;
+#else
+        (void)source, (void)target, (void)options;
+        m_why = "this test program is built without the inode view (tests/CMakeLists.txt)";
+        return false;
+#endif
     }
     // An overlayfs view of source on target: source is its one lower layer; upper and work
     // (made here) lie on one file system, outside source.

@@ -1,5 +1,6 @@
 // Folder listing: which entries are listed, with which attributes, sizes, names and
 // identities; failures; name patterns; identities of paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -477,6 +479,129 @@ TEST_F(MirrorIdentityTest, ViewIsAnotherIdentity) {
     EXPECT_TRUE(file.GetId().bRemote);
     EXPECT_TRUE(file.GetId().SameAs(viewA));
 }
+
+// The tests' own FUSE view (CMount::MountInodeView) holds each file by its inode and lets
+// the kernel cache names and stamps, as libfuse's passthrough file systems do. What later
+// tests of the Delete count on it doing, each row on src/d/a ("same bytes") seen through
+// the view on view/d/a. Root only, with /dev/fuse.
+struct InodeViewRow {
+    std::string name;
+    std::vector<std::string> options;  // the view's own
+    std::function<void(const CTempTree&)> check;
+};
+void PrintTo(const InodeViewRow& row, std::ostream* os) { *os << row.name; }
+
+class InodeViewTest : public ::testing::TestWithParam<InodeViewRow> {
+protected:
+    CTempTree m_tree;
+    CMount m_view;  // unmounted before the tree goes
+};
+
+TEST_P(InodeViewTest, HoldsFilesByInode) {
+    const InodeViewRow& row = GetParam();
+    m_tree.MakeFile("src/d/a", "same bytes");
+    m_tree.MakeDir("away");
+    if (!m_view.MountInodeView(m_tree.Path("src"), m_tree.Path("view"), row.options)) {
+        GTEST_SKIP() << m_view.Why();
+    }
+    row.check(m_tree);
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+}
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+std::string ReadAll(int fd) {
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    return text;
+}
+
+// Renamed away on the real disk (as into the trash), the file still shows at its old name
+// in the view with the stamps it had, and opening that name opens the moved file. After a
+// read, the kernel asks the view again for the attributes (the read made its atime stale):
+// then the stamps stay only where ctime is reported as mtime.
+auto RenamedAwayStillOpens(bool bCtimeFromMtime) {
+    return [bCtimeFromMtime](const CTempTree& t) {
+        const struct stat before = StatOf(t.Path("view/d/a"));
+        usleep(10000);  // a time the coarse clock tells apart: the rename's new ctime
+        ASSERT_EQ(rename(t.Path("src/d/a").c_str(), t.Path("away/a").c_str()), 0);
+        const struct stat moved = StatOf(t.Path("away/a"));
+        ASSERT_FALSE(SameTime(moved.st_ctim, before.st_ctim)) << "the real ctime moved on with the rename";
+        auto expectAsBefore = [&](const struct stat& seen, const char* when) {
+            EXPECT_EQ(seen.st_ino, moved.st_ino) << when << ": the view's file is the moved one";
+            EXPECT_EQ(seen.st_size, before.st_size) << when;
+            EXPECT_TRUE(SameTime(seen.st_mtim, before.st_mtim)) << when;
+            EXPECT_TRUE(SameTime(seen.st_ctim, before.st_ctim)) << when << ": the stamp from before the rename";
+        };
+        expectAsBefore(StatOf(t.Path("view/d/a")), "the old name");
+
+        const int fd = open(t.Path("view/d/a").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        struct stat opened {};
+        EXPECT_EQ(fstat(fd, &opened), 0);
+        expectAsBefore(opened, "the open file");
+        // Never read through the view before: the bytes come from what the view opened.
+        EXPECT_EQ(ReadAll(fd), "same bytes");
+        close(fd);
+        if (bCtimeFromMtime) expectAsBefore(StatOf(t.Path("view/d/a")), "after the read");
+    };
+}
+
+// The file's mtime is set back, so its real ctime differs from it.
+auto CtimeShows(bool bFromMtime) {
+    return [bFromMtime](const CTempTree& t) {
+        const timespec old[2] = {{978307200, 123456789}, {978307200, 123456789}};
+        ASSERT_EQ(utimensat(AT_FDCWD, t.Path("src/d/a").c_str(), old, 0), 0);
+        const struct stat real = StatOf(t.Path("src/d/a"));
+        ASSERT_FALSE(SameTime(real.st_ctim, real.st_mtim));
+        const struct stat seen = StatOf(t.Path("view/d/a"));
+        EXPECT_TRUE(SameTime(seen.st_mtim, old[1]));
+        EXPECT_TRUE(SameTime(seen.st_ctim, bFromMtime ? old[1] : real.st_ctim));
+    };
+}
+
+// renameat2's flags are refused, as by many FUSE file systems; a plain rename works.
+void RenameNoReplaceRefused(const CTempTree& t) {
+    errno = 0;
+    EXPECT_EQ(renameat2(AT_FDCWD, t.Path("view/d/a").c_str(), AT_FDCWD, t.Path("view/d/b").c_str(), RENAME_NOREPLACE),
+              -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_TRUE(t.Exists("src/d/a"));
+    EXPECT_FALSE(t.Exists("src/d/b"));
+    ASSERT_EQ(rename(t.Path("view/d/a").c_str(), t.Path("view/d/b").c_str()), 0) << std::strerror(errno);
+    EXPECT_FALSE(t.Exists("src/d/a"));
+    EXPECT_TRUE(t.Exists("src/d/b"));
+}
+
+// A second name, then the first one gone: a move by link and unlink works in the view.
+void LinkThenUnlink(const CTempTree& t) {
+    ASSERT_EQ(link(t.Path("view/d/a").c_str(), t.Path("view/d/b").c_str()), 0) << std::strerror(errno);
+    const struct stat a = StatOf(t.Path("src/d/a"));
+    const struct stat b = StatOf(t.Path("src/d/b"));
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(b.st_nlink, 2u);
+    ASSERT_EQ(unlink(t.Path("view/d/a").c_str()), 0) << std::strerror(errno);
+    EXPECT_FALSE(t.Exists("src/d/a"));
+    const int fd = open(t.Path("src/d/b").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadAll(fd), "same bytes");
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InodeView, InodeViewTest,
+    ::testing::Values(
+        InodeViewRow{"RenamedAwayStillOpensAtItsOldName", {}, RenamedAwayStillOpens(false)},
+        InodeViewRow{"RenamedAwayKeepsItsStampsCtimeFromMtime", {"--ctime-from-mtime"}, RenamedAwayStillOpens(true)},
+        InodeViewRow{"CtimeFromMtime", {"--ctime-from-mtime"}, CtimeShows(true)},
+        InodeViewRow{"CtimeAsOnDisk", {}, CtimeShows(false)},
+        InodeViewRow{"RenameNoReplaceIsRefused", {}, RenameNoReplaceRefused},
+        InodeViewRow{"LinkThenUnlink", {}, LinkThenUnlink}),
+    RowName<InodeViewRow>);
 
 TEST(FileIdentity, UnknownNeverMatches) {
     CTempTree tree;
