@@ -5,11 +5,12 @@
  * shows at its old name here, with its old attributes, and opening that name opens the
  * moved file: the hostile view a Delete must see through.
  *
- *   fuse_inode_view [-o timeout=SECONDS] [--ctime-from-mtime] [-f] [-d] [-o OPT]
- *                   --source DIR MOUNTPOINT
+ *   fuse_inode_view [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [-f] [-d]
+ *                   [-o OPT] --source DIR MOUNTPOINT
  *
  * timeout: the entry and attribute timeouts (default 86400, so the kernel keeps them).
- * --ctime-from-mtime: st_ctime is reported as st_mtime. Runs single-threaded; without -f it
+ * --ctime-from-mtime: st_ctime is reported as st_mtime. --no-link: hard links are refused
+ * (EPERM), as by file systems that have none, so no rename can refuse to replace. Runs single-threaded; without -f it
  * returns once mounted. Ends when unmounted (fusermount3 -u, umount). */
 #define _GNU_SOURCE
 #define FUSE_USE_VERSION 34
@@ -41,6 +42,7 @@ struct view {
     struct view_inode root; /* never forgotten; heads the list of the others */
     double timeout;
     int ctime_from_mtime;
+    int no_link;
 };
 
 static struct view g_view;
@@ -223,6 +225,10 @@ static void v_rename(fuse_req_t req, fuse_ino_t parent, const char* name, fuse_i
 
 /* Through /proc: linkat with AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH. */
 static void v_link(fuse_req_t req, fuse_ino_t ino, fuse_ino_t newparent, const char* newname) {
+    if (g_view.no_link) {
+        fuse_reply_err(req, EPERM);
+        return;
+    }
     char path[64];
     proc_path(path, sizeof path, fd_of(ino));
     if (linkat(AT_FDCWD, path, fd_of(newparent), newname, AT_SYMLINK_FOLLOW) != 0) {
@@ -419,17 +425,19 @@ struct view_options {
     char* source;
     double timeout;
     int ctime_from_mtime;
+    int no_link;
 };
 
 static const struct fuse_opt g_view_opts[] = {
     {"timeout=%lf", offsetof(struct view_options, timeout), 0},
     {"--ctime-from-mtime", offsetof(struct view_options, ctime_from_mtime), 1},
+    {"--no-link", offsetof(struct view_options, no_link), 1},
     {"--source %s", offsetof(struct view_options, source), 0},
     FUSE_OPT_END,
 };
 
 static void usage(const char* program) {
-    printf("usage: %s [-o timeout=SECONDS] [--ctime-from-mtime] [options] --source DIR MOUNTPOINT\n", program);
+    printf("usage: %s [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [options] --source DIR MOUNTPOINT\n", program);
     fuse_cmdline_help();
     fuse_lowlevel_help();
 }
@@ -456,6 +464,7 @@ int main(int argc, char* argv[]) {
     }
     g_view.timeout = vo.timeout;
     g_view.ctime_from_mtime = vo.ctime_from_mtime;
+    g_view.no_link = vo.no_link;
     g_view.root.prev = g_view.root.next = &g_view.root;
     /* Opened before the daemon moves to /, so a relative DIR works. */
     g_view.root.fd = open(vo.source, O_PATH | O_DIRECTORY);

@@ -281,7 +281,9 @@ TEST_F(TrashTest, SameNameTwiceIsNumbered) {
 // A view may still show a file from its cache after the file went (sshfs keeps what it
 // learnt of a file for seconds): the rename then finds no such file, with the trash's
 // folders in place, so the file is gone, not refused.
-TEST_F(TrashTest, FileAViewShowsFromItsCacheIsGone) {
+// A rename that answers "no such file" while the file still shows at its place is a
+// failure to report, not a file gone: the answer is checked against both places.
+TEST_F(TrashTest, FileAViewStillShowsIsNotCalledGone) {
     const std::string file = MakeFile("src/x.txt");
     CMount view;
     if (!view.MountSshfs(Path("src"), Path("view"))) GTEST_SKIP() << view.Why();
@@ -292,7 +294,8 @@ TEST_F(TrashTest, FileAViewShowsFromItsCacheIsGone) {
     if (lstat(shown.c_str(), &st) != 0) GTEST_SKIP() << "the view did not keep the file in its cache";
     CTrashedFile trashed;
     DWORD dwError = 0;
-    EXPECT_EQ(MoveToTrash(shown.c_str(), &trashed, &dwError), TrashMove::Gone) << dwError;
+    EXPECT_EQ(MoveToTrash(shown.c_str(), &trashed, &dwError), TrashMove::Failed);
+    EXPECT_EQ(dwError, static_cast<DWORD>(ENOENT));
     EXPECT_EQ(trashed.strFiles, "");
     EXPECT_FALSE(shelltest::Exists(Path("src/.Trash-" + std::to_string(geteuid()) + "/info/x.txt.trashinfo")));
 }

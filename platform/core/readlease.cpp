@@ -14,7 +14,7 @@
 
 namespace {
 
-ReadLeaseHook g_hook = nullptr;
+bool g_bRefused = false;
 
 // A lease break raises SIGIO, whose default action ends the process; nothing here uses
 // it, so ignore it unless the program has its own handler.
@@ -31,7 +31,7 @@ void IgnoreBreakSignal() {
 
 }  // namespace
 
-void SetReadLeaseHook(ReadLeaseHook hook) { g_hook = hook; }
+void SetReadLeasesRefused(bool bRefused) { g_bRefused = bRefused; }
 
 CReadLease& CReadLease::operator=(CReadLease&& other) noexcept {
     if (this != &other) {
@@ -44,7 +44,7 @@ CReadLease& CReadLease::operator=(CReadLease&& other) noexcept {
 
 bool CReadLease::Take(const char* path, const CFileId& id) {
     Release();
-    if (!path || !id.bKnown) return false;
+    if (!path || !id.bKnown || g_bRefused) return false;
     IgnoreBreakSignal();
     // Read-only: a lease is refused to a descriptor open for writing.
     const int nFd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -61,7 +61,6 @@ bool CReadLease::Take(const char* path, const CFileId& id) {
         return false;
     }
     m_nFd = nFd;
-    if (g_hook) g_hook(path);
     return true;
 }
 

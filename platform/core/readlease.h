@@ -32,7 +32,5 @@ private:
     int m_nFd = -1;
 };
 
-// Test seam: called after every successful Take with the leased path, so that a test can
-// open it for writing (which breaks the lease) at that moment. {} removes it.
-using ReadLeaseHook = void (*)(const char* path);
-void SetReadLeaseHook(ReadLeaseHook hook);
+// Test seam: while set, every Take fails, as for a file of another owner.
+void SetReadLeasesRefused(bool bRefused);
