@@ -104,10 +104,9 @@ bool MovedIsCompared(const CTrashedFile& trashed, const CFileSeen& proven) {
            moved.nSize == proven.stamp.nSize && StatTimeNs(st.st_mtim) == proven.stamp.nModifiedNs;
 }
 
-CProvedResult Moved(const CString& selected, CProvedResult result) {
+// nSize: what the move frees, as last examined.
+CProvedResult Moved(const CString& selected, std::uint64_t nSize, CProvedResult result) {
     DWORD dwError = 0;
-    struct stat st;
-    const std::uint64_t nSize = lstat(selected, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     switch (MoveToTrash(selected, &result.trashed, &dwError)) {
     case TrashMove::Moved:
         result.outcome = ProvedTrash::Trashed;
@@ -240,7 +239,11 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     CProvedResult result;
     if (cancelled && cancelled()) return result;
     // Nothing was meant to stay.
-    if (kept.empty()) return Moved(selected, result);
+    if (kept.empty()) {
+        struct stat st;
+        const bool bFile = lstat(selected, &st) == 0 && S_ISREG(st.st_mode);
+        return Moved(selected, bFile ? static_cast<std::uint64_t>(st.st_size) : 0, result);
+    }
 
     CFileSeen selectedNow;
     // A link that goes takes no content with it: only a file moved is checked after.
@@ -394,7 +397,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         return result;
     }
 
-    result = Moved(selected, result);
+    result = Moved(selected, bLink ? 0 : selectedProof.stamp.nSize, result);
     if (result.outcome != ProvedTrash::Trashed) return result;
 
     if (MoveHook()) MoveHook()(selected, pProven->path);

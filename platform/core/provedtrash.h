@@ -66,7 +66,7 @@ struct CProvedResult {
     DWORD dwError = 0;                              // the system's reason, where one applies
     CString keptPath;                               // the kept copy relied on, or that failed
     CTrashedFile trashed;                           // where it went (Trashed, PutBackFailed)
-    std::uint64_t nBytes = 0;                       // its size, when it went (Trashed)
+    std::uint64_t nBytes = 0;                       // what its move freed (Trashed; a link frees none)
     bool bRead = false;                             // bytes were read to prove it
 };
 
