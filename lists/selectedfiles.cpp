@@ -28,6 +28,7 @@ CSelectedFiles::CSelectedFiles(const CResultListCtrl& list) {
 
 std::uint64_t CSelectedFiles::BytesToRead() const {
     std::uint64_t nBytes = 0;
+    CStorageTrust trust;
     for (const CFile& file : m_files) {
         const std::vector<CKeptCandidate>& kept = m_keptOfGroup[file.nGroup];
         if (kept.empty()) continue;
@@ -35,11 +36,11 @@ std::uint64_t CSelectedFiles::BytesToRead() const {
         bool bRegular = false;
         if (!GetFileSeen(file.path, &now, &bRegular)) continue;
         bool bKnown = false;
-        if (now.SameAs(file.seen) && StampTellsUnchanged(file.path)) {
+        if (now.SameAs(file.seen) && StampTellsUnchanged(file.path, trust)) {
             for (const CKeptCandidate& candidate : kept) {
                 CFileSeen keptNow;
                 bKnown = bKnown || (GetFileSeen(candidate.path, &keptNow, &bRegular) &&
-                                    keptNow.SameAs(candidate.seen) && StampTellsUnchanged(candidate.path));
+                                    keptNow.SameAs(candidate.seen) && StampTellsUnchanged(candidate.path, trust));
             }
         }
         if (!bKnown) nBytes += 2 * now.stamp.nSize;

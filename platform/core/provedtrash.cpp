@@ -126,9 +126,9 @@ CProvedResult Moved(const CString& selected, std::uint64_t nSize, CProvedResult 
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook) { MoveHook() = std::move(hook); }
 void SetProvedTrashProvenHook(ProvedTrashMoveHook hook) { ProvenHook() = std::move(hook); }
 
-bool StampTellsUnchanged(const char* path) {
+bool StampTellsUnchanged(const char* path, CStorageTrust& trust) {
     CFileId id;
-    return GetFileIdentity(path, &id) && !id.bRemote && CStorageTrust().Of(path, id) == Storage::Kernel;
+    return GetFileIdentity(path, &id) && !id.bRemote && trust.Of(path, id) == Storage::Kernel;
 }
 
 bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {

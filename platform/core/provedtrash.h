@@ -102,8 +102,9 @@ private:
 // file system of this machine's kernel, not on FUSE, an overlay or a network share,
 // whose times are what a server says (sshfs and bindfs --ctime-from-mtime give the
 // modification time, which anyone can set, as the change time). Else, and whenever a
-// program may be writing it, its bytes are read to prove it.
-bool StampTellsUnchanged(const char* path);
+// program may be writing it, its bytes are read to prove it. trust: what is known of the
+// devices so far, learnt once per device.
+bool StampTellsUnchanged(const char* path, CStorageTrust& trust);
 
 // Test seams, called with both paths so that a test can change the disk at that moment:
 // right after a proved file was moved, before its kept copy is looked at again (another
