@@ -36,6 +36,7 @@ constexpr int kExitUsage = 2;
 // What --trash did.
 struct CTrashCounts {
     std::size_t nMoved = 0;
+    std::uint64_t nBytesMoved = 0;  // their sizes as they went
     std::size_t nStayed = 0;  // kept back, not moved, put back, or left in the trash unproven
 };
 
@@ -61,7 +62,10 @@ CTrashCounts TrashExtraCopies(const CGroupFiles& groups) {
             const CProvedResult result = proved.Trash(path, groups.SeenOf(i), kept, {});
             const char* pszWhat = "kept back";
             switch (result.outcome) {
-            case ProvedTrash::Trashed: ++counts.nMoved; continue;
+            case ProvedTrash::Trashed:
+                ++counts.nMoved;
+                counts.nBytesMoved += result.nBytes;
+                continue;
             case ProvedTrash::Gone: continue;  // taken by someone else: nothing of it is lost here
             case ProvedTrash::TrashFailed: pszWhat = "not moved"; break;
             case ProvedTrash::PutBack: pszWhat = "put back"; break;
@@ -114,7 +118,10 @@ void WriteSummary(const CRunResult& run, bool bTrash, const CTrashCounts& trashe
     std::fprintf(stderr, "duplicate files: %i\n", g_search.nDuplicateFiles);
     std::fprintf(stderr, "bytes freed by deleting all but one file of each group: %llu\n",
                  static_cast<unsigned long long>(run.nFreeable));
-    if (bTrash) std::fprintf(stderr, "files moved to the trash: %zu\n", trashed.nMoved);
+    if (bTrash) {
+        std::fprintf(stderr, "files moved to the trash: %zu\n", trashed.nMoved);
+        std::fprintf(stderr, "bytes moved to the trash: %llu\n", static_cast<unsigned long long>(trashed.nBytesMoved));
+    }
     WriteLine(stderr, run.strStatus);
 }
 

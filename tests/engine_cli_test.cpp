@@ -759,7 +759,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "100 bytes each:\0p2/b\0\0"),
                  .err = std::string("files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
                                     "bytes freed by deleting all but one file of each group: 150\n"
-                                    "files moved to the trash: 2\n") +
+                                    "files moved to the trash: 2\nbytes moved to the trash: 150\n") +
                         kSearched,
                  .left = {"p1/a", "p3/c", "p5/e"},
                  .trashed = {"p2/b", "p4/d"}},
@@ -779,6 +779,19 @@ INSTANTIATE_TEST_SUITE_P(
                  .nExit = 0,
                  .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
                  .err = "",
+                 .left = {"p1/a", "p3/c", "p5/e"},
+                 .trashed = {"p4/d"},
+                 .between = [](const CTempTree& t) { t.Remove("p2/b"); }},
+        // What went, beside what the search would have freed: p2/b went elsewhere.
+        TrashRow{.name = "SummaryGivesTheBytesMoved",
+                 .make = TwoGroups,
+                 .args = "--progress --summary --trash p1 p2 p3 p4 p5",
+                 .nExit = 0,
+                 .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
+                 .err = std::string("files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
+                                    "bytes freed by deleting all but one file of each group: 150\n"
+                                    "files moved to the trash: 1\nbytes moved to the trash: 50\n") +
+                        kSearched,
                  .left = {"p1/a", "p3/c", "p5/e"},
                  .trashed = {"p4/d"},
                  .between = [](const CTempTree& t) { t.Remove("p2/b"); }},
