@@ -58,11 +58,15 @@ const char kHelp[] =
     "file that stays or comes back is named on stderr with its reason: \"kept back\",\n"
     "\"not moved\", \"put back\" or \"left in the trash\". A file no longer there is\n"
     "passed over. When the output cannot be written, nothing is moved.\n"
+    "Ctrl-C (SIGINT), SIGTERM or SIGHUP finishes the file in hand (its proof, move, check\n"
+    "and any put-back), then stops before the next, reports as usual and exits with 128 +\n"
+    "the signal's number (130 for Ctrl-C); during the search, nothing is moved then.\n"
     "\n"
     "Exit status: 0 when every path was searched and the output written; 1 when a path\n"
     "given could not be searched (it does not exist, is no folder, cannot be read, lies\n"
     "on a pseudo file system or in a trash folder), the output could not be written, or\n"
-    "--trash left a file in place or put one back; 2 for bad usage.\n";
+    "--trash left a file in place or put one back; 2 for bad usage; 128 + N when signal N\n"
+    "stopped --trash.\n";
 
 bool ParseSize(const char* psz, std::uint64_t* pn) {
     std::uint64_t n = 0;

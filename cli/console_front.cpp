@@ -6,6 +6,7 @@
 #include "cli/json.h"
 #include "engine/search_state.h"
 #include "platform/core/findfile.h"
+#include "platform/core/stopsignals.h"
 
 void WriteLine(std::FILE* pOut, const CString& text) {
     std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), pOut);
@@ -37,6 +38,12 @@ void CConsoleFront::SetStatus1(const CString& text) {
 void CConsoleFront::SetStatus2(const CString& text) {
     if (m_bProgress) WriteLine(stderr, text);
     CHeadlessFront::SetStatus2(text);
+}
+
+void CConsoleFront::PumpMessages() {
+    // As the window's Abort does: the run stops at its next test of the flag.
+    if (CaughtStopSignal()) g_search.bAbort = 1;
+    CHeadlessFront::PumpMessages();
 }
 
 void CConsoleFront::AppendHeaderRow() {

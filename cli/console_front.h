@@ -1,8 +1,9 @@
 // The console front of a search run: the groups stream to standard output as the run
 // appends their rows (lines, NUL-ended paths or one JSON document), status lines go to
 // stderr with --progress, and each unreadable path is named on stderr once. Only --trash
-// keeps the groups (CGroupFiles), and of them no more than it needs.
-// SetStatus1 and SetStatus2 raise nothing beyond what CHeadlessFront raises.
+// keeps the groups (CGroupFiles), and of them no more than it needs. A stop signal caught
+// (stopsignals.h) calls the search off at its next pump.
+// SetStatus1, SetStatus2 and PumpMessages raise nothing beyond what CHeadlessFront raises.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,7 @@ public:
 
     void SetStatus1(const CString& text) override;
     void SetStatus2(const CString& text) override;
+    void PumpMessages() override;
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path, const CFileSeen& seen) override;
     // One line for each path, though a file is reported at every comparison that fails.
