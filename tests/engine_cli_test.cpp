@@ -513,6 +513,60 @@ TEST(CliJsonTest, EveryNameSurvivesARoundTripThroughPython) {
     EXPECT_EQ(got, expected);
 }
 
+// ---- -f and views of the first file --------------------------------------------------
+
+struct ViewRow {
+    std::string name;
+    std::string args;
+    std::string out;
+};
+void PrintTo(const ViewRow& row, std::ostream* os) { *os << row.name; }
+
+class CliViewTest : public ::testing::TestWithParam<ViewRow> {
+protected:
+    CTempTree m_tree;
+    CTempTree m_outputs;
+    CMount m_mirror;  // unmounted before the tree goes
+};
+
+// src/only has no copy but its view mirror/only; src/pair has a real copy copy/pair on
+// the same device, and its view mirror/pair. -f marks no file that may be the first one
+// seen through a view, in every form of the output; without -f every path is listed.
+TEST_P(CliViewTest, OmitFirstMarksNoViewOfTheFirst) {
+    const ViewRow& row = GetParam();
+    m_tree.MakeFile("src/only", "only copy");
+    m_tree.MakeFile("src/pair", "pair");
+    m_tree.MakeFile("copy/pair", "pair");
+    if (!m_mirror.MountMirror(m_tree.Path("src"), m_tree.Path("mirror"))) GTEST_SKIP() << m_mirror.Why();
+    const std::string out = m_outputs.Path("out"), err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Root() + "' && '" TWINFIND_CLI_PATH "' " + row.args + " >'" + out +
+                                "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(out), row.out);
+    EXPECT_EQ(Slurp(err), "");
+}
+
+const char kViewCounters[] =
+    " \"files_found\": 5, \"same_size_sets\": 2, \"duplicate_sets\": 2, \"duplicate_files\": 3, "
+    "\"bytes_freed\": 17}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliViewTest,
+    ::testing::Values(
+        ViewRow{"EveryPathWithoutOmitFirst", "src mirror copy",
+                "src/only\nmirror/only\n\nsrc/pair\ncopy/pair\nmirror/pair\n\n"},
+        // The only copy's group marks nothing and is left out; the real copy stays.
+        ViewRow{"Lines", "-f src mirror copy", "copy/pair\n\n"},
+        ViewRow{"NullSeparatedWithSizes", "-0fS src mirror copy", Bytes("4 bytes each:\0copy/pair\0\0")},
+        ViewRow{"Json", "-fj src mirror copy",
+                std::string("{\"groups\": [\n  {\"size\": 4, \"paths\": [\"copy/pair\"]}\n],\n") + kViewCounters},
+        // The view first: every file on another device may be it.
+        ViewRow{"ViewFirstMarksNothingElsewhere", "-f mirror src copy", ""},
+        ViewRow{"ViewFirstJson", "-fj mirror src copy", std::string("{\"groups\": [],\n") + kViewCounters}),
+    RowName<ViewRow>);
+
 // ---- --trash ------------------------------------------------------------------------
 
 // Every file below root that is no folder (links included), relative and sorted; the
@@ -851,38 +905,52 @@ INSTANTIATE_TEST_SUITE_P(
                  .trashed = {},
                  .mounts = {{"tmpfs", "m"}}},
         // A view of p1 searched after it: p1/a is listed with its own view m/a. The real
-        // copy p2/b goes; m/a goes too, taking p1/a with it, and is put back.
-        TrashRow{.name = "ViewOfAFolderSearchedAfterItIsPutBack",
+        // copy p2/b goes; m/a, on another device and a FUSE file system, may be p1/a itself.
+        TrashRow{.name = "ViewOfAFolderSearchedAfterItIsKeptBack",
                  .make = OnePair,
                  .args = "--trash p1 p2 m",
                  .nExit = 1,
                  .out = "p1/a\nm/a\np2/b\n\n",
-                 .err = "twinfind-cli: put back: m/a: its kept copy was gone after the move\n",
+                 .err = "twinfind-cli: kept back: m/a: it lies on a FUSE file system and may be its kept copy seen "
+                        "through it\n",
                  .left = {"p1/a"},
                  .trashed = {"p2/b"},
                  .mirrors = {{"p1", "m"}}},
-        // The view first: p1/a goes into the user's trash, m/a with it, and p1/a comes back.
-        TrashRow{.name = "ViewOfAFolderSearchedBeforeItIsPutBack",
+        // The view first: it proves nothing for a file on another device, so the group stays.
+        TrashRow{.name = "ViewOfAFolderSearchedBeforeItKeepsTheGroup",
                  .make = OnePair,
                  .args = "--trash m p1 p2",
                  .nExit = 1,
                  .out = "m/a\np2/b\np1/a\n\n",
-                 .err = "twinfind-cli: put back: p1/a: its kept copy was gone after the move\n",
-                 .left = {"p1/a"},
-                 .trashed = {"p2/b"},
-                 .mirrors = {{"p1", "m"}}},
-        // A view of a folder not searched: the file in it is a copy like any other, and
-        // goes into the view's own trash (which lies in the folder it shows).
-        TrashRow{.name = "ViewOfAFolderNotSearchedGoes",
-                 .make = OnePair,
-                 .args = "--trash p2 m",
-                 .nExit = 0,
-                 .out = "p2/b\nm/a\n\n",
-                 .err = "",
-                 .left = {"p1/.Trash-" + std::to_string(geteuid()) + "/files/a",
-                          "p1/.Trash-" + std::to_string(geteuid()) + "/info/a.trashinfo", "p2/b"},
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy lies on a FUSE file system and may be this "
+                        "file seen through it\n"
+                        "twinfind-cli: kept back: p1/a: its kept copy lies on a FUSE file system and may be this "
+                        "file seen through it\n",
+                 .left = {"p1/a", "p2/b"},
                  .trashed = {},
                  .mirrors = {{"p1", "m"}}},
+        // A view of a folder not searched: nothing tells that what it shows is not p2/b.
+        TrashRow{.name = "ViewOfAFolderNotSearchedIsKeptBack",
+                 .make = OnePair,
+                 .args = "--trash p2 m",
+                 .nExit = 1,
+                 .out = "p2/b\nm/a\n\n",
+                 .err = "twinfind-cli: kept back: m/a: it lies on a FUSE file system and may be its kept copy seen "
+                        "through it\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .mirrors = {{"p1", "m"}}},
+        // The only copy and its view: it stays, and the view is named.
+        TrashRow{.name = "OnlyCopyBesideItsViewStays",
+                 .make = [](const CTempTree& t) { t.MakeFile("src/only", "only copy"); },
+                 .args = "--trash src mirror",
+                 .nExit = 1,
+                 .out = "src/only\nmirror/only\n\n",
+                 .err = "twinfind-cli: kept back: mirror/only: it lies on a FUSE file system and may be its kept "
+                        "copy seen through it\n",
+                 .left = {"src/only"},
+                 .trashed = {},
+                 .mirrors = {{"src", "mirror"}}},
         TrashRow{.name = "OddNames",
                  .make = OddNames,
                  .args = "--trash -0 -- -x p2",
