@@ -10,14 +10,19 @@ const char kHelp[] =
     "Output:\n"
     "  -0, --null        end each path with a NUL byte instead of a newline, and each\n"
     "                    group with one more NUL byte (for names holding newlines)\n"
-    "  -f, --omit-first  leave out the first file of each group: what Auto Select marks\n"
+    "  -f, --omit-first  leave out the first file of each group: what Auto Select\n"
+    "                    marks, which also leaves unmarked a file that may be the first\n"
+    "                    seen through a view (another device, either on FUSE, an\n"
+    "                    overlay or a share this machine serves); a group with nothing\n"
+    "                    marked is left out\n"
     "  -S, --size        start each group with a line giving the size of each file:\n"
     "                    \"N bytes each:\"\n"
     "  -j, --json        write one JSON document instead: each group's size and paths,\n"
     "                    then the four counters and the bytes freed (see the manual\n"
     "                    page for names that are not UTF-8)\n"
     "      --summary     write the four counters, the bytes that deleting all but one\n"
-    "                    file of each group would free, and the final status to stderr\n"
+    "                    file of each group would free, and the final status to stderr;\n"
+    "                    with --trash, also the files and bytes moved to the trash\n"
     "      --progress    write the status lines to stderr as they change\n"
     "\n"
     "Which files:\n"
@@ -61,11 +66,15 @@ const char kHelp[] =
     "file that stays or comes back is named on stderr with its reason: \"kept back\",\n"
     "\"not moved\", \"put back\" or \"left in the trash\". A file no longer there is\n"
     "passed over. When the output cannot be written, nothing is moved.\n"
+    "Ctrl-C (SIGINT), SIGTERM or SIGHUP finishes the file in hand (its proof, move, check\n"
+    "and any put-back), then stops before the next, reports as usual and exits with 128 +\n"
+    "the signal's number (130 for Ctrl-C); during the search, nothing is moved then.\n"
     "\n"
     "Exit status: 0 when every path was searched and the output written; 1 when a path\n"
     "given could not be searched (it does not exist, is no folder, cannot be read, lies\n"
     "on a pseudo file system or in a trash folder), the output could not be written, or\n"
-    "--trash left a file in place or put one back; 2 for bad usage.\n";
+    "--trash left a file in place or put one back; 2 for bad usage; 128 + N when signal N\n"
+    "stopped --trash.\n";
 
 bool ParseSize(const char* psz, std::uint64_t* pn) {
     std::uint64_t n = 0;

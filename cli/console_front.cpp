@@ -6,6 +6,7 @@
 #include "cli/json.h"
 #include "engine/search_state.h"
 #include "platform/core/findfile.h"
+#include "platform/core/stopsignals.h"
 
 void WriteLine(std::FILE* pOut, const CString& text) {
     std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), pOut);
@@ -39,6 +40,12 @@ void CConsoleFront::SetStatus2(const CString& text) {
     CHeadlessFront::SetStatus2(text);
 }
 
+void CConsoleFront::PumpMessages() {
+    // As the window's Abort does: the run stops at its next test of the flag.
+    if (CaughtStopSignal()) g_search.bAbort = 1;
+    CHeadlessFront::PumpMessages();
+}
+
 void CConsoleFront::AppendHeaderRow() {
     EndGroup();
     m_bGroupOpen = true;
@@ -54,6 +61,7 @@ void CConsoleFront::AppendFileRow(const CString& path, const CFileSeen& seen) {
         if (m_style.bOmitFirst) return;
     } else {
         m_nFreeable += m_nGroupSize;
+        if (m_style.bOmitFirst && MayBeTheFirst(path, seen)) return;
     }
     PutPath(path);
 }
@@ -87,6 +95,13 @@ bool CConsoleFront::EndOutput() {
 // The files of a group are of one size, compared just now: the first one's size as the
 // comparison saw it is the group's.
 void CConsoleFront::BeginGroup(const CString& firstPath, const CFileSeen& seen) {
+    m_bFirstPathWritten = false;
+    m_groupHead.clear();
+    if (m_style.bOmitFirst) {
+        m_firstPath = firstPath;
+        m_firstId = seen.id;
+        if (!m_firstId.bKnown) GetFileIdentity(firstPath, &m_firstId);
+    }
     m_nGroupSize = seen.stamp.nSize;
     CFileStamp stamp;
     if (!seen.stamp.bKnown && (m_style.bSize || m_style.bSummary || m_style.bJson) && GetFileStamp(firstPath, &stamp))
@@ -96,18 +111,27 @@ void CConsoleFront::BeginGroup(const CString& firstPath, const CFileSeen& seen) 
         std::snprintf(sz, sizeof sz, "%s\n  {\"size\": %llu, \"paths\": [", m_nGroupsWritten ? "," : "",
                       static_cast<unsigned long long>(m_nGroupSize));
         m_json = sz;
-        m_bFirstPathWritten = false;
         return;
     }
     if (!m_style.bSize) return;
     const int n = std::snprintf(sz, sizeof sz, "%llu bytes each:", static_cast<unsigned long long>(m_nGroupSize));
-    Put(sz, static_cast<std::size_t>(n));
-    Put(&m_cEnd, 1);
+    m_groupHead.assign(sz, static_cast<std::size_t>(n));
+    m_groupHead += m_cEnd;
+}
+
+// Deleting a view of the kept file would delete that file: such a file is never marked.
+// An identity that cannot be learnt may be anything, and keeps the file unmarked too.
+bool CConsoleFront::MayBeTheFirst(const CString& path, const CFileSeen& seen) {
+    CFileId id = seen.id;
+    if (!id.bKnown) GetFileIdentity(path, &id);
+    return m_storage.CouldBeOneFile(m_firstPath, m_firstId, path, id);
 }
 
 void CConsoleFront::EndGroup() {
     if (!m_bGroupOpen) return;
     m_bGroupOpen = false;
+    // Only -f leaves a group without a path: then nothing of it is written.
+    if (!m_bFirstPathWritten) return;
     ++m_nGroupsWritten;
     if (m_style.bJson) {
         m_json += "]}";
@@ -118,12 +142,14 @@ void CConsoleFront::EndGroup() {
 }
 
 void CConsoleFront::PutPath(const CString& path) {
+    const bool bFirstPath = !m_bFirstPathWritten;
+    m_bFirstPathWritten = true;
     if (m_style.bJson) {
-        if (m_bFirstPathWritten) m_json += ", ";
-        m_bFirstPathWritten = true;
+        if (!bFirstPath) m_json += ", ";
         AppendJsonString(m_json, path.GetString(), static_cast<std::size_t>(path.GetLength()));
         return;
     }
+    if (bFirstPath) Put(m_groupHead);
     Put(path.GetString(), static_cast<std::size_t>(path.GetLength()));
     Put(&m_cEnd, 1);
 }

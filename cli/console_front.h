@@ -1,8 +1,11 @@
 // The console front of a search run: the groups stream to standard output as the run
 // appends their rows (lines, NUL-ended paths or one JSON document), status lines go to
 // stderr with --progress, and each unreadable path is named on stderr once. Only --trash
-// keeps the groups (CGroupFiles), and of them no more than it needs.
-// SetStatus1 and SetStatus2 raise nothing beyond what CHeadlessFront raises.
+// keeps the groups (CGroupFiles), and of them no more than it needs. With -f, what is
+// written of a group is what Auto Select marks: not its first file, nor a file that may
+// be that file seen through a view (storagetrust.h); a group with nothing marked is left
+// out. A stop signal caught (stopsignals.h) calls the search off at its next pump.
+// SetStatus1, SetStatus2 and PumpMessages raise nothing beyond what CHeadlessFront raises.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "cli/command_line.h"
 #include "engine/headless_front.h"
 #include "platform/core/fileread.h"
+#include "platform/core/storagetrust.h"
 
 // The groups --trash acts on: each file's path (its bytes, in one buffer) and what the
 // comparison saw of it, so that a file still as seen is not read again.
@@ -50,6 +54,7 @@ public:
 
     void SetStatus1(const CString& text) override;
     void SetStatus2(const CString& text) override;
+    void PumpMessages() override;
     void AppendHeaderRow() override;
     void AppendFileRow(const CString& path, const CFileSeen& seen) override;
     // One line for each path, though a file is reported at every comparison that fails.
@@ -66,6 +71,8 @@ public:
 
 private:
     void BeginGroup(const CString& firstPath, const CFileSeen& seen);
+    // With -f: whether the file may be the group's first file seen through a view.
+    bool MayBeTheFirst(const CString& path, const CFileSeen& seen);
     void EndGroup();
     void PutPath(const CString& path);
     void Put(const char* p, std::size_t n);
@@ -78,7 +85,11 @@ private:
     char m_cEnd;
     bool m_bGroupOpen = false;
     bool m_bFirstOfGroup = false;
-    bool m_bFirstPathWritten = false;  // of the open group, with -j
+    bool m_bFirstPathWritten = false;  // of the open group
+    std::string m_groupHead;           // the open group's "-S" line, written before its first path
+    CString m_firstPath;               // of the open group, with -f
+    CFileId m_firstId;
+    CStorageTrust m_storage;
     std::size_t m_nGroupsWritten = 0;
     std::uint64_t m_nGroupSize = 0;
     std::uint64_t m_nFreeable = 0;

@@ -5,13 +5,17 @@
 // survives; with -j, one JSON document); status lines and notices go to stderr. With --trash, every file but the
 // first of each group then goes to the trash by the one delete path, which proves the
 // group's first file on disk before each move and after it (platform/core/provedtrash.h);
-// each file that stays or comes back is named on stderr with its reason.
+// each file that stays or comes back is named on stderr with its reason. SIGINT, SIGTERM
+// or SIGHUP then stop the run between two files, never inside one file's proof and move:
+// caught from before the search, they call the search off or end the moves before the
+// next file, and what was done is reported as usual.
 //
 // Exit status: 0 when every path was searched and the output written; 1 when a path
 // given could not be searched (missing, no folder, not listable or searchable, on a
 // kernel pseudo file system, in a trash folder; each named on stderr, and so is a trash
 // or pseudo-file-system path that an earlier path passed over), the output could not be
-// written, or --trash left a file where it was or put one back; 2 for bad usage. Folders and
+// written, or --trash left a file where it was or put one back; 2 for bad usage; 128 + the
+// signal's number when one stopped --trash (or its search). Folders and
 // files below the paths that cannot be read are named on stderr and leave the status
 // alone, as the search itself went on; trash folders and pseudo file systems below
 // them are passed over without a word.
@@ -25,6 +29,7 @@
 #include "engine/search_state.h"
 #include "platform/core/findfile.h"
 #include "platform/core/provedtrash.h"
+#include "platform/core/stopsignals.h"
 #include "twinfind_version.h"
 
 namespace {
@@ -36,7 +41,9 @@ constexpr int kExitUsage = 2;
 // What --trash did.
 struct CTrashCounts {
     std::size_t nMoved = 0;
-    std::size_t nStayed = 0;  // kept back, not moved, put back, or left in the trash unproven
+    std::uint64_t nBytesMoved = 0;  // their sizes as they went
+    std::size_t nStayed = 0;        // kept back, not moved, put back, or left in the trash unproven
+    std::size_t nNotTried = 0;      // left alone once a stop signal came
 };
 
 // "twinfind-cli: kept back: PATH: REASON": the path's bytes as they are, as an
@@ -50,6 +57,7 @@ void NameOnStderr(const char* pszWhat, const CString& path, const CString& reaso
 
 // Every file but the first of each group into the trash, each proven against its
 // group's first file, as the window's Delete proves a file against the files it keeps.
+// A stop signal is heeded only between files: a proof is never called off midway.
 CTrashCounts TrashExtraCopies(const CGroupFiles& groups) {
     CTrashCounts counts;
     CProvedTrash proved;
@@ -57,11 +65,18 @@ CTrashCounts TrashExtraCopies(const CGroupFiles& groups) {
         const std::size_t nFirst = groups.GroupBegin(g);
         const std::vector<CKeptCandidate> kept{{groups.PathOf(nFirst), groups.SeenOf(nFirst)}};
         for (std::size_t i = nFirst + 1; i < groups.GroupEnd(g); ++i) {
+            if (CaughtStopSignal()) {
+                ++counts.nNotTried;
+                continue;
+            }
             const CString path = groups.PathOf(i);
             const CProvedResult result = proved.Trash(path, groups.SeenOf(i), kept, {});
             const char* pszWhat = "kept back";
             switch (result.outcome) {
-            case ProvedTrash::Trashed: ++counts.nMoved; continue;
+            case ProvedTrash::Trashed:
+                ++counts.nMoved;
+                counts.nBytesMoved += result.nBytes;
+                continue;
             case ProvedTrash::Gone: continue;  // taken by someone else: nothing of it is lost here
             case ProvedTrash::TrashFailed: pszWhat = "not moved"; break;
             case ProvedTrash::PutBack: pszWhat = "put back"; break;
@@ -114,7 +129,10 @@ void WriteSummary(const CRunResult& run, bool bTrash, const CTrashCounts& trashe
     std::fprintf(stderr, "duplicate files: %i\n", g_search.nDuplicateFiles);
     std::fprintf(stderr, "bytes freed by deleting all but one file of each group: %llu\n",
                  static_cast<unsigned long long>(run.nFreeable));
-    if (bTrash) std::fprintf(stderr, "files moved to the trash: %zu\n", trashed.nMoved);
+    if (bTrash) {
+        std::fprintf(stderr, "files moved to the trash: %zu\n", trashed.nMoved);
+        std::fprintf(stderr, "bytes moved to the trash: %llu\n", static_cast<unsigned long long>(trashed.nBytesMoved));
+    }
     WriteLine(stderr, run.strStatus);
 }
 
@@ -141,15 +159,25 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    // Caught before the search, so that no signal falls between its end and the first move.
+    if (line.bTrash) CatchStopSignals();
     CGroupFiles groups;
     const CRunResult run = Search(line, line.bTrash ? &groups : nullptr);
     CTrashCounts trashed;
     if (line.bTrash && !run.bWritten) {
         // The search stopped at the write error: its groups are not all there.
         std::fputs("twinfind-cli: nothing moved to the trash: the output could not be written\n", stderr);
+    } else if (const int nSignal = CaughtStopSignal(); line.bTrash && nSignal) {
+        std::fprintf(stderr, "twinfind-cli: stopped by %s: nothing moved to the trash\n", StopSignalName(nSignal));
     } else if (line.bTrash) {
         trashed = TrashExtraCopies(groups);
+        if (const int nLate = CaughtStopSignal()) {
+            std::fprintf(stderr, "twinfind-cli: stopped by %s: %zu files not tried stay where they are\n",
+                         StopSignalName(nLate), trashed.nNotTried);
+        }
     }
     if (line.style.bSummary) WriteSummary(run, line.bTrash, trashed);
+    // As a shell reports a program the signal ended.
+    if (const int nSignal = CaughtStopSignal()) return 128 + nSignal;
     return run.bWritten && !run.bGivenPathFailed && trashed.nStayed == 0 ? kExitOk : kExitTrouble;
 }

@@ -8,7 +8,7 @@ Includes point down only:
     app -> lists -> platform/shell -> platform/window -> platform/core
     app -> res -> platform/window
     app, cli -> engine -> platform/core
-    cli -> platform/core (the one delete path, platform/core/provedtrash.h)
+    cli -> platform/core (the one delete path, platform/core/provedtrash.h, its stop signals and storage trust)
 platform/window/qt/ is the window layer's private glue. tests/, bench/ and demo/ are exempt.
 A subfolder follows its folder's rules (engine/detail/ is engine/).
 

@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -528,6 +532,60 @@ TEST(CliJsonTest, EveryNameSurvivesARoundTripThroughPython) {
     EXPECT_EQ(got, expected);
 }
 
+// ---- -f and views of the first file --------------------------------------------------
+
+struct ViewRow {
+    std::string name;
+    std::string args;
+    std::string out;
+};
+void PrintTo(const ViewRow& row, std::ostream* os) { *os << row.name; }
+
+class CliViewTest : public ::testing::TestWithParam<ViewRow> {
+protected:
+    CTempTree m_tree;
+    CTempTree m_outputs;
+    CMount m_mirror;  // unmounted before the tree goes
+};
+
+// src/only has no copy but its view mirror/only; src/pair has a real copy copy/pair on
+// the same device, and its view mirror/pair. -f marks no file that may be the first one
+// seen through a view, in every form of the output; without -f every path is listed.
+TEST_P(CliViewTest, OmitFirstMarksNoViewOfTheFirst) {
+    const ViewRow& row = GetParam();
+    m_tree.MakeFile("src/only", "only copy");
+    m_tree.MakeFile("src/pair", "pair");
+    m_tree.MakeFile("copy/pair", "pair");
+    if (!m_mirror.MountMirror(m_tree.Path("src"), m_tree.Path("mirror"))) GTEST_SKIP() << m_mirror.Why();
+    const std::string out = m_outputs.Path("out"), err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Root() + "' && '" TWINFIND_CLI_PATH "' " + row.args + " >'" + out +
+                                "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(out), row.out);
+    EXPECT_EQ(Slurp(err), "");
+}
+
+const char kViewCounters[] =
+    " \"files_found\": 5, \"same_size_sets\": 2, \"duplicate_sets\": 2, \"duplicate_files\": 3, "
+    "\"bytes_freed\": 17}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliViewTest,
+    ::testing::Values(
+        ViewRow{"EveryPathWithoutOmitFirst", "src mirror copy",
+                "src/only\nmirror/only\n\nsrc/pair\ncopy/pair\nmirror/pair\n\n"},
+        // The only copy's group marks nothing and is left out; the real copy stays.
+        ViewRow{"Lines", "-f src mirror copy", "copy/pair\n\n"},
+        ViewRow{"NullSeparatedWithSizes", "-0fS src mirror copy", Bytes("4 bytes each:\0copy/pair\0\0")},
+        ViewRow{"Json", "-fj src mirror copy",
+                std::string("{\"groups\": [\n  {\"size\": 4, \"paths\": [\"copy/pair\"]}\n],\n") + kViewCounters},
+        // The view first: every file on another device may be it.
+        ViewRow{"ViewFirstMarksNothingElsewhere", "-f mirror src copy", ""},
+        ViewRow{"ViewFirstJson", "-fj mirror src copy", std::string("{\"groups\": [],\n") + kViewCounters}),
+    RowName<ViewRow>);
+
 // ---- --trash ------------------------------------------------------------------------
 
 // Every file below root that is no folder (links included), relative and sorted; the
@@ -778,7 +836,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "100 bytes each:\0p2/b\0\0"),
                  .err = std::string("files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
                                     "bytes freed by deleting all but one file of each group: 150\n"
-                                    "files moved to the trash: 2\n") +
+                                    "files moved to the trash: 2\nbytes moved to the trash: 150\n") +
                         kSearched,
                  .left = {"p1/a", "p3/c", "p5/e"},
                  .trashed = {"p2/b", "p4/d"}},
@@ -798,6 +856,19 @@ INSTANTIATE_TEST_SUITE_P(
                  .nExit = 0,
                  .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
                  .err = "",
+                 .left = {"p1/a", "p3/c", "p5/e"},
+                 .trashed = {"p4/d"},
+                 .between = [](const CTempTree& t) { t.Remove("p2/b"); }},
+        // What went, beside what the search would have freed: p2/b went elsewhere.
+        TrashRow{.name = "SummaryGivesTheBytesMoved",
+                 .make = TwoGroups,
+                 .args = "--progress --summary --trash p1 p2 p3 p4 p5",
+                 .nExit = 0,
+                 .out = "p3/c\np4/d\n\np1/a\np2/b\n\n",
+                 .err = std::string("files found: 5\nsame size sets: 2\nduplicate sets: 2\nduplicate files: 2\n"
+                                    "bytes freed by deleting all but one file of each group: 150\n"
+                                    "files moved to the trash: 1\nbytes moved to the trash: 50\n") +
+                        kSearched,
                  .left = {"p1/a", "p3/c", "p5/e"},
                  .trashed = {"p4/d"},
                  .between = [](const CTempTree& t) { t.Remove("p2/b"); }},
@@ -853,38 +924,52 @@ INSTANTIATE_TEST_SUITE_P(
                  .trashed = {},
                  .mounts = {{"tmpfs", "m"}}},
         // A view of p1 searched after it: p1/a is listed with its own view m/a. The real
-        // copy p2/b goes; m/a goes too, taking p1/a with it, and is put back.
-        TrashRow{.name = "ViewOfAFolderSearchedAfterItIsPutBack",
+        // copy p2/b goes; m/a, on another device and a FUSE file system, may be p1/a itself.
+        TrashRow{.name = "ViewOfAFolderSearchedAfterItIsKeptBack",
                  .make = OnePair,
                  .args = "--trash p1 p2 m",
                  .nExit = 1,
                  .out = "p1/a\nm/a\np2/b\n\n",
-                 .err = "twinfind-cli: put back: m/a: its kept copy was gone after the move\n",
+                 .err = "twinfind-cli: kept back: m/a: it lies on a FUSE file system and may be its kept copy seen "
+                        "through it\n",
                  .left = {"p1/a"},
                  .trashed = {"p2/b"},
                  .mirrors = {{"p1", "m"}}},
-        // The view first: p1/a goes into the user's trash, m/a with it, and p1/a comes back.
-        TrashRow{.name = "ViewOfAFolderSearchedBeforeItIsPutBack",
+        // The view first: it proves nothing for a file on another device, so the group stays.
+        TrashRow{.name = "ViewOfAFolderSearchedBeforeItKeepsTheGroup",
                  .make = OnePair,
                  .args = "--trash m p1 p2",
                  .nExit = 1,
                  .out = "m/a\np2/b\np1/a\n\n",
-                 .err = "twinfind-cli: put back: p1/a: its kept copy was gone after the move\n",
-                 .left = {"p1/a"},
-                 .trashed = {"p2/b"},
-                 .mirrors = {{"p1", "m"}}},
-        // A view of a folder not searched: the file in it is a copy like any other, and
-        // goes into the view's own trash (which lies in the folder it shows).
-        TrashRow{.name = "ViewOfAFolderNotSearchedGoes",
-                 .make = OnePair,
-                 .args = "--trash p2 m",
-                 .nExit = 0,
-                 .out = "p2/b\nm/a\n\n",
-                 .err = "",
-                 .left = {"p1/.Trash-" + std::to_string(geteuid()) + "/files/a",
-                          "p1/.Trash-" + std::to_string(geteuid()) + "/info/a.trashinfo", "p2/b"},
+                 .err = "twinfind-cli: kept back: p2/b: its kept copy lies on a FUSE file system and may be this "
+                        "file seen through it\n"
+                        "twinfind-cli: kept back: p1/a: its kept copy lies on a FUSE file system and may be this "
+                        "file seen through it\n",
+                 .left = {"p1/a", "p2/b"},
                  .trashed = {},
                  .mirrors = {{"p1", "m"}}},
+        // A view of a folder not searched: nothing tells that what it shows is not p2/b.
+        TrashRow{.name = "ViewOfAFolderNotSearchedIsKeptBack",
+                 .make = OnePair,
+                 .args = "--trash p2 m",
+                 .nExit = 1,
+                 .out = "p2/b\nm/a\n\n",
+                 .err = "twinfind-cli: kept back: m/a: it lies on a FUSE file system and may be its kept copy seen "
+                        "through it\n",
+                 .left = {"p1/a", "p2/b"},
+                 .trashed = {},
+                 .mirrors = {{"p1", "m"}}},
+        // The only copy and its view: it stays, and the view is named.
+        TrashRow{.name = "OnlyCopyBesideItsViewStays",
+                 .make = [](const CTempTree& t) { t.MakeFile("src/only", "only copy"); },
+                 .args = "--trash src mirror",
+                 .nExit = 1,
+                 .out = "src/only\nmirror/only\n\n",
+                 .err = "twinfind-cli: kept back: mirror/only: it lies on a FUSE file system and may be its kept "
+                        "copy seen through it\n",
+                 .left = {"src/only"},
+                 .trashed = {},
+                 .mirrors = {{"src", "mirror"}}},
         TrashRow{.name = "OddNames",
                  .make = OddNames,
                  .args = "--trash -0 -- -x p2",
@@ -915,6 +1000,265 @@ INSTANTIATE_TEST_SUITE_P(
                  .trashed = {},
                  .stdoutTo = ">/dev/full"}),
     RowName<TrashRow>);
+
+// ---- --trash stopped by a signal ---------------------------------------------------
+
+// When the signals are sent.
+enum class EMoment {
+    WhileAStatusLineWaits,    // mid-search: standard error full, --progress blocked
+    WhileTheOutputWaits,      // the search over, its output blocked before the first move
+    AfterDelay,               // the output taken, then nDelayMs later: the moves under way, or done
+    WhileAKeptBackLineWaits,  // mid-way through the moves: the line for a file kept back blocked
+};
+
+struct StopRow {
+    std::string name;
+    EMoment moment;
+    std::vector<int> signals;  // sent in turn, a millisecond apart
+    int nDelayMs = 0;          // AfterDelay
+};
+void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
+
+// Groups of two: a/fNNNN and its copy b/fNNNN, either first. The kept-back rows rewrite
+// a/ of kChangedGroup (same size, other bytes) before the moves.
+constexpr int kStopGroups = 600;
+constexpr int kChangedGroup = 300;
+std::string GroupFile(int n) {
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "f%04d", n);
+    return sz;
+}
+std::string GroupContent(int n) { return "content " + GroupFile(n) + "\n"; }
+
+// Whether the main thread of pid is blocked in write(2) on descriptor fd.
+bool BlockedWriting(pid_t pid, int fd) {
+    const std::string call = Slurp("/proc/" + std::to_string(pid) + "/syscall");
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%ld 0x%x ", static_cast<long>(SYS_write), fd);
+    return call.rfind(prefix, 0) == 0;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Fills a pipe through its write end; the bytes written.
+size_t FillPipe(int fd) {
+    const int nFlags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, nFlags | O_NONBLOCK);
+    size_t nFiller = 0;
+    const char filler[512] = {};
+    for (ssize_t n; (n = write(fd, filler, sizeof filler)) > 0 || (n < 0 && errno == EINTR);) {
+        if (n > 0) nFiller += static_cast<size_t>(n);
+    }
+    for (ssize_t n; (n = write(fd, filler, 1)) > 0;) nFiller += 1;
+    fcntl(fd, F_SETFL, nFlags);
+    return nFiller;
+}
+
+// Appends what fd gives to *pText until text holds until, or to the end when until is "".
+void ReadInto(int fd, std::string* pText, const std::string& until = "") {
+    char buffer[4096];
+    while (until.empty() || pText->find(until) == std::string::npos) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0) return;
+        if (n > 0) pText->append(buffer, static_cast<size_t>(n));
+        if (n < 0 && errno != EINTR) return;
+    }
+}
+
+// The number after "label: " on a line of text; -1 when none.
+long long Figure(const std::string& text, const std::string& label) {
+    const size_t at = text.find("\n" + label + ": ");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + label.size() + 3);
+}
+
+class CliStopTest : public ::testing::TestWithParam<StopRow> {
+protected:
+    CTempTree m_tree;
+};
+
+// Each signal stops the moves between two files: the exit status is 128 + the first
+// signal's number (or 0 when the moves were done before it came); the files moved are the
+// first extra copies in the output's order, exactly those the trash holds, each with its
+// description; every content keeps a file outside the trash; the summary counts the moves.
+TEST_P(CliStopTest, StopsBetweenTwoFiles) {
+    const StopRow& row = GetParam();
+    for (int n = 0; n < kStopGroups; ++n) {
+        m_tree.MakeFile("a/" + GroupFile(n), GroupContent(n));
+        m_tree.MakeFile("b/" + GroupFile(n), GroupContent(n));
+    }
+    m_tree.MakeDir("home");
+    // Standard output full before the start: the program stops at the output's one write,
+    // after the search and before any move, until it is read.
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    fcntl(err[1], F_SETPIPE_SZ, 4096);
+    const size_t nOutFiller = FillPipe(out[1]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nIn = open("/dev/null", O_RDONLY);
+        if (chdir(m_tree.Root().c_str()) != 0 || nIn < 0 || dup2(nIn, 0) < 0 || dup2(out[1], 1) < 0 ||
+            dup2(err[1], 2) < 0)
+            _exit(126);
+        setenv("HOME", m_tree.Path("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_tree.Path("data").c_str(), 1);
+        execl(TWINFIND_CLI_PATH, "twinfind-cli", "--progress", "--summary", "--trash", "a", "b",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(out[1]);
+    auto signal = [&] {
+        for (const int nSignal : row.signals) {
+            kill(pid, nSignal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::string said;
+    size_t nErrFiller = 0;
+    if (row.moment == EMoment::WhileAStatusLineWaits) {
+        EXPECT_TRUE(WaitUntil([&] { return BlockedWriting(pid, 2); })) << "no status line waits";
+        signal();
+    } else {
+        ReadInto(err[0], &said, kSearched);
+        EXPECT_TRUE(WaitUntil([&] { return BlockedWriting(pid, 1); })) << "the output does not wait";
+    }
+    if (row.moment == EMoment::WhileAKeptBackLineWaits) {
+        // The next line on standard error, the kept-back file's, waits until it is read.
+        m_tree.MakeFile("a/" + GroupFile(kChangedGroup), "CONTENT " + GroupFile(kChangedGroup) + "\n");
+        nErrFiller = FillPipe(err[1]);
+    }
+    close(err[1]);
+    if (row.moment == EMoment::WhileTheOutputWaits) signal();
+    std::string piped;
+    std::thread reader([&] { ReadInto(out[0], &piped); });
+    if (row.moment == EMoment::AfterDelay) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.nDelayMs));
+        signal();
+    }
+    if (row.moment == EMoment::WhileAKeptBackLineWaits) {
+        EXPECT_TRUE(WaitUntil([&] { return BlockedWriting(pid, 2); })) << "no kept-back line waits";
+        signal();
+    }
+    const size_t nBefore = said.size();
+    ReadInto(err[0], &said);
+    said.erase(nBefore, std::min(nErrFiller, said.size() - nBefore));
+    reader.join();
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+    piped.erase(0, std::min(nOutFiller, piped.size()));
+
+    // The extra copies (each group's second path) in the order of the output: the order of
+    // the moves.
+    std::vector<std::string> order;
+    std::istringstream lines(piped);
+    std::vector<std::string> group;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) group.push_back(line);
+        if (!line.empty()) continue;
+        EXPECT_EQ(group.size(), 2u) << piped;
+        if (group.size() == 2) order.push_back(group[1]);
+        group.clear();
+    }
+    const std::vector<std::string> trashed = TrashedFrom(m_tree.Path("data/Trash"), m_tree.Root());
+    const std::vector<std::string> left = FilesBelow(m_tree.Root(), {"home", "data"});
+    const size_t nMoved = trashed.size();
+    const int nSignal = row.signals.front();
+    const std::string stopped = std::string("twinfind-cli: stopped by ") +
+                                (nSignal == SIGINT    ? "SIGINT"
+                                 : nSignal == SIGTERM ? "SIGTERM"
+                                                      : "SIGHUP") +
+                                ": ";
+    const bool bFinishedFirst = row.moment == EMoment::AfterDelay && WEXITSTATUS(status) == 0;
+    if (bFinishedFirst) {
+        EXPECT_EQ(nMoved, static_cast<size_t>(kStopGroups));
+        EXPECT_EQ(said.find(stopped), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 128 + nSignal) << said;
+    }
+    switch (row.moment) {
+    case EMoment::WhileAStatusLineWaits:
+        EXPECT_NE(said.find("Search Aborted... \n" + stopped + "nothing moved to the trash\n"), std::string::npos)
+            << said;
+        EXPECT_EQ(nMoved, 0u);
+        break;
+    case EMoment::WhileTheOutputWaits:
+        EXPECT_EQ(order.size(), static_cast<size_t>(kStopGroups));
+        EXPECT_NE(said.find(kSearched + stopped + "nothing moved to the trash\n"), std::string::npos) << said;
+        EXPECT_EQ(nMoved, 0u);
+        break;
+    case EMoment::AfterDelay:
+        EXPECT_EQ(order.size(), static_cast<size_t>(kStopGroups));
+        // A signal before the moves began says so instead.
+        if (!bFinishedFirst && said.find(stopped + "nothing moved to the trash\n") == std::string::npos) {
+            EXPECT_NE(
+                said.find(stopped + std::to_string(kStopGroups - nMoved) + " files not tried stay where they are\n"),
+                std::string::npos)
+                << said;
+        }
+        break;
+    case EMoment::WhileAKeptBackLineWaits: {
+        // The rewritten a/ file is its group's first or its extra copy.
+        const std::string changed = "a/" + GroupFile(kChangedGroup), copy = "b/" + GroupFile(kChangedGroup);
+        const bool bFirstChanged = std::find(order.begin(), order.end(), copy) != order.end();
+        const std::string kept = bFirstChanged ? copy : changed;
+        const size_t nAt = static_cast<size_t>(std::find(order.begin(), order.end(), kept) - order.begin());
+        ASSERT_LT(nAt, order.size());
+        EXPECT_EQ(nMoved, nAt);
+        const std::string why = bFirstChanged ? "its kept copy has changed" : "it has changed since the search";
+        EXPECT_NE(said.find(kSearched + "twinfind-cli: kept back: " + kept + ": " + why + "\n" + stopped +
+                            std::to_string(kStopGroups - nAt - 1) + " files not tried stay where they are\n"),
+                  std::string::npos)
+            << said;
+        break;
+    }
+    }
+    // The moves went in order and stopped: the first extra copies, no later one.
+    ASSERT_LE(nMoved, order.size());
+    EXPECT_EQ(trashed, Sorted(std::vector<std::string>(order.begin(), order.begin() + static_cast<long>(nMoved))));
+    std::vector<std::string> expectedLeft;
+    for (int n = 0; n < kStopGroups; ++n) {
+        for (const char* folder : {"a/", "b/"}) {
+            if (!std::binary_search(trashed.begin(), trashed.end(), folder + GroupFile(n)))
+                expectedLeft.push_back(folder + GroupFile(n));
+        }
+    }
+    EXPECT_EQ(left, Sorted(expectedLeft));
+    const std::set<std::string> live = ContentsOf(m_tree.Root(), left);
+    for (int n = 0; n < kStopGroups; ++n) EXPECT_EQ(live.count(GroupContent(n)), 1u) << "lost: " << GroupFile(n);
+    if (row.moment != EMoment::WhileAStatusLineWaits && row.moment != EMoment::WhileTheOutputWaits) {
+        EXPECT_EQ(Figure(said, "files moved to the trash"), static_cast<long long>(nMoved)) << said;
+        EXPECT_EQ(Figure(said, "bytes moved to the trash"), static_cast<long long>(nMoved * GroupContent(0).size()))
+            << said;
+    } else {
+        EXPECT_EQ(Figure(said, "files moved to the trash"), 0) << said;
+        EXPECT_EQ(Figure(said, "bytes moved to the trash"), 0) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliStopTest,
+    ::testing::Values(StopRow{"IntDuringTheSearch", EMoment::WhileAStatusLineWaits, {SIGINT}},
+                      StopRow{"TermBeforeTheFirstMove", EMoment::WhileTheOutputWaits, {SIGTERM}},
+                      StopRow{"IntAtOnce", EMoment::AfterDelay, {SIGINT}, 0},
+                      StopRow{"HupAfter3Ms", EMoment::AfterDelay, {SIGHUP}, 3},
+                      StopRow{"IntAfter15Ms", EMoment::AfterDelay, {SIGINT}, 15},
+                      StopRow{"TermAfter60Ms", EMoment::AfterDelay, {SIGTERM}, 60},
+                      StopRow{"IntThenTermAfter8Ms", EMoment::AfterDelay, {SIGINT, SIGTERM}, 8},
+                      StopRow{"IntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGINT}},
+                      StopRow{"HupThenIntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGHUP, SIGINT}}),
+    RowName<StopRow>);
 
 // ---- the pipeline README shows -------------------------------------------------------
 
