@@ -81,16 +81,14 @@ ProvedTrash WhichChanged(const CComparedNow& now, const CFileSeen& selectedSeen,
 
 // Whether the kept copy is still the object it was, unchanged, opened anew.
 AfterMove KeptCopyHeld(const CString& path, const CFileSeen& proven, DWORD* pdwError) {
-    CReadFile file;
-    // Expecting the proven object: another one there now fails the open (ESTALE).
-    if (!file.Open(path, 0, proven.id)) {
+    CFileSeen now;
+    bool bRegular = false;
+    if (!GetFileSeen(path, &now, &bRegular)) {
         *pdwError = GetLastError();
-        if (*pdwError == ENOENT) return AfterMove::KeptCopyGone;
-        // Something else is there now: a folder, a FIFO.
-        if (*pdwError == EISDIR || *pdwError == ESTALE) return AfterMove::KeptCopyChanged;
-        return AfterMove::KeptCopyUnreadable;
+        return *pdwError == ENOENT ? AfterMove::KeptCopyGone : AfterMove::KeptCopyUnreadable;
     }
-    return file.GetSeen().SameAs(proven) ? AfterMove::Held : AfterMove::KeptCopyChanged;
+    // Another object there now (a folder, a FIFO, another file) is a change.
+    return bRegular && now.SameAs(proven) ? AfterMove::Held : AfterMove::KeptCopyChanged;
 }
 
 // The moved file is the one compared: same object, same size and modification time (the
@@ -300,7 +298,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         }
         if (bStamps) leases.kept.Take(candidate.path, keptNow.id);
         if (bStamps && selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
-            keptNow.SameAs(candidate.seen) && leases.selected.Held() && leases.kept.Held()) {
+            keptNow.SameAs(candidate.seen) && leases.selected.IsTaken() && leases.kept.IsTaken()) {
             selectedProof = selectedNow;
             keptProof = keptNow;
             pProven = &candidate;
@@ -308,8 +306,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         }
         // A writer that breaks a lease during the read ends it: the bytes may be changing.
         bool bBroken = false;
-        const bool bSelectedLeased = leases.selected.Held();
-        const bool bKeptLeased = leases.kept.Held();
+        const bool bSelectedLeased = leases.selected.IsTaken();
+        const bool bKeptLeased = leases.kept.IsTaken();
         const std::function<bool()> stopped = [&] {
             if ((bSelectedLeased && !leases.selected.Held()) || (bKeptLeased && !leases.kept.Held())) {
                 bBroken = true;
@@ -385,8 +383,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     result.keptPath = pProven->path;
     if (cancelled && cancelled()) return result;
     // Leased at the proof: a writer since then broke the lease.
-    const bool bSelectedLeased = leases.selected.Held();
-    const bool bKeptLeased = leases.kept.Held();
+    const bool bSelectedLeased = leases.selected.IsTaken();
+    const bool bKeptLeased = leases.kept.IsTaken();
     if (ProvenHook()) ProvenHook()(selected, pProven->path);
     if (bSelectedLeased && !leases.selected.Held()) {
         result.outcome = ProvedTrash::SelectedChanged;

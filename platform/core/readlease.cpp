@@ -71,7 +71,6 @@ bool CReadLease::Held() const {
 
 void CReadLease::Release() {
     if (m_nFd < 0) return;
-    fcntl(m_nFd, F_SETLEASE, F_UNLCK);
     close(m_nFd);
     m_nFd = -1;
 }

@@ -23,9 +23,12 @@ public:
     // false when it is another object or the kernel refuses (a writer now, not the owner,
     // a file system without leases).
     bool Take(const char* path, const CFileId& id);
-    // Taken, and not broken since.
+    // Taken, and not broken since: the kernel is asked.
     bool Held() const;
-    // Lets the file go: a writer waiting on the break goes on at once.
+    // Taken and not let go (a break is not looked for).
+    bool IsTaken() const { return m_nFd >= 0; }
+    // Lets the file go (the lease ends with its descriptor): a writer waiting on the break
+    // goes on at once.
     void Release();
 
 private:
