@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1259,6 +1260,71 @@ INSTANTIATE_TEST_SUITE_P(
                       StopRow{"IntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGINT}},
                       StopRow{"HupThenIntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGHUP, SIGINT}}),
     RowName<StopRow>);
+
+// SIGINT at moments drawn at random while --trash works over a folder, its bindfs view
+// and a copy (1,000 groups of three): whenever it lands, every content keeps a file
+// outside the trash, each entry of the trash has its description and each description
+// its file, and the view's names are kept back, never moved.
+TEST(CliStopViewTest, RandomInterruptsKeepEveryContent) {
+    constexpr int kGroups = 1000;
+    std::mt19937 rng(20261218);
+    // The first run goes uninterrupted: how long a whole run takes sets the moments of the
+    // others.
+    int nWholeMs = 0;
+    for (int nRun = 0; nRun < 8; ++nRun) {
+        SCOPED_TRACE("run " + std::to_string(nRun));
+        CTempTree tree;
+        for (int n = 0; n < kGroups; ++n) {
+            tree.MakeFile("src/" + GroupFile(n), GroupContent(n));
+            tree.MakeFile("copy/" + GroupFile(n), GroupContent(n));
+        }
+        tree.MakeDir("home");
+        tree.MakeDir("view");
+        CMount view;
+        if (!view.MountMirror(tree.Path("src"), tree.Path("view"))) GTEST_SKIP() << view.Why();
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int nNull = open("/dev/null", O_RDWR);
+            if (chdir(tree.Root().c_str()) != 0 || nNull < 0 || dup2(nNull, 0) < 0 || dup2(nNull, 1) < 0 ||
+                dup2(nNull, 2) < 0)
+                _exit(126);
+            setenv("HOME", tree.Path("home").c_str(), 1);
+            setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
+            execl(TWINFIND_CLI_PATH, "twinfind-cli", "--trash", "src", "view", "copy", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        if (nRun > 0) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, nWholeMs)(rng)));
+            kill(pid, SIGINT);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (nRun == 0) {
+            nWholeMs = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        // Before its handlers are set (the first milliseconds) the signal ends it, nothing
+        // moved; then 130 when it stopped, 1 when it finished first (the view's names were
+        // kept back).
+        const bool bKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+        EXPECT_TRUE(bKilled || (WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGINT || WEXITSTATUS(status) == 1)))
+            << status;
+        view.Unmount();
+        const std::vector<std::string> trashed = TrashedFrom(tree.Path("data/Trash"), tree.Root());
+        if (bKilled || nRun == 0) {
+            EXPECT_EQ(trashed.empty(), bKilled) << trashed.size() << " moved";
+        }
+        for (const std::string& path : trashed) EXPECT_EQ(path.rfind("view/", 0), std::string::npos) << path;
+        EXPECT_EQ(TrashedFrom(tree.Path("src/.Trash-0"), tree.Root()), std::vector<std::string>{});
+        const std::set<std::string> live =
+            ContentsOf(tree.Root(), FilesBelow(tree.Root(), {"home", "data", "view", "src/.Trash-0"}));
+        for (int n = 0; n < kGroups; ++n) EXPECT_EQ(live.count(GroupContent(n)), 1u) << "lost: " << GroupFile(n);
+    }
+}
 
 // ---- the pipeline README shows -------------------------------------------------------
 
