@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1260,6 +1262,126 @@ INSTANTIATE_TEST_SUITE_P(
                       StopRow{"IntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGINT}},
                       StopRow{"HupThenIntWhileAKeptBackLineWaits", EMoment::WhileAKeptBackLineWaits, {SIGHUP, SIGINT}}),
     RowName<StopRow>);
+
+// What lies to --trash: a view that holds files by their inodes, a view that serves stale
+// bytes, a program writing through a dirty shared mapping. Each row searches, then (at
+// the pause between the output and the moves) changes the disk; every content keeps a
+// file outside the trash and stderr names the file kept back with its reason.
+const std::string kKeptOnAView = "its kept copy lies on a FUSE file system and may be this file seen through it";
+
+struct CliAttackRow {
+    std::string name;
+    enum class View { Inode, InodeCtimeFromMtime, BindfsKernelCache, None } view;
+    std::string args;
+    std::vector<std::string> err;                  // lines (as regular expressions), in any order
+    std::function<void(CTempTree&)> between = {};  // at the pause
+};
+void PrintTo(const CliAttackRow& row, std::ostream* os) { *os << row.name; }
+
+class CliAttackTest : public ::testing::TestWithParam<CliAttackRow> {
+protected:
+    void TearDown() override {
+        if (m_pMapped) munmap(m_pMapped, 4096);
+    }
+    CTempTree m_tree;
+    CTempTree m_outputs;
+    CMount m_view;
+
+public:
+    static inline char* m_pMapped = nullptr;
+};
+
+TEST_P(CliAttackTest, EveryContentKeepsALiveCopy) {
+    const CliAttackRow& row = GetParam();
+    m_tree.MakeFile("src/only", "the only copy");
+    m_tree.MakeFile("copy/only", "the only copy");
+    m_tree.MakeFile("src/b", "written through a mapping");
+    m_tree.MakeFile("copy/b", "written through a mapping");
+    // A writer's page, dirty before the search: later writes through it change no time.
+    const int nFd = open(m_tree.Path("src/b").c_str(), O_RDWR);
+    ASSERT_GE(nFd, 0);
+    void* p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, nFd, 0);
+    close(nFd);
+    ASSERT_NE(p, MAP_FAILED);
+    CliAttackTest::m_pMapped = static_cast<char*>(p);
+    m_pMapped[0] = 'w';
+    m_tree.MakeDir("view");
+    m_tree.MakeDir("home");
+    bool bMounted = true;
+    switch (row.view) {
+    case CliAttackRow::View::Inode: bMounted = m_view.MountInodeView(m_tree.Path("src"), m_tree.Path("view")); break;
+    case CliAttackRow::View::InodeCtimeFromMtime:
+        bMounted = m_view.MountInodeView(m_tree.Path("src"), m_tree.Path("view"), {"--ctime-from-mtime"});
+        break;
+    case CliAttackRow::View::BindfsKernelCache:
+        bMounted = m_view.MountMirror(m_tree.Path("src"), m_tree.Path("view"), {"-o", "kernel_cache"});
+        break;
+    case CliAttackRow::View::None: break;
+    }
+    if (!bMounted) GTEST_SKIP() << m_view.Why();
+    const std::set<std::string> contents = {"the only copy", "written through a mapping"};
+    const std::string err = m_outputs.Path("err");
+    const std::string command = "cd '" + m_tree.Root() + "' && HOME=\"$PWD/home\" XDG_DATA_HOME=\"$PWD/data\" '" +
+                                TWINFIND_CLI_PATH "' --progress " + row.args + " >/dev/null";
+    std::set<std::string> expected = contents;
+    const CRunResult run = RunCommand(command, err, [&] {
+        if (row.between) row.between(m_tree);
+        expected.clear();
+        for (const std::string& f : FilesBelow(m_tree.Path("src"), {})) expected.insert(Slurp(m_tree.Path("src/" + f)));
+        for (const std::string& f : FilesBelow(m_tree.Path("copy"), {}))
+            expected.insert(Slurp(m_tree.Path("copy/" + f)));
+    });
+    m_view.Unmount();
+    std::string said = Slurp(err);
+    if (const size_t at = said.find(kSearched); at != std::string::npos) said.erase(0, at + kSearched.size());
+    std::istringstream lines(said);
+    std::vector<std::string> saidLines;
+    for (std::string line; std::getline(lines, line);) saidLines.push_back(line);
+    EXPECT_EQ(saidLines.size(), row.err.size()) << said;
+    for (const std::string& pattern : row.err) {
+        const std::regex re(pattern);
+        EXPECT_TRUE(std::any_of(saidLines.begin(), saidLines.end(),
+                                [&](const std::string& line) { return std::regex_match(line, re); }))
+            << pattern << "\n"
+            << said;
+    }
+    EXPECT_EQ(run.nStatus, 1);
+    TrashedFrom(m_tree.Path("data/Trash"), m_tree.Root());
+    const std::set<std::string> live = ContentsOf(m_tree.Root(), FilesBelow(m_tree.Root(), {"home", "data", "view"}));
+    for (const std::string& content : expected) EXPECT_EQ(live.count(content), 1u) << "lost: " << content;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliAttackTest,
+    ::testing::Values(
+        // The view searched first: its names are the kept copies of the real files.
+        CliAttackRow{.name = "InodeViewSearchedFirst",
+                     .view = CliAttackRow::View::Inode,
+                     .args = "--trash view src copy",
+                     .err = {"twinfind-cli: kept back: (src|copy)/only: " + kKeptOnAView,
+                             "twinfind-cli: kept back: (src|copy)/only: " + kKeptOnAView,
+                             "twinfind-cli: kept back: (src|copy)/b: " + kKeptOnAView,
+                             "twinfind-cli: kept back: (src|copy)/b: " + kKeptOnAView}},
+        CliAttackRow{.name = "InodeViewWithCtimeFromMtime",
+                     .view = CliAttackRow::View::InodeCtimeFromMtime,
+                     .args = "--trash view src",
+                     .err = {"twinfind-cli: kept back: src/only: " + kKeptOnAView,
+                             "twinfind-cli: kept back: src/b: " + kKeptOnAView}},
+        // The real file rewritten after the search; the view still shows the old bytes.
+        CliAttackRow{.name = "StaleBytesOfAKernelCacheView",
+                     .view = CliAttackRow::View::BindfsKernelCache,
+                     .args = "--trash view copy",
+                     .err = {"twinfind-cli: kept back: copy/only: " + kKeptOnAView,
+                             "twinfind-cli: kept back: copy/b: " + kKeptOnAView},
+                     .between = [](CTempTree& t) { t.MakeFile("src/only", "rewritten after the search"); }},
+        // Bytes changed through the dirty page, its times as the search saw them.
+        CliAttackRow{.name = "WriterThroughADirtySharedMapping",
+                     .view = CliAttackRow::View::None,
+                     .args = "--trash src copy",
+                     .err = {"twinfind-cli: kept back: (src|copy)/b: it no longer holds the same bytes as its kept "
+                             "copy"},
+                     .between = [](CTempTree&) { CliAttackTest::m_pMapped[0] = 'W'; }}),
+    RowName<CliAttackRow>);
 
 // SIGINT at moments drawn at random while --trash works over a folder, its bindfs view
 // and a copy (1,000 groups of three): whenever it lands, every content keeps a file
