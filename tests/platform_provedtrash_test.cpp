@@ -538,4 +538,35 @@ INSTANTIATE_TEST_SUITE_P(
             .contents = {kOld}}),
     [](const ::testing::TestParamInfo<AttackRow>& info) { return info.param.name; });
 
+// One kept copy serves its group's files in turn under one lease, which is asked again
+// for each of them: a writer that comes during the second file's turn still stops it.
+TEST(ProvedTrashLeaseTest, TheKeptCopysLeaseIsAskedForEachFileOfItsGroup) {
+    CTempTree tree;
+    for (const char* name : {"a", "b", "c"}) tree.MakeFile(name, kOld);
+    const std::string a = tree.Path("a"), b = tree.Path("b"), c = tree.Path("c");
+    const std::vector<CKeptCandidate> kept{{a.c_str(), SeenOf(a)}};
+    CProvedTrash proved;
+    ASSERT_EQ(proved.Trash(b.c_str(), SeenOf(b), kept, {}).outcome, ProvedTrash::Trashed);
+    // Held between the two files: a writer is told to wait.
+    const int nFd = open(a.c_str(), O_WRONLY | O_NONBLOCK);
+    if (nFd >= 0) {
+        close(nFd);
+        GTEST_SKIP() << "no lease was held on the kept copy here";
+    }
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    // The next file takes the lease anew, and a writer after its proof breaks it.
+    SetProvedTrashProvenHook([&](const CString&, const CString& k) {
+        const int nWriter = open(k.GetString(), O_WRONLY | O_NONBLOCK);
+        if (nWriter >= 0) close(nWriter);
+    });
+    const CProvedResult second = proved.Trash(c.c_str(), SeenOf(c), kept, {});
+    SetProvedTrashProvenHook({});
+    EXPECT_EQ(second.outcome, ProvedTrash::KeptCopyChanged) << ProvedTrashReason(second).GetString();
+    EXPECT_EQ(ReadAll(c), kOld);
+    // Broken, it was let go at once: the writer goes on.
+    const int nAfter = open(a.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(nAfter, 0);
+    if (nAfter >= 0) close(nAfter);
+}
+
 }  // namespace

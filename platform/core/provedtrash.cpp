@@ -129,6 +129,11 @@ bool StampTellsUnchanged(const char* path, CStorageTrust& trust) {
     return GetFileIdentity(path, &id) && !id.bRemote && trust.Of(path, id) == Storage::Kernel;
 }
 
+void CProvedTrash::ReleaseKeptLease() {
+    m_keptLease.Release();
+    m_keptLeasePath = CString();
+}
+
 bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {
     return !seen.id.bRemote && m_storage.Of(path, seen.id) == Storage::Kernel;
 }
@@ -208,9 +213,10 @@ namespace {
 // The leases of one candidate's proof: on the selected file (taken once, kept across
 // candidates) and on the candidate.
 struct CLeases {
+    explicit CLeases(CReadLease& keptLease) : kept(keptLease) {}
     CReadLease selected;
     bool bSelectedTried = false;
-    CReadLease kept;
+    CReadLease& kept;  // the prover's: a group's files rely on one kept copy in turn
 };
 
 // The selected file examined now: Trashed when it is there and regular (its stamp in
@@ -253,7 +259,15 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     CFailure failure;
     const CKeptCandidate* pProven = nullptr;
     CFileSeen selectedProof, keptProof;
-    CLeases leases;
+    CLeases leases(m_keptLease);
+    // A kept copy's lease that still holds serves the next file of its group; a broken one
+    // goes at once, so that its writer waits no longer.
+    struct CReleaseBroken {
+        CProvedTrash* pThis;
+        ~CReleaseBroken() {
+            if (!pThis->m_keptLease.Held()) pThis->ReleaseKeptLease();
+        }
+    } releaseBroken{this};
     for (const CKeptCandidate& candidate : kept) {
         if (cancelled && cancelled()) return result;
         CFileSeen keptNow;
@@ -296,7 +310,10 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             leases.bSelectedTried = true;
             leases.selected.Take(selected, selectedNow.id);
         }
-        if (bStamps) leases.kept.Take(candidate.path, keptNow.id);
+        if (bStamps && !(m_keptLeasePath == candidate.path && keptNow.id.SameAs(m_keptLeaseId) && leases.kept.Held())) {
+            m_keptLeasePath = leases.kept.Take(candidate.path, keptNow.id) ? candidate.path : CString();
+            m_keptLeaseId = keptNow.id;
+        }
         if (bStamps && selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
             keptNow.SameAs(candidate.seen) && leases.selected.IsTaken() && leases.kept.IsTaken()) {
             selectedProof = selectedNow;
@@ -324,7 +341,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
                 leases.selected.Release();
                 break;  // this file is being written: no candidate can prove it now
             }
-            leases.kept.Release();
+            ReleaseKeptLease();
             continue;
         }
         switch (now.result) {
@@ -371,7 +388,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         case ComparedNow::Cancelled: return result;
         }
         if (pProven) break;
-        leases.kept.Release();
+        ReleaseKeptLease();
     }
     if (!pProven) {
         result.outcome = failure.outcome;
@@ -419,9 +436,9 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             }
         }
     }
-    // Writers waiting on a break go on once the outcome is decided.
+    // Writers waiting on a break go on once the outcome is decided; a kept copy's lease
+    // that still holds serves the next file of its group.
     leases.selected.Release();
-    leases.kept.Release();
     if (result.afterMove == AfterMove::Held) return result;
     if (PutBackFromTrash(result.trashed, &result.putBack, &dwError)) {
         result.outcome = ProvedTrash::PutBack;
