@@ -121,6 +121,13 @@ void CResultListCtrl::RemoveSelectedTaken(const std::vector<CString>& takenPaths
     RemoveSelectedFileRows([&](int nRow) { return isTaken[size_t(nRow)]; });
 }
 
+void CResultListCtrl::RemoveTakenRows(const std::vector<int>& takenRows) {
+    std::vector<bool> isTaken(size_t(GetItemCount()), false);
+    for (int r : takenRows)
+        if (r >= 0 && size_t(r) < isTaken.size() && GetItemData(r) == TAG_FILE) isTaken[size_t(r)] = true;
+    RemoveSelectedFileRows([&](int nRow) { return isTaken[size_t(nRow)]; });
+}
+
 // A header row goes only with the last file row of its group: above a file row that
 // stays it would take that row into the group before, where Auto Select marks every row
 // but the first, the last copy of its content included.

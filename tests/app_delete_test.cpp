@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "engine/search_state.h"
+#include "lists/deletefiles.h"
 #include "platform/core/blocking.h"
 #include "platform/core/trash.h"
-#include "platform/shell/shellapi.h"
 #include "platform/window/msgbox.h"
 #include "res/resource.h"
 #include "tests/app_fixture.h"
@@ -151,7 +151,7 @@ std::string FileListedTwice(const std::vector<std::string>& rows) {
 class DeleteAttackTest : public AppTest {
 protected:
     void TearDown() override {
-        SetTrashProgressHook({});
+        SetDeleteProgressHook({});
         SetFileFaultHook(nullptr, nullptr);
         // Unmounted before the folder goes.
         m_mounts.clear();
@@ -485,7 +485,7 @@ protected:
             const std::vector<std::string> selected(groups[0].files.begin() + 1, groups[0].files.end());
             ASSERT_EQ(std::count(groups[0].selected.begin(), groups[0].selected.end(), true), 11);
             // Another program, once the first selected file went.
-            SetTrashProgressHook([this, way, kept, first = selected.front(), last = selected.back()](UINT, UINT) {
+            SetDeleteProgressHook([this, way, kept, first = selected.front(), last = selected.back()](UINT, UINT) {
                 if (m_bRaced || InPlace(first)) return;
                 m_bRaced = true;
                 m_bProgressShowing = liststest::TrashProgressShowing();
@@ -748,8 +748,8 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
     WindowState afterDelete;
     RunMain(dlg, [&] {
         dlg.m_listResults.AppendHeaderRow();
-        dlg.m_listResults.AppendFileRow(offered.c_str());
-        dlg.m_listResults.AppendFileRow(file.c_str());
+        dlg.m_listResults.AppendFileRow(offered.c_str(), liststest::SeenNow(offered));
+        dlg.m_listResults.AppendFileRow(file.c_str(), liststest::SeenNow(file));
         Button(dlg, IDC_AUTO_SELECT)->click();
         Button(dlg, IDC_DELETE_FILES)->click();
         afterDelete = ReadWindowState(dlg);
