@@ -34,6 +34,8 @@ public:
     ~CResultListCtrl() override;
 
     void ClearMarks();
+    // Marks every file row of each group but the first, and but those that may be the
+    // first's file seen through a view (storagetrust.h), judged by what the search saw.
     void AutoSelect();
     void SelectGroup(int nRow);
     // Removes every selected file row, and the header rows of the groups it empties.

@@ -133,6 +133,14 @@ std::vector<Group> GroupsOf(const WindowState& state) {
     return groups;
 }
 
+// Every file row marked but the first of its group, views of it included: what a user
+// can select by hand, whatever Auto Select leaves out.
+std::string EveryButTheFirst(const std::vector<std::string>& rows) {
+    std::string marks;
+    for (size_t i = 0; i < rows.size(); ++i) marks += rows[i] != "H" && i > 0 && rows[i - 1] != "H" ? 'M' : '.';
+    return marks;
+}
+
 // A group that lists one file (one device and inode) twice, or "".
 std::string FileListedTwice(const std::vector<std::string>& rows) {
     std::set<std::pair<dev_t, ino_t>> seen;
@@ -547,6 +555,10 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         Button(dlg, IDC_SEARCH)->click();
         afterSearch = ReadWindowState(dlg);
         twice = FileListedTwice(afterSearch.resultRows);
+        // Auto Select leaves a view of a group's first file unmarked; the Delete must
+        // keep it on its own when a user selects it.
+        liststest::SetMarkStates(dlg.m_listResults, EveryButTheFirst(afterSearch.resultRows));
+        afterSearch = ReadWindowState(dlg);
         BeforeDelete(row.way, afterSearch);
         beforeDelete = ReadWindowState(dlg);
         Button(dlg, IDC_DELETE_FILES)->click();
@@ -750,7 +762,8 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
         dlg.m_listResults.AppendHeaderRow();
         dlg.m_listResults.AppendFileRow(offered.c_str(), liststest::SeenNow(offered));
         dlg.m_listResults.AppendFileRow(file.c_str(), liststest::SeenNow(file));
-        Button(dlg, IDC_AUTO_SELECT)->click();
+        // Selected by hand: Auto Select leaves a view of the offered copy unmarked.
+        liststest::SetMarkStates(dlg.m_listResults, "..M");
         Button(dlg, IDC_DELETE_FILES)->click();
         afterDelete = ReadWindowState(dlg);
         PressKey(ActiveModal(), Qt::Key_Escape);
