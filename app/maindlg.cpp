@@ -8,7 +8,7 @@
 #include "engine/file_entry.h"
 #include "engine/search_run.h"
 #include "engine/search_state.h"
-#include "lists/transfer.h"
+#include "lists/deletefiles.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/pump.h"
 #include "platform/shell/registry.h"

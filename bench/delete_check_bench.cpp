@@ -26,9 +26,10 @@
 #include "bench/bench_window.h"
 #include "app/maindlg.h"
 #include "lists/resultlistctrl.h"
-#include "lists/transfer.h"
-#include "platform/shell/shellapi.h"
+#include "lists/deletefiles.h"
+#include "platform/core/trash.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/progresswnd.h"
 #include "res/resource.h"
 #include "res/twinfind_res.h"
 
@@ -81,22 +82,30 @@ int main(int argc, char** argv) {
         if (bCheck) {
             dlg.SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_DELETE_FILES), WORD(BN_CLICKED)), 0);
         } else {
-            // What the command hands the trash, without the check; the same flags.
-            char* pList = pResults->BuildSelectedFileList();
-            SHFILEOPSTRUCT op{};
-            op.hwnd = dlg.GetSafeHwnd();
-            op.wFunc = FO_DELETE;
-            op.pFrom = pList;
-            op.fFlags = WORD(nSelected <= 10 ? FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
-                                             : FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+            // Each selected file straight into the trash, without the proof; the progress
+            // window as the command shows it.
             dlg.EnableWindow(FALSE);
-            const SHTrashReport report = SHTrashFileList(&op);
-            std::vector<CString> taken;
-            for (const SHTrashResult& r : report.results)
-                if (r.outcome == TrashOutcome::Trashed) taken.push_back(r.path);
-            pResults->RemoveSelectedTaken(taken);
+            std::vector<int> taken;
+            {
+                CProgressWindow progress;
+                const bool bShown =
+                    nSelected > 10 && progress.Begin("TrashProgress", nullptr, "Moving to Trash", nSelected);
+                int nDone = 0;
+                for (int r = pResults->GetNextItem(-1, LVNI_SELECTED); r != -1;
+                     r = pResults->GetNextItem(r, LVNI_SELECTED)) {
+                    if (pResults->GetItemData(r) != CResultListCtrl::TAG_FILE) continue;
+                    CTrashedFile trashed;
+                    DWORD dwError = 0;
+                    if (MoveToTrash(pResults->GetItemText(r, 0), &trashed, &dwError) == TrashMove::Moved)
+                        taken.push_back(r);
+                    if (bShown) {
+                        progress.Done(++nDone);
+                        progress.Cancelled();
+                    }
+                }
+            }
+            pResults->RemoveTakenRows(taken);
             dlg.EnableWindow(TRUE);
-            FreeSelectedFileList(pList);
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
         const double cpu = ProcessCpuSeconds() - cpu0;

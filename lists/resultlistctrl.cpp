@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/dropfiles.h"
+#include "platform/core/storagetrust.h"
 #include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/winapp.h"
@@ -34,24 +35,33 @@ static void SetMark(CResultListCtrl& list, int nRow, bool bMarked) {
 }
 
 void CResultListCtrl::AutoSelect() {
-    int r = GetNextItem(-1, LVNI_ALL);
-    while (r != -1) {
-        if (GetItemData(r) != TAG_HEADER) {
-            SetMark(*this, r, true);
-        } else {
+    // A row that may be the group's first file seen through a view would take the only
+    // copy with it: it stays unmarked (the Delete would keep it anyway).
+    CStorageTrust trust;
+    bool bFirstNext = false;  // the next file row opens its group
+    bool bHasFirst = false;   // file rows above the first header have no first
+    CString firstPath;
+    CFileSeen firstSeen;
+    for (int r = GetNextItem(-1, LVNI_ALL); r != -1; r = GetNextItem(r, LVNI_ALL)) {
+        if (GetItemData(r) == TAG_HEADER) {
+            // A header directly after a header opens an emptied group's successor, whose
+            // first file row stays unmarked like every other group's.
             SetMark(*this, r, false);
-            const int nNext = GetNextItem(r, LVNI_ALL);
-            if (nNext == -1) break;
-            if (GetItemData(nNext) == TAG_HEADER) {
-                // An emptied group: the next header opens its own group, whose first
-                // file row must stay unmarked like every other group's.
-                r = nNext;
-                continue;
-            }
-            r = nNext;
-            SetMark(*this, r, false);
+            bFirstNext = true;
+            bHasFirst = false;
+            continue;
         }
-        r = GetNextItem(r, LVNI_ALL);
+        const CString path = GetItemText(r, 0);
+        if (bFirstNext) {
+            SetMark(*this, r, false);
+            bFirstNext = false;
+            bHasFirst = true;
+            firstPath = path;
+            firstSeen = SeenOf(path);
+            continue;
+        }
+        const bool bMayBeFirst = bHasFirst && trust.CouldBeOneFile(firstPath, firstSeen.id, path, SeenOf(path).id);
+        SetMark(*this, r, !bMayBeFirst);
     }
     RedrawItems(0, GetItemCount());
     UpdateWindow();
@@ -118,6 +128,13 @@ void CResultListCtrl::RemoveSelectedTaken(const std::vector<CString>& takenPaths
         if (t == taken.end()) break;
         if (!less(row, *t)) isTaken[size_t(row.nRow)] = true;
     }
+    RemoveSelectedFileRows([&](int nRow) { return isTaken[size_t(nRow)]; });
+}
+
+void CResultListCtrl::RemoveTakenRows(const std::vector<int>& takenRows) {
+    std::vector<bool> isTaken(size_t(GetItemCount()), false);
+    for (int r : takenRows)
+        if (r >= 0 && size_t(r) < isTaken.size() && GetItemData(r) == TAG_FILE) isTaken[size_t(r)] = true;
     RemoveSelectedFileRows([&](int nRow) { return isTaken[size_t(nRow)]; });
 }
 

@@ -9,7 +9,8 @@
 //
 // Notifications raised: every marking operation raises LVN_ITEMCHANGED per changed row
 // (handled here, not passed to the parent); appending a row raises one when it sets a
-// non-zero tag, as AppendFileRow does. RemoveMarked and RemoveSelectedTaken raise none.
+// non-zero tag, as AppendFileRow does. RemoveMarked, RemoveSelectedTaken and RemoveTakenRows
+// raise none.
 // The drag-out (LVN_BEGINDRAG) runs the platform's drag loop, which dispatches pending
 // messages.
 #pragma once
@@ -33,6 +34,8 @@ public:
     ~CResultListCtrl() override;
 
     void ClearMarks();
+    // Marks every file row of each group but the first, and but those that may be the
+    // first's file seen through a view (storagetrust.h), judged by what the search saw.
     void AutoSelect();
     void SelectGroup(int nRow);
     // Removes every selected file row, and the header rows of the groups it empties.
@@ -55,6 +58,9 @@ public:
     // and the header rows of the groups that leaves empty; other selected rows stay,
     // still selected.
     void RemoveSelectedTaken(const std::vector<CString>& takenPaths);
+    // The same for the selected file rows at these indexes (ascending, as the rows stood
+    // when they were taken); other rows stay, still selected.
+    void RemoveTakenRows(const std::vector<int>& takenRows);
 
     // Every row goes, and what the search saw with them.
     void DeleteAllRows();

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "engine/search_state.h"
+#include "lists/deletefiles.h"
 #include "platform/core/blocking.h"
 #include "platform/core/trash.h"
-#include "platform/shell/shellapi.h"
 #include "platform/window/msgbox.h"
 #include "res/resource.h"
 #include "tests/app_fixture.h"
@@ -133,6 +133,14 @@ std::vector<Group> GroupsOf(const WindowState& state) {
     return groups;
 }
 
+// Every file row marked but the first of its group, views of it included: what a user
+// can select by hand, whatever Auto Select leaves out.
+std::string EveryButTheFirst(const std::vector<std::string>& rows) {
+    std::string marks;
+    for (size_t i = 0; i < rows.size(); ++i) marks += rows[i] != "H" && i > 0 && rows[i - 1] != "H" ? 'M' : '.';
+    return marks;
+}
+
 // A group that lists one file (one device and inode) twice, or "".
 std::string FileListedTwice(const std::vector<std::string>& rows) {
     std::set<std::pair<dev_t, ino_t>> seen;
@@ -151,7 +159,7 @@ std::string FileListedTwice(const std::vector<std::string>& rows) {
 class DeleteAttackTest : public AppTest {
 protected:
     void TearDown() override {
-        SetTrashProgressHook({});
+        SetDeleteProgressHook({});
         SetFileFaultHook(nullptr, nullptr);
         // Unmounted before the folder goes.
         m_mounts.clear();
@@ -485,7 +493,7 @@ protected:
             const std::vector<std::string> selected(groups[0].files.begin() + 1, groups[0].files.end());
             ASSERT_EQ(std::count(groups[0].selected.begin(), groups[0].selected.end(), true), 11);
             // Another program, once the first selected file went.
-            SetTrashProgressHook([this, way, kept, first = selected.front(), last = selected.back()](UINT, UINT) {
+            SetDeleteProgressHook([this, way, kept, first = selected.front(), last = selected.back()](UINT, UINT) {
                 if (m_bRaced || InPlace(first)) return;
                 m_bRaced = true;
                 m_bProgressShowing = liststest::TrashProgressShowing();
@@ -547,6 +555,10 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         Button(dlg, IDC_SEARCH)->click();
         afterSearch = ReadWindowState(dlg);
         twice = FileListedTwice(afterSearch.resultRows);
+        // Auto Select leaves a view of a group's first file unmarked; the Delete must
+        // keep it on its own when a user selects it.
+        liststest::SetMarkStates(dlg.m_listResults, EveryButTheFirst(afterSearch.resultRows));
+        afterSearch = ReadWindowState(dlg);
         BeforeDelete(row.way, afterSearch);
         beforeDelete = ReadWindowState(dlg);
         Button(dlg, IDC_DELETE_FILES)->click();
@@ -748,9 +760,10 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
     WindowState afterDelete;
     RunMain(dlg, [&] {
         dlg.m_listResults.AppendHeaderRow();
-        dlg.m_listResults.AppendFileRow(offered.c_str());
-        dlg.m_listResults.AppendFileRow(file.c_str());
-        Button(dlg, IDC_AUTO_SELECT)->click();
+        dlg.m_listResults.AppendFileRow(offered.c_str(), liststest::SeenNow(offered));
+        dlg.m_listResults.AppendFileRow(file.c_str(), liststest::SeenNow(file));
+        // Selected by hand: Auto Select leaves a view of the offered copy unmarked.
+        liststest::SetMarkStates(dlg.m_listResults, "..M");
         Button(dlg, IDC_DELETE_FILES)->click();
         afterDelete = ReadWindowState(dlg);
         PressKey(ActiveModal(), Qt::Key_Escape);

@@ -90,12 +90,29 @@ std::vector<std::string> Words(const std::string& rows) {
     return words;
 }
 
+CFileSeen SeenOnOneDevice(std::uint64_t nInode) {
+    CFileSeen seen;
+    seen.id.nInode = nInode;
+    seen.id.nDevice = 1;
+    seen.id.bKnown = true;
+    seen.stamp.bKnown = true;
+    return seen;
+}
+
+CFileSeen SeenNow(const std::string& path) {
+    CFileSeen seen;
+    bool bRegular = false;
+    GetFileSeen(path.c_str(), &seen, &bRegular);
+    return seen;
+}
+
 void FillResults(CResultListCtrl& list, const std::string& rows) {
+    std::uint64_t nInode = 0;
     for (const std::string& w : Words(rows)) {
         if (w == "H")
             list.AppendHeaderRow();
         else
-            list.AppendFileRow(w.c_str());
+            list.AppendFileRow(w.c_str(), SeenOnOneDevice(++nInode));
     }
 }
 

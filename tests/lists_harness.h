@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Row descriptions: "H" is a header row; any other word is a file row with that text.
+// What a search saw of a file numbered nInode on one device of the kernel's own: rows
+// that name no real file, seen as distinct files of one file system, as Auto Select
+// wants them to mark them.
+CFileSeen SeenOnOneDevice(std::uint64_t nInode);
+// What the search would see of the file at path now (unknown when it cannot be examined).
+CFileSeen SeenNow(const std::string& path);
+
+// Row descriptions: "H" is a header row; any other word is a file row with that text,
+// seen as a file of its own on one device (SeenOnOneDevice).
 std::vector<std::string> Words(const std::string& rows);
 void FillResults(CResultListCtrl& list, const std::string& rows);
 // Row texts exactly; with headers (tag 0) as "H"; and that joined by spaces.

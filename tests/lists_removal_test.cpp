@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/transfer.h"
+#include "lists/deletefiles.h"
 #include "platform/core/provedtrash.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
@@ -66,7 +66,7 @@ protected:
                 ++m_nPutBackReports;
             return nType == MB_YESNO ? IDYES : IDOK;
         });
-        SetTrashProgressHook([this](UINT nDone, UINT nTotal) {
+        SetDeleteProgressHook([this](UINT nDone, UINT nTotal) {
             if (m_onProgress) m_onProgress(nDone, nTotal);
             if (m_nCancelAfter == 0 || nDone != m_nCancelAfter) return;
             if (TrashProgressShowing()) ++m_nCancels;
@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         SetProvedTrashMoveHook({});
         SetDragDropHook({});
-        SetTrashProgressHook({});
+        SetDeleteProgressHook({});
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
     }
@@ -100,8 +100,13 @@ protected:
         QFile f(QString::fromStdString(path));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content.c_str());
+        f.close();
         m_content[path] = content;
-        m_dlg.m_results.AppendRow(path.c_str(), 1, dwTag);
+        // A file row carries what a search would have seen of it, as Auto Select wants.
+        if (dwTag == CResultListCtrl::TAG_FILE)
+            m_dlg.m_results.AppendFileRow(path.c_str(), SeenNow(path));
+        else
+            m_dlg.m_results.AppendRow(path.c_str(), 1, dwTag);
     }
 
     // The path of each row, "H" for a header row.

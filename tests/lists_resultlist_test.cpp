@@ -7,11 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/shell/shellapi.h"
+#include "tests/engine_mounts.h"
 #include "tests/lists_harness.h"
 
 using namespace liststest;
@@ -63,6 +67,108 @@ INSTANTIATE_TEST_SUITE_P(Rows, AutoSelectTest,
                                            AutoSelectRow{"RunTwiceChangesNothing", "H A B C H D E", "..MM..M",
                                                          "..MM..M"}),
                          [](const ::testing::TestParamInfo<AutoSelectRow>& info) { return info.param.name; });
+
+// Auto Select never marks a row that may be the group's first file seen through a view:
+// one on another device, where one side lies on a FUSE file system (or its identity is
+// unknown). Rows on one device, or on two of the kernel's own file systems, are marked as
+// before. Rows and groups stay as they are.
+class AutoSelectViewTest;
+struct ViewRow {
+    std::string name;
+    // Makes the files (and mounts) under the test's folder and returns the rows: "H" or
+    // a path, listed with what a search sees of it now ("unseen:" before it: nothing).
+    std::function<std::vector<std::string>(AutoSelectViewTest&)> make;
+    std::string after;
+};
+void PrintTo(const ViewRow& row, std::ostream* os) { *os << row.name; }
+
+class AutoSelectViewTest : public ListsHostTest, public ::testing::WithParamInterface<ViewRow> {
+public:
+    std::string Path(const std::string& rel) const { return m_dir.path().toStdString() + "/" + rel; }
+    std::string MakeFile(const std::string& rel) {
+        const std::string path = Path(rel);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "same content";
+        return path;
+    }
+    // A mount of the test's own, unmounted before its folder goes.
+    CMount& NewMount() { return *m_mounts.emplace_back(std::make_unique<CMount>()); }
+    std::string m_skip;  // why the rows cannot be made here
+
+protected:
+    void TearDown() override {
+        m_mounts.clear();
+        ListsHostTest::TearDown();
+    }
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<CMount>> m_mounts;
+};
+
+TEST_P(AutoSelectViewTest, LeavesAViewOfTheFirstFileUnmarked) {
+    const ViewRow& row = GetParam();
+    ASSERT_TRUE(m_dir.isValid());
+    const std::vector<std::string> rows = row.make(*this);
+    if (!m_skip.empty()) GTEST_SKIP() << m_skip;
+    CRecordingResultList& list = m_dlg.m_results;
+    std::vector<std::string> listed;
+    for (const std::string& r : rows) {
+        if (r == "H") {
+            list.AppendHeaderRow();
+            listed.push_back(r);
+            continue;
+        }
+        const bool bUnseen = r.rfind("unseen:", 0) == 0;
+        const std::string path = bUnseen ? r.substr(7) : r;
+        list.AppendFileRow(path.c_str(), bUnseen ? CFileSeen{} : SeenNow(path));
+        listed.push_back(path);
+    }
+    list.AutoSelect();
+    EXPECT_EQ(MarkStates(list), row.after);
+    EXPECT_EQ(ResultRowList(list), listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AutoSelectViewTest,
+    ::testing::Values(ViewRow{"SameDevice",
+                              [](AutoSelectViewTest& t) -> std::vector<std::string> {
+                                  return {"H", t.MakeFile("a"), t.MakeFile("b"), t.MakeFile("c")};
+                              },
+                              "..MM"},
+                      ViewRow{"UnseenRow",
+                              [](AutoSelectViewTest& t) -> std::vector<std::string> {
+                                  return {"H", t.MakeFile("a"), "unseen:" + t.MakeFile("b"), t.MakeFile("c")};
+                              },
+                              "...M"},
+                      // A bindfs mirror of the folder: the view of the first file stays unmarked; a copy
+                      // beside the first is marked; and the other way round in a second group.
+                      ViewRow{"FuseViewOfTheFirst",
+                              [](AutoSelectViewTest& t) -> std::vector<std::string> {
+                                  const std::string a = t.MakeFile("src/a");
+                                  const std::string c = t.MakeFile("src/c");
+                                  CMount& view = t.NewMount();
+                                  if (!view.MountMirror(t.Path("src"), t.Path("view"))) {
+                                      t.m_skip = view.Why();
+                                      return {};
+                                  }
+                                  return {"H", a, t.Path("view/a"), c, "H", t.Path("view/c"), c};
+                              },
+                              "...M..."},
+                      // Two of the kernel's own file systems: each answers for its files.
+                      ViewRow{"TwoTmpfs",
+                              [](AutoSelectViewTest& t) -> std::vector<std::string> {
+                                  std::filesystem::create_directories(t.Path("t1"));
+                                  std::filesystem::create_directories(t.Path("t2"));
+                                  CMount& first = t.NewMount();
+                                  CMount& second = t.NewMount();
+                                  if (!first.MountKernel("tmpfs", t.Path("t1")) ||
+                                      !second.MountKernel("tmpfs", t.Path("t2"))) {
+                                      t.m_skip = first.Why() + second.Why();
+                                      return {};
+                                  }
+                                  return {"H", t.MakeFile("t1/a"), t.MakeFile("t2/a")};
+                              },
+                              "..M"}),
+    [](const ::testing::TestParamInfo<ViewRow>& info) { return info.param.name; });
 
 // ---- clicks -------------------------------------------------------------------------
 

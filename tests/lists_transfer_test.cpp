@@ -1,5 +1,6 @@
-// Selected files handed to the shell: the path list and its drop-files block, the drag
-// out of the result list, and the delete into a temporary trash.
+// Selected files handed over: the path list and its drop-files block, the drag out of the
+// result list; and the Delete into the process's trash: its question, progress window and
+// Cancel, the proof of each kept copy, its report and the rows it leaves.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,19 +13,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lists/dropfiles.h"
-#include "lists/transfer.h"
+#include "lists/deletefiles.h"
 #include "platform/core/blocking.h"
 #include "platform/core/provedtrash.h"
 #include "platform/window/msgbox.h"
@@ -37,15 +44,17 @@ using namespace liststest;
 
 namespace {
 
-// Rows by text: "H" a header row, "2:text" a row tagged 2, anything else a file row.
+// Rows by text: "H" a header row, "2:text" a row tagged 2, anything else a file row (seen
+// as a file of its own on one device).
 void FillTagged(CResultListCtrl& list, const std::vector<std::string>& rows) {
+    std::uint64_t nInode = 0;
     for (const std::string& r : rows) {
         if (r == "H")
             list.AppendHeaderRow();
         else if (r.rfind("2:", 0) == 0)
             list.AppendRow(r.substr(2).c_str(), 1, 2);
         else
-            list.AppendFileRow(r.c_str());
+            list.AppendFileRow(r.c_str(), SeenOnOneDevice(++nInode));
     }
 }
 
@@ -298,7 +307,7 @@ protected:
             m_enabledAtBox.push_back(m_dlg.IsWindowEnabled() != FALSE);
             return nType == MB_YESNO ? GetParam().nAnswer : IDOK;
         });
-        SetTrashProgressHook([this](UINT nDone, UINT) {
+        SetDeleteProgressHook([this](UINT nDone, UINT) {
             m_enabledInShell.push_back(m_dlg.IsWindowEnabled() != FALSE);
             if (TrashProgressShowing()) m_bSawProgress = true;
             if (GetParam().nCancelAfter && nDone == *GetParam().nCancelAfter) PressTrashCancel();
@@ -306,7 +315,7 @@ protected:
     }
     void TearDown() override {
         for (const std::string& path : m_immutable) SetImmutable(path, false);
-        SetTrashProgressHook({});
+        SetDeleteProgressHook({});
         SetMessageBoxHook({});
         ListsHostTest::TearDown();
     }
@@ -477,6 +486,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 .bFailureReport = false,
                                 .rowsAfter = {"H", "a", "b", "H", "c", "d"},
                                 .statesAfter = "S..S..",
+                                .trashed = {},
+                                .nShellSteps = 0},
+                      DeleteRow{.name = "OneFileAnsweredNo",
+                                .rows = {"H", "a", "b"},
+                                .selection = "..M",
+                                .questions = {{kOne, MB_YESNO}},
+                                .nAnswer = IDNO,
+                                .nCancelAfter = std::nullopt,
+                                .bProgressWindow = false,
+                                .bFailureReport = false,
+                                .rowsAfter = {"H", "a", "b"},
+                                .statesAfter = "..M",
                                 .trashed = {},
                                 .nShellSteps = 0},
                       DeleteRow{.name = "NoChangesNothing",
@@ -909,6 +930,358 @@ std::set<std::string> TrashedPaths() {
     return paths;
 }
 
+// ---- the Delete's loop: progress, Cancel, names shown, report ----------------------------
+
+// A window of the Delete's progress, while it shows.
+QWidget* ProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TrashProgress") && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Files of one content behind the rows, every box answered Yes or OK and recorded, and
+// the progress seam handed to the test's own callback.
+class DeleteLoopTest : public ListsHostTest {
+protected:
+    void SetUp() override {
+        ListsHostTest::SetUp();
+        ASSERT_TRUE(m_files.isValid());
+        SetMessageBoxHook([this](const CString& text, UINT nType, const CString&) {
+            m_boxes.push_back({std::string(text.GetString(), size_t(text.GetLength())), nType});
+            return nType == MB_YESNO ? m_nAnswer : IDOK;
+        });
+        SetDeleteProgressHook([this](UINT nDone, UINT nTotal) {
+            m_calls.emplace_back(nDone, nTotal);
+            if (m_onProgress) m_onProgress(nDone, nTotal);
+        });
+    }
+    void TearDown() override {
+        SetDeleteProgressHook({});
+        SetProvedTrashProvenHook({});
+        SetFileFaultHook(nullptr, nullptr);
+        SetMessageBoxHook({});
+        if (!m_trashAside.isEmpty()) {
+            QFile::remove(m_trash);
+            QDir().rename(m_trashAside, m_trash);
+        }
+        ListsHostTest::TearDown();
+    }
+    std::string PathOf(const std::string& name) const { return m_files.path().toStdString() + "/" + name; }
+    // A file row for a file of the same content (none on disk when bMake is false).
+    void AddFile(const std::string& name, bool bMake = true) {
+        if (bMake) {
+            QFile f(QString::fromStdString(PathOf(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("same content");
+        }
+        m_dlg.m_results.AppendFileRow(PathOf(name).c_str());
+    }
+    // Rows "H" and names, those that start with "gone" or end with " gone" naming no
+    // file; selection as SetMarkStates takes it.
+    void Fill(const std::vector<std::string>& rows, const std::string& selection) {
+        for (const std::string& r : rows) {
+            const bool bGone = r.rfind("gone", 0) == 0 || (r.size() > 5 && r.substr(r.size() - 5) == " gone");
+            if (r == "H")
+                m_dlg.m_results.AppendHeaderRow();
+            else
+                AddFile(r, !bGone);
+        }
+        SetMarkStates(m_dlg.m_results, selection);
+    }
+    // The trash refuses every file: a file takes the place of its folder in the data
+    // folder, which lies on the test folder's device (else its own trash would serve).
+    void RefuseTrash() {
+        m_trash = QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")) + "/Trash";
+        struct stat here, home;
+        ASSERT_EQ(stat(m_files.path().toLocal8Bit().constData(), &here), 0);
+        ASSERT_EQ(stat(std::getenv("XDG_DATA_HOME"), &home), 0);
+        if (here.st_dev != home.st_dev) GTEST_SKIP() << "the test folder has a trash of its own";
+        m_trashAside = m_trash + ".aside";
+        QDir().rename(m_trash, m_trashAside);
+        QFile f(m_trash);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    bool InPlace(const std::string& name) const { return QFileInfo::exists(QString::fromStdString(PathOf(name))); }
+
+    QTemporaryDir m_files;
+    std::vector<Box> m_boxes;
+    int m_nAnswer = IDYES;
+    std::vector<std::pair<UINT, UINT>> m_calls;
+    std::function<void(UINT, UINT)> m_onProgress;
+    QString m_trash, m_trashAside;
+};
+
+std::vector<std::string> Named(const std::string& prefix, int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(prefix + std::to_string(100 + i));
+    return v;
+}
+
+// The progress window shows only past ten files, or past 64 MiB to read for the proofs,
+// with a bar over all the files and its Cancel, and is gone when the Delete ends. While a
+// proof reads, the window answers (a timer of the window's thread keeps firing).
+struct ProgressRow {
+    std::string name;
+    int nFiles;          // selected, beside one kept file
+    std::size_t nBytes;  // in each file
+    bool bShown;
+};
+void PrintTo(const ProgressRow& row, std::ostream* os) { *os << row.name; }
+
+class DeleteProgressTest : public DeleteLoopTest, public ::testing::WithParamInterface<ProgressRow> {
+protected:
+    void TearDown() override {
+        SetBlockingCallHook({});
+        DeleteLoopTest::TearDown();
+    }
+};
+
+TEST_P(DeleteProgressTest, WindowShowsOnlyPastTenFilesOrALongRead) {
+    const ProgressRow& row = GetParam();
+    const std::vector<std::string> names = Named("f", row.nFiles);
+    const QByteArray content(qsizetype(row.nBytes), 'c');
+    for (const std::string& name : names) {
+        QFile f(QString::fromStdString(PathOf(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QFile kept(QString::fromStdString(PathOf("kept")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write(content);
+    kept.close();
+    CResultListCtrl& list = m_dlg.m_results;
+    list.AppendHeaderRow();
+    list.AppendFileRow(PathOf("kept").c_str());
+    for (const std::string& name : names) list.AppendFileRow(PathOf(name).c_str());
+    SetMarkStates(list, ".." + std::string(names.size(), 'M'));
+    m_onProgress = [&](UINT nDone, UINT nTotal) {
+        QWidget* w = ProgressWindow();
+        EXPECT_EQ(w != nullptr, row.bShown);
+        if (!w) return;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Moving to Trash"));
+        const auto* bar = w->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), int(nTotal));
+        EXPECT_EQ(bar->value(), int(nDone));
+        const auto* cancel = w->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        EXPECT_TRUE(cancel->isEnabled());
+    };
+    // Each read a little slow, so that a proof takes many of the window's pump intervals.
+    SetBlockingCallHook({[](void*) { usleep(1000); }, nullptr, nullptr});
+    int nTicks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { nTicks += ProgressWindow() ? 1 : 0; });
+    timer.start(5);
+    DeleteSelectedFiles(&m_dlg, list);
+    timer.stop();
+    SetBlockingCallHook({});
+
+    std::vector<std::pair<UINT, UINT>> expected;
+    for (int i = 1; i <= row.nFiles; ++i) expected.emplace_back(UINT(i), UINT(row.nFiles));
+    EXPECT_EQ(m_calls, expected);
+    EXPECT_EQ(ProgressWindow(), nullptr);  // gone once the Delete returns
+    EXPECT_EQ(m_boxes.size(), 1u);         // the question only
+    for (const std::string& name : names) EXPECT_FALSE(InPlace(name)) << name;
+    EXPECT_EQ(ResultRowList(list), (std::vector<std::string>{"H", PathOf("kept")}));
+    if (row.bShown) {
+        EXPECT_GE(nTicks, 5) << "the window did not answer while the proofs read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DeleteProgressTest,
+                         ::testing::Values(ProgressRow{"TenQuietly", 10, 12, false},
+                                           ProgressRow{"ElevenWithProgress", 11, 12, true},
+                                           ProgressRow{"OneLongProofWithProgress", 1, std::size_t{33} << 20, true}),
+                         [](const ::testing::TestParamInfo<ProgressRow>& info) { return info.param.name; });
+
+// Cancel stops before the next file: the files before it went with their rows, the rest
+// stay where they are with their rows, still selected; no report follows.
+struct CancelRow {
+    std::string name;
+    int nFiles;
+    UINT nCancelAfter;
+};
+void PrintTo(const CancelRow& row, std::ostream* os) { *os << row.name; }
+
+class DeleteCancelTest : public DeleteLoopTest, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(DeleteCancelTest, CancelStopsBeforeTheNextFile) {
+    const CancelRow& row = GetParam();
+    const std::vector<std::string> names = Named("f", row.nFiles);
+    std::vector<std::string> rows{"H"};
+    rows.insert(rows.end(), names.begin(), names.end());
+    Fill(rows, "." + std::string(names.size(), 'M'));
+    m_onProgress = [&](UINT nDone, UINT) {
+        if (nDone != row.nCancelAfter) return;
+        ASSERT_TRUE(TrashProgressShowing());
+        PressTrashCancel();
+    };
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    EXPECT_EQ(m_calls.size(), size_t(row.nCancelAfter));
+    std::vector<std::string> left;
+    for (int i = 0; i < row.nFiles; ++i) {
+        const bool bTaken = UINT(i) < row.nCancelAfter;
+        EXPECT_EQ(InPlace(names[size_t(i)]), !bTaken) << i;
+        if (!bTaken) left.push_back(PathOf(names[size_t(i)]));
+    }
+    if (!left.empty()) left.insert(left.begin(), "H");
+    EXPECT_EQ(ResultRowList(m_dlg.m_results), left);
+    EXPECT_EQ(MarkStates(m_dlg.m_results), left.empty() ? "" : "." + std::string(left.size() - 1, 'M'));
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, DeleteCancelTest,
+                         ::testing::Values(CancelRow{"AfterFirstOfEleven", 11, 1},
+                                           CancelRow{"AfterSecondOfTwelve", 12, 2},
+                                           CancelRow{"AfterLastOfEleven", 11, 11}),
+                         [](const ::testing::TestParamInfo<CancelRow>& info) { return info.param.name; });
+
+// Cancel pressed while a file is being proved is seen at the window's next pump: that
+// file is not moved, and the Delete stops there.
+TEST_F(DeleteLoopTest, CancelDuringAProofStopsAtThatFile) {
+    const std::vector<std::string> names = Named("f", 11);
+    std::vector<std::string> rows{"H", "kept"};
+    rows.insert(rows.end(), names.begin(), names.end());
+    Fill(rows, ".." + std::string(names.size(), 'M'));
+    struct CPress {
+        std::string path;
+        bool bPressed = false;
+    } press{PathOf(names[5])};
+    SetFileFaultHook(
+        [](const char* path, void* pContext) {
+            auto* p = static_cast<CPress*>(pContext);
+            if (p->bPressed || p->path != path || !TrashProgressShowing()) return 0;
+            p->bPressed = true;
+            PressTrashCancel();
+            usleep(20000);  // past the window's pump interval
+            return 0;
+        },
+        &press);
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    EXPECT_TRUE(press.bPressed);
+    EXPECT_EQ(m_calls.size(), 5u);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(InPlace(names[i]), i >= 5) << i;
+    EXPECT_TRUE(InPlace("kept"));
+    EXPECT_EQ(m_dlg.m_results.GetItemCount(), 2 + 6);
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// Each selected file is proved once, in row order, still in its place when its turn comes.
+TEST_F(DeleteLoopTest, FilesAreProvedInRowOrder) {
+    Fill({"H", "a", "b", "c", "H", "d", "e", "f"}, "..MM...M");
+    std::vector<std::string> proved;
+    std::vector<bool> inPlace;
+    SetProvedTrashProvenHook([&](const CString& selected, const CString&) {
+        proved.emplace_back(selected.GetString());
+        inPlace.push_back(QFileInfo::exists(QString::fromLocal8Bit(selected.GetString())));
+    });
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    EXPECT_EQ(proved, (std::vector<std::string>{PathOf("b"), PathOf("c"), PathOf("f")}));
+    EXPECT_EQ(inPlace, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(ResultRowList(m_dlg.m_results),
+              (std::vector<std::string>{"H", PathOf("a"), "H", PathOf("d"), PathOf("e")}));
+}
+
+// Names with characters that would break, hide or garble the line they are shown on: the
+// file goes by its exact bytes, and the progress window and the report show each such
+// character as a visible symbol. The report keeps its own lines and its sections' order.
+struct ShownNameRow {
+    std::string name;
+    std::string bytes;    // the file's name
+    std::string visible;  // UTF-8, as shown
+};
+void PrintTo(const ShownNameRow& row, std::ostream* os) { *os << row.name; }
+
+class DeleteShownNameTest : public DeleteLoopTest, public ::testing::WithParamInterface<ShownNameRow> {};
+
+TEST_P(DeleteShownNameTest, ProgressWindowShowsSymbolsAndTheBytesGoExactly) {
+    const ShownNameRow& row = GetParam();
+    // Past ten files, for the progress window; the named one fourth.
+    std::vector<std::string> rows{"H", "f0", "f1", "f2", row.bytes};
+    for (const std::string& name : Named("g", 7)) rows.push_back(name);
+    Fill(rows, "." + std::string(rows.size() - 1, 'M'));
+    QString label;
+    Qt::TextFormat format = Qt::AutoText;
+    m_onProgress = [&](UINT nDone, UINT) {
+        if (nDone != 4) return;
+        QWidget* w = ProgressWindow();
+        ASSERT_NE(w, nullptr);
+        const auto* pLabel = w->findChild<QLabel*>();
+        ASSERT_NE(pLabel, nullptr);
+        label = pLabel->text();
+        format = pLabel->textFormat();
+    };
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    EXPECT_EQ(label.toStdString(), "Moving \"" + row.visible + "\" to the trash");
+    EXPECT_EQ(format, Qt::PlainText) << "a name that looks like markup is not read as markup";
+    EXPECT_FALSE(InPlace(row.bytes));
+    EXPECT_EQ(TrashedPaths().count(PathOf(row.bytes)), 1u) << "the exact bytes went to the trash";
+}
+
+TEST_P(DeleteShownNameTest, ReportKeepsItsLinesAndShowsTheNamesSymbols) {
+    const ShownNameRow& row = GetParam();
+    RefuseTrash();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The group selected whole: each file goes as asked; one is not there at all.
+    Fill({"H", row.bytes, row.bytes + " gone"}, ".MM");
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    const std::string dir = m_files.path().toStdString() + "/";
+    EXPECT_EQ(m_boxes[1].text,
+              "These files could not be moved to the trash and were left where they are:\n"
+              "\n" +
+                  dir + row.visible +
+                  "\n    the trash refused it: Not a directory"
+                  "\n\n"
+                  "These files were no longer there:\n"
+                  "\n" +
+                  dir + row.visible + " gone");
+    EXPECT_EQ(m_boxes[1].nType, UINT(MB_OK));
+    EXPECT_TRUE(InPlace(row.bytes));
+    // The refused file keeps its row, selected; the gone one's goes.
+    EXPECT_EQ(ResultRowList(m_dlg.m_results), (std::vector<std::string>{"H", PathOf(row.bytes)}));
+    EXPECT_EQ(MarkStates(m_dlg.m_results), ".M");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeleteShownNameTest,
+                         ::testing::Values(ShownNameRow{"Plain", "refused.txt", "refused.txt"},
+                                           ShownNameRow{"Newline", "two\nlines", "two\u21B5lines"},
+                                           ShownNameRow{"TabAndDelete", "a\tb\x7F", "a\u2409b\u2421"},
+                                           ShownNameRow{"EscapeSequence", "\x1B[31mred", "\u241B[31mred"},
+                                           ShownNameRow{"NextLine",
+                                                        "a\xC2\x85"
+                                                        "b",
+                                                        "a\u21B5b"},
+                                           ShownNameRow{"LineAndParagraphSeparators",
+                                                        "a\xE2\x80\xA8"
+                                                        "b\xE2\x80\xA9"
+                                                        "c",
+                                                        "a\u21B5b\u21B5c"},
+                                           ShownNameRow{"C1Control",
+                                                        "a\xC2\x9B"
+                                                        "b",
+                                                        "a\u2426b"},
+                                           ShownNameRow{"Markup", "<b>bold &amp; <i>", "<b>bold &amp; <i>"}),
+                         [](const ::testing::TestParamInfo<ShownNameRow>& info) { return info.param.name; });
+
+// A long report names twenty files of a section and counts the rest.
+TEST_F(DeleteLoopTest, LongReportNamesTwentyAndCountsTheRest) {
+    const std::vector<std::string> gone = Named("gone", 25);
+    std::vector<std::string> rows{"H"};
+    rows.insert(rows.end(), gone.begin(), gone.end());
+    Fill(rows, "." + std::string(gone.size(), 'M'));
+    DeleteSelectedFiles(&m_dlg, m_dlg.m_results);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    const std::string& text = m_boxes[1].text;
+    EXPECT_EQ(text.rfind("These files were no longer there:\n", 0), 0u) << text;
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(text.find("\n" + PathOf(gone[size_t(i)]) + "\n") != std::string::npos, i < 20) << i;
+    EXPECT_NE(text.find("\n... and 5 more."), std::string::npos) << text;
+    EXPECT_EQ(m_dlg.m_results.GetItemCount(), 0);
+}
+
 enum class Hand { Delete, DragMove };
 struct ManyRow {
     std::string name;
@@ -934,7 +1307,8 @@ protected:
                 QFile f(QString::fromStdString(path));
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write(QByteArray::number(g));
-                m_dlg.m_results.AppendRow(path.c_str(), 1, 1);
+                f.close();
+                m_dlg.m_results.AppendFileRow(path.c_str(), SeenNow(path));
                 (i == 0 ? m_kept : m_selected).push_back(path);
             }
         }

@@ -1,5 +1,7 @@
-// The trash: every path into the home trash with a matching .trashinfo, every failure
-// left in place and reported once, Cancel, the question, refused operations. Runs on the
+// The trash (platform/core/trash.h) where the shell's GIO can look into it: every path
+// into the home trash with a matching .trashinfo, as GIO puts it there; every failure
+// left in place with its reason; a file gone before its turn. The Delete's question,
+// progress, Cancel and report are the lists' (lists_transfer_test.cpp). Runs on the
 // run-wide XDG_DATA_HOME (see shell_fixture.h), rebuilt for each test.
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -9,39 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
+#include <cerrno>
 #include <functional>
 #include <map>
-#include <set>
 
+#include "platform/core/findfile.h"
 #include "platform/core/trash.h"
 #include "platform/core/trashfolders.h"
-#include "platform/window/msgbox.h"
-#include "platform/shell/shellapi.h"
 #include "tests/as_user.h"
 #include "tests/engine_mounts.h"
 #include "tests/shell_fixture.h"
 
 namespace {
-
-using shelltest::Cs;
-using shelltest::Str;
-
-constexpr WORD kQuietTrash = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
-
-struct Box {
-    std::string text;
-    UINT type;
-};
-
-QWidget* ProgressWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("TrashProgress") && w->isVisible()) return w;
-    return nullptr;
-}
 
 class TrashTest : public ShellTempDirTest {
 protected:
@@ -54,14 +35,8 @@ protected:
         m_cwd = Path("cwd");
         shelltest::MakeDirs(m_cwd);
         ASSERT_EQ(chdir(m_cwd.c_str()), 0);
-        SetMessageBoxHook([this](const CString& text, UINT type, const CString&) {
-            m_boxes.push_back({Str(text), type});
-            return (type & 0xF) == MB_YESNO ? m_answer : IDOK;
-        });
     }
     void TearDown() override {
-        SetMessageBoxHook({});
-        SetTrashProgressHook({});
         if (chdir(m_oldCwd) != 0) ADD_FAILURE() << "cannot return to " << m_oldCwd;
         g_free(m_oldCwd);
         for (const std::string& d : m_extraDirs) shelltest::RemoveTree(d);
@@ -78,17 +53,18 @@ protected:
         return p;
     }
 
-    int Trash(const std::vector<std::string>& paths, WORD flags = kQuietTrash, const TrashMover& mover = {}) {
-        std::string list;
-        for (const std::string& p : paths) list += p + '\0';
-        list += '\0';
-        m_op = SHFILEOPSTRUCT{};
-        m_op.wFunc = FO_DELETE;
-        m_op.pFrom = list.c_str();
-        m_op.fFlags = flags;
-        m_op.fAnyOperationsAborted = 7;  // the call must set it either way
-        m_report = SHTrashFileList(&m_op, mover);
-        return m_report.nResult;
+    // Each path in turn, as the Delete moves them: what became of each, and the errno of
+    // each failure.
+    std::vector<TrashMove> Trash(const std::vector<std::string>& paths) {
+        std::vector<TrashMove> moves;
+        m_errors.clear();
+        for (const std::string& p : paths) {
+            CTrashedFile trashed;
+            DWORD dwError = 0;
+            moves.push_back(MoveToTrash(p.c_str(), &trashed, &dwError));
+            m_errors.push_back(dwError);
+        }
+        return moves;
     }
 
     // Original path -> name in Trash/files, from the .trashinfo files; every info file
@@ -123,10 +99,7 @@ protected:
     std::string m_cwd;
     char* m_oldCwd = nullptr;
     std::vector<std::string> m_extraDirs;
-    std::vector<Box> m_boxes;
-    int m_answer = IDYES;
-    SHFILEOPSTRUCT m_op{};
-    SHTrashReport m_report;
+    std::vector<DWORD> m_errors;  // of the last Trash, by path
 };
 
 // ---- Success ----------------------------------------------------------------------------
@@ -146,15 +119,7 @@ TEST_P(TrashSuccessTest, EveryPathGoesToTheHomeTrashWithItsInfo) {
     std::vector<std::string> paths;
     for (const std::string& t : row.trash) paths.push_back(Path(t));
 
-    EXPECT_EQ(Trash(paths), 0);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(m_report.Left().empty());
-    ASSERT_EQ(m_report.results.size(), paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(Str(m_report.results[i].path), paths[i]);
-        EXPECT_EQ(m_report.results[i].outcome, TrashOutcome::Trashed);
-    }
+    EXPECT_EQ(Trash(paths), std::vector<TrashMove>(paths.size(), TrashMove::Moved));
 
     const std::map<std::string, std::string> trashed = TrashedOriginals();
     EXPECT_EQ(trashed.size(), paths.size());
@@ -187,18 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, TrashSuccessTest,
 TEST_F(TrashTest, MissingDataHomeIsMadeAndUsed) {
     shelltest::RemoveTree(shelltest::BoxDir());
     const std::string p = MakeFile("x.txt");
-    EXPECT_EQ(Trash({p}), 0);
+    EXPECT_EQ(Trash({p}), std::vector<TrashMove>{TrashMove::Moved});
     EXPECT_FALSE(shelltest::Exists(p));
     EXPECT_EQ(TrashedOriginals().count(p), 1u);
-    EXPECT_TRUE(m_boxes.empty());
     EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
-}
-
-TEST_F(TrashTest, EmptyListDoesNothing) {
-    EXPECT_EQ(Trash({}), 0);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
-    EXPECT_TRUE(m_report.results.empty());
-    EXPECT_TRUE(m_boxes.empty());
 }
 
 // The trash is the one the desktop's GIO takes: its folder found as GLib finds the
@@ -308,7 +265,7 @@ struct FailRow {
     std::string name;
     // Makes the case and sets the path to trash; may skip the test.
     std::function<void(TrashFailureTest&, std::string& path)> make;
-    int expectReturn;
+    bool bDenied;  // refused by permissions (EACCES, EPERM), not by the trash's place
     std::string reasonPart;
 };
 void PrintTo(const FailRow& row, std::ostream* os) { *os << row.name; }
@@ -320,7 +277,7 @@ public:
     using TrashTest::Path;
 };
 
-TEST_P(TrashFailureTest, FileStaysAndTheReportNamesIt) {
+TEST_P(TrashFailureTest, FileStaysWithItsReason) {
     const FailRow& row = GetParam();
     std::string p;
     row.make(*this, p);
@@ -328,23 +285,15 @@ TEST_P(TrashFailureTest, FileStaysAndTheReportNamesIt) {
     const bool bExisted = shelltest::Exists(p);
     const std::string before = bExisted ? shelltest::ReadFile(p) : std::string();
 
-    EXPECT_EQ(Trash({p}), row.expectReturn);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, FALSE);
+    EXPECT_EQ(Trash({p}), std::vector<TrashMove>{TrashMove::Failed});
     EXPECT_EQ(shelltest::Exists(p), bExisted);
     if (bExisted) {
         EXPECT_EQ(shelltest::ReadFile(p), before);
     }
-
-    ASSERT_EQ(m_report.results.size(), 1u);
-    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Failed);
-    EXPECT_NE(Str(m_report.results[0].reason).find(row.reasonPart), std::string::npos)
-        << Str(m_report.results[0].reason);
-    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(p)});
-
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].type, MB_OK);
-    EXPECT_NE(m_boxes[0].text.find(p), std::string::npos) << m_boxes[0].text;
-    EXPECT_NE(m_boxes[0].text.find(row.reasonPart), std::string::npos) << m_boxes[0].text;
+    const DWORD dwError = m_errors[0];
+    EXPECT_EQ(dwError == EACCES || dwError == EPERM, row.bDenied) << dwError;
+    const std::string reason = GetSystemErrorText(dwError);
+    EXPECT_NE(reason.find(row.reasonPart), std::string::npos) << reason;
 
     EXPECT_TRUE(shelltest::ListDir(shelltest::DataHome() + "/Trash/files").empty());
     EXPECT_TRUE(shelltest::ListDir(m_cwd).empty());
@@ -367,40 +316,40 @@ const FailRow kFailures[] = {
          p = t.MakeFile("locked/x.txt");
          chmod(t.Path("locked").c_str(), 0500);
      },
-     ERROR_ACCESS_DENIED, "Permission denied"},
+     true, "Permission denied"},
     {"ImmutableFile",
      [](TrashFailureTest& t, std::string& p) {
          p = t.MakeFile("fixed.txt");
          if (!SetImmutable(p)) GTEST_SKIP() << "this file system or user cannot set the immutable flag";
      },
-     ERROR_ACCESS_DENIED, "Operation not permitted"},
+     true, "Operation not permitted"},
     {"DataHomeUnderAFile",
      [](TrashFailureTest& t, std::string& p) {
          shelltest::RemoveTree(shelltest::BoxDir());
          shelltest::WriteFile(shelltest::BoxDir(), "");
          p = t.MakeFile("x.txt");
      },
-     ERROR_NOT_SUPPORTED, "Not a directory"},
+     false, "Not a directory"},
     {"DataHomeUnwritableAsUser",
      [](TrashFailureTest& t, std::string& p) {
          SKIP_IF_ROOT();
          chmod(shelltest::DataHome().c_str(), 0500);
          p = t.MakeFile("x.txt");
      },
-     ERROR_ACCESS_DENIED, "Permission denied"},
+     true, "Permission denied"},
     {"TrashIsAFile",
      [](TrashFailureTest& t, std::string& p) {
          shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");
          p = t.MakeFile("x.txt");
      },
-     ERROR_NOT_SUPPORTED, "Not a directory"},
+     false, "Not a directory"},
     {"TrashInfoIsAFile",
      [](TrashFailureTest& t, std::string& p) {
          shelltest::MakeDirs(shelltest::DataHome() + "/Trash/files");
          shelltest::WriteFile(shelltest::DataHome() + "/Trash/info", "");
          p = t.MakeFile("x.txt");
      },
-     ERROR_NOT_SUPPORTED, "Not a directory"},
+     false, "Not a directory"},
     {"SystemMountWithoutTrash",
      [](TrashFailureTest& t, std::string& p) {
          struct stat shm, here;
@@ -411,7 +360,7 @@ const FailRow kFailures[] = {
          p = dir + "/x.txt";
          shelltest::WriteFile(p, "on tmpfs");
      },
-     ERROR_NOT_SUPPORTED, "system internal mounts"},
+     false, "system internal mounts"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrashFailureTest, ::testing::ValuesIn(kFailures), shelltest::RowName());
@@ -429,361 +378,14 @@ TEST_P(TrashGoneTest, GoneIsNotLeftInPlace) {
     const std::string a = MakeFile("a.txt");
     const std::string gone = Path(GetParam().gone);
     const std::string b = MakeFile("b.txt");
-    EXPECT_EQ(Trash({a, gone, b}), ERROR_FILE_NOT_FOUND);
-
-    const std::vector<SHTrashResult>& results = m_report.results;
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(results[0].outcome, TrashOutcome::Trashed);
-    EXPECT_EQ(results[1].outcome, TrashOutcome::Gone);
-    EXPECT_EQ(results[2].outcome, TrashOutcome::Trashed);
-    EXPECT_TRUE(m_report.Left().empty());
+    EXPECT_EQ(Trash({a, gone, b}), (std::vector<TrashMove>{TrashMove::Moved, TrashMove::Gone, TrashMove::Moved}));
     const std::map<std::string, std::string> trashed = TrashedOriginals();
     EXPECT_EQ(trashed.size(), 2u);
     EXPECT_EQ(trashed.count(a) + trashed.count(b), 2u);
-
-    ASSERT_EQ(m_boxes.size(), 1u);
-    const std::string& text = m_boxes[0].text;
-    EXPECT_NE(text.find("These files were no longer there:\n\n" + gone), std::string::npos) << text;
-    EXPECT_EQ(text.find("left where they are"), std::string::npos) << text;
-    EXPECT_EQ(text.find(a), std::string::npos);
-    EXPECT_EQ(text.find(b), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrashGoneTest,
                          ::testing::Values(GoneRow{"File", "gone.txt"}, GoneRow{"ItsFolderToo", "gone/x.txt"}),
                          shelltest::RowName());
-
-TEST_F(TrashTest, ReportGivesEachKindItsOwnSection) {
-    const std::string gone = Path("gone.txt");
-    shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");  // the trash refuses every file
-    const std::string refused = MakeFile("refused.txt");
-    EXPECT_EQ(Trash({gone, refused}), ERROR_FILE_NOT_FOUND);
-    ASSERT_EQ(m_report.results.size(), 2u);
-    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Gone);
-    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Failed);
-    EXPECT_EQ(m_report.Left(), (std::vector<CString>{Cs(refused)}));
-    ASSERT_EQ(m_boxes.size(), 1u);
-    const std::string& text = m_boxes[0].text;
-    const size_t nFailed = text.find("left where they are:\n\n" + refused + "\n    Not a directory");
-    const size_t nGone = text.find("no longer there:\n\n" + gone);
-    EXPECT_NE(nFailed, std::string::npos) << text;
-    EXPECT_NE(nGone, std::string::npos) << text;
-    EXPECT_LT(nFailed, nGone);
-    EXPECT_TRUE(shelltest::Exists(refused));
-}
-
-TEST_F(TrashTest, LongReportNamesTwentyAndCountsTheRest) {
-    std::vector<std::string> gone;
-    for (int i = 0; i < 25; ++i) gone.push_back(Path("gone" + std::to_string(100 + i)));
-    EXPECT_EQ(Trash(gone), ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(m_report.Left().empty());
-    ASSERT_EQ(m_boxes.size(), 1u);
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(m_boxes[0].text.find(gone[i]) != std::string::npos, i < 20) << i;
-    EXPECT_NE(m_boxes[0].text.find("and 5 more"), std::string::npos) << m_boxes[0].text;
-}
-
-TEST_F(TrashTest, NoErrorUiFlagKeepsTheReportQuiet) {
-    const std::string gone = Path("gone.txt");
-    EXPECT_EQ(Trash({gone}, kQuietTrash | FOF_NOERRORUI), ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(m_report.results[0].outcome, TrashOutcome::Gone);
-}
-
-// ---- The caller's mover -------------------------------------------------------------------
-
-// The mover gets each path once, by path, in list order, with the file still in place;
-// what it says became of each is the outcome, and no box speaks for it.
-TEST_F(TrashTest, MoverDecidesEachPathInOrder) {
-    const std::vector<std::string> paths{MakeFile("a"), MakeFile("b"), MakeFile("c")};
-    std::vector<std::string> asked;
-    std::vector<bool> existedWhenAsked;
-    EXPECT_EQ(Trash(paths, kQuietTrash,
-                    [&](const CString& path, const std::function<bool()>& cancelled) {
-                        asked.push_back(Str(path));
-                        existedWhenAsked.push_back(shelltest::Exists(Str(path)));
-                        EXPECT_FALSE(cancelled());
-                        if (Str(path) == paths[1]) return TrashOutcome::Kept;
-                        CTrashedFile trashed;
-                        DWORD dwError = 0;
-                        return MoveToTrash(path, &trashed, &dwError) == TrashMove::Moved ? TrashOutcome::Trashed
-                                                                                         : TrashOutcome::Failed;
-                    }),
-              ERROR_REQUEST_REFUSED);
-    EXPECT_EQ(asked, paths);
-    EXPECT_EQ(existedWhenAsked, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(m_report.results[1].outcome, TrashOutcome::Kept);
-    EXPECT_EQ(m_report.Left(), std::vector<CString>{Cs(paths[1])});
-    EXPECT_TRUE(shelltest::Exists(paths[1]));
-    EXPECT_EQ(TrashedOriginals().size(), 2u);
-    EXPECT_TRUE(m_boxes.empty());
-}
-
-// Cancel pressed while the mover works is seen by its cancelled() at the window's next
-// pump; the mover then changes nothing and the operation stops before that path.
-TEST_F(TrashTest, CancelDuringTheMoverStopsAtThatPath) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 4; ++i) paths.push_back(MakeFile("f" + std::to_string(i)));
-    EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION,
-                    [&](const CString& path, const std::function<bool()>& cancelled) {
-                        if (Str(path) == paths[2]) {
-                            QWidget* w = ProgressWindow();
-                            EXPECT_NE(w, nullptr);
-                            if (auto* cancel = w ? w->findChild<QPushButton*>() : nullptr) cancel->click();
-                            bool bSeen = false;
-                            for (int i = 0; i < 100 && !bSeen; ++i) {
-                                bSeen = cancelled();
-                                if (!bSeen) usleep(5000);
-                            }
-                            EXPECT_TRUE(bSeen);
-                            return TrashOutcome::NotTried;
-                        }
-                        CTrashedFile trashed;
-                        DWORD dwError = 0;
-                        return MoveToTrash(path, &trashed, &dwError) == TrashMove::Moved ? TrashOutcome::Trashed
-                                                                                         : TrashOutcome::Failed;
-                    }),
-              ERROR_CANCELLED);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, TRUE);
-    const std::vector<SHTrashResult>& results = m_report.results;
-    EXPECT_EQ(results[1].outcome, TrashOutcome::Trashed);
-    EXPECT_EQ(results[2].outcome, TrashOutcome::NotTried);
-    EXPECT_EQ(results[3].outcome, TrashOutcome::NotTried);
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(TrashedOriginals().size(), 2u);
-}
-
-// ---- Progress window and Cancel ---------------------------------------------------------
-
-struct ProgressRow {
-    std::string name;
-    WORD flags;
-    bool windowShown;
-};
-void PrintTo(const ProgressRow& row, std::ostream* os) { *os << row.name; }
-
-class TrashProgressTest : public TrashTest, public ::testing::WithParamInterface<ProgressRow> {};
-
-TEST_P(TrashProgressTest, WindowShowsOnlyWithoutSilent) {
-    const ProgressRow& row = GetParam();
-    const std::vector<std::string> paths{MakeFile("a"), MakeFile("b"), MakeFile("c")};
-    std::vector<std::pair<UINT, UINT>> calls;
-    SetTrashProgressHook([&](UINT nDone, UINT nTotal) {
-        calls.emplace_back(nDone, nTotal);
-        QWidget* w = ProgressWindow();
-        EXPECT_EQ(w != nullptr, row.windowShown);
-        if (!w) return;
-        const auto* bar = w->findChild<QProgressBar*>();
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->maximum(), 3);
-        EXPECT_EQ(bar->value(), int(nDone));
-        const auto* cancel = w->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
-        EXPECT_TRUE(cancel->isEnabled());
-    });
-    EXPECT_EQ(Trash(paths, row.flags), 0);
-    EXPECT_EQ(calls, (std::vector<std::pair<UINT, UINT>>{{1, 3}, {2, 3}, {3, 3}}));
-    EXPECT_EQ(ProgressWindow(), nullptr);  // gone once the call returns
-    EXPECT_EQ(TrashedOriginals().size(), 3u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Flags, TrashProgressTest,
-                         ::testing::Values(ProgressRow{"Silent", kQuietTrash, false},
-                                           ProgressRow{"WithProgress", FOF_ALLOWUNDO | FOF_NOCONFIRMATION, true}),
-                         shelltest::RowName());
-
-// Names with characters that would break, hide or garble the line they are shown on: the
-// file goes to the trash by its exact bytes, and the progress window, the question and
-// the report show each such character as a visible symbol.
-struct ShownNameRow {
-    std::string name;
-    std::string bytes;    // the file's name
-    std::string visible;  // UTF-8, as shown
-};
-void PrintTo(const ShownNameRow& row, std::ostream* os) { *os << row.name; }
-
-class TrashShownNameTest : public TrashTest, public ::testing::WithParamInterface<ShownNameRow> {};
-
-TEST_P(TrashShownNameTest, ProgressWindowShowsSymbolsAndTheBytesGoExactly) {
-    const ShownNameRow& row = GetParam();
-    const std::string path = MakeFile(row.bytes);
-    QString label;
-    Qt::TextFormat format = Qt::AutoText;
-    SetTrashProgressHook([&](UINT, UINT) {
-        QWidget* w = ProgressWindow();
-        ASSERT_NE(w, nullptr);
-        const auto* pLabel = w->findChild<QLabel*>();
-        ASSERT_NE(pLabel, nullptr);
-        label = pLabel->text();
-        format = pLabel->textFormat();
-    });
-    EXPECT_EQ(Trash({path}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), 0);
-    EXPECT_EQ(label.toStdString(), "Moving \"" + row.visible + "\" to the trash");
-    EXPECT_EQ(format, Qt::PlainText) << "a name that looks like markup is not read as markup";
-    EXPECT_FALSE(shelltest::Exists(path));
-    const std::map<std::string, std::string> trashed = TrashedOriginals();
-    ASSERT_EQ(trashed.size(), 1u);
-    EXPECT_EQ(trashed.begin()->first, path) << "the exact bytes went to the trash";
-}
-
-TEST_P(TrashShownNameTest, QuestionShowsSymbols) {
-    const ShownNameRow& row = GetParam();
-    const std::string path = MakeFile(row.bytes);
-    m_answer = IDNO;
-    EXPECT_EQ(Trash({path}, FOF_ALLOWUNDO | FOF_SILENT), ERROR_CANCELLED);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, "Are you sure you want to move \"" + row.visible + "\" to the trash?");
-    EXPECT_TRUE(shelltest::Exists(path));
-}
-
-TEST_P(TrashShownNameTest, ReportKeepsItsLinesAndShowsTheNamesSymbols) {
-    const ShownNameRow& row = GetParam();
-    const std::string refused = MakeFile(row.bytes);
-    shelltest::WriteFile(shelltest::DataHome() + "/Trash", "");  // the trash refuses every file
-    // A second path, not there at all, is reported gone.
-    const std::string gone = Path(row.bytes + " gone");
-    Trash({refused, gone});
-    ASSERT_EQ(m_boxes.size(), 1u);
-    const std::string dir = refused.substr(0, refused.rfind('/') + 1);
-    EXPECT_EQ(m_boxes[0].text,
-              "These files could not be moved to the trash and were left where they are:\n"
-              "\n" +
-                  dir + row.visible +
-                  "\n    Not a directory"
-                  "\n\n"
-                  "These files were no longer there:\n"
-                  "\n" +
-                  dir + row.visible + " gone");
-    EXPECT_TRUE(shelltest::Exists(refused));
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, TrashShownNameTest,
-                         ::testing::Values(ShownNameRow{"Newline", "two\nlines", "two\u21B5lines"},
-                                           ShownNameRow{"TabAndDelete", "a\tb\x7F", "a\u2409b\u2421"},
-                                           ShownNameRow{"EscapeSequence", "\x1B[31mred", "\u241B[31mred"},
-                                           ShownNameRow{"NextLine",
-                                                        "a\xC2\x85"
-                                                        "b",
-                                                        "a\u21B5b"},
-                                           ShownNameRow{"LineAndParagraphSeparators",
-                                                        "a\xE2\x80\xA8"
-                                                        "b\xE2\x80\xA9"
-                                                        "c",
-                                                        "a\u21B5b\u21B5c"},
-                                           ShownNameRow{"C1Control",
-                                                        "a\xC2\x9B"
-                                                        "b",
-                                                        "a\u2426b"},
-                                           ShownNameRow{"Markup", "<b>bold &amp; <i>", "<b>bold &amp; <i>"}),
-                         shelltest::RowName());
-
-struct CancelRow {
-    std::string name;
-    int nFiles;
-    UINT cancelAfter;
-};
-void PrintTo(const CancelRow& row, std::ostream* os) { *os << row.name; }
-
-class TrashCancelTest : public TrashTest, public ::testing::WithParamInterface<CancelRow> {};
-
-TEST_P(TrashCancelTest, CancelStopsBeforeTheNextFile) {
-    const CancelRow& row = GetParam();
-    std::vector<std::string> paths;
-    for (int i = 0; i < row.nFiles; ++i) paths.push_back(MakeFile("f" + std::to_string(i)));
-    SetTrashProgressHook([&](UINT nDone, UINT) {
-        if (nDone != row.cancelAfter) return;
-        QWidget* w = ProgressWindow();
-        ASSERT_NE(w, nullptr);
-        auto* cancel = w->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        cancel->click();
-    });
-    const bool bAborted = int(row.cancelAfter) < row.nFiles;
-    EXPECT_EQ(Trash(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), bAborted ? ERROR_CANCELLED : 0);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, bAborted ? TRUE : FALSE);
-
-    const std::vector<SHTrashResult>& results = m_report.results;
-    ASSERT_EQ(results.size(), paths.size());
-    std::vector<CString> left;
-    for (int i = 0; i < row.nFiles; ++i) {
-        const bool bTaken = UINT(i) < row.cancelAfter;
-        EXPECT_EQ(results[i].outcome, bTaken ? TrashOutcome::Trashed : TrashOutcome::NotTried) << i;
-        EXPECT_EQ(shelltest::Exists(paths[i]), !bTaken) << i;
-        if (!bTaken) left.push_back(Cs(paths[i]));
-    }
-    EXPECT_EQ(m_report.Left(), left);
-    EXPECT_EQ(TrashedOriginals().size(), row.cancelAfter);
-    EXPECT_TRUE(m_boxes.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Points, TrashCancelTest,
-                         ::testing::Values(CancelRow{"AfterFirstOfThree", 3, 1}, CancelRow{"AfterSecondOfFour", 4, 2},
-                                           CancelRow{"AfterLastOfTwo", 2, 2}),
-                         shelltest::RowName());
-
-// ---- The question -----------------------------------------------------------------------
-
-struct ConfirmRow {
-    std::string name;
-    int answer;
-    bool trashed;
-};
-void PrintTo(const ConfirmRow& row, std::ostream* os) { *os << row.name; }
-
-class TrashConfirmTest : public TrashTest, public ::testing::WithParamInterface<ConfirmRow> {};
-
-TEST_P(TrashConfirmTest, WithoutNoConfirmationTheUserIsAsked) {
-    const ConfirmRow& row = GetParam();
-    m_answer = row.answer;
-    const std::string p = MakeFile("asked.txt");
-    EXPECT_EQ(Trash({p}, FOF_ALLOWUNDO | FOF_SILENT), row.trashed ? 0 : ERROR_CANCELLED);
-    EXPECT_EQ(m_op.fAnyOperationsAborted, row.trashed ? FALSE : TRUE);
-    EXPECT_EQ(shelltest::Exists(p), !row.trashed);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].type, MB_YESNO);
-    EXPECT_NE(m_boxes[0].text.find("asked.txt"), std::string::npos) << m_boxes[0].text;
-    EXPECT_EQ(m_report.results[0].outcome, row.trashed ? TrashOutcome::Trashed : TrashOutcome::NotTried);
-}
-
-INSTANTIATE_TEST_SUITE_P(Answers, TrashConfirmTest,
-                         ::testing::Values(ConfirmRow{"Yes", IDYES, true}, ConfirmRow{"No", IDNO, false}),
-                         shelltest::RowName());
-
-// ---- Refused operations -----------------------------------------------------------------
-
-struct RefusedRow {
-    std::string name;
-    UINT func;
-    WORD flags;
-    bool nullList;
-};
-void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
-
-class TrashRefusedTest : public TrashTest, public ::testing::WithParamInterface<RefusedRow> {};
-
-TEST_P(TrashRefusedTest, NothingIsTouched) {
-    const RefusedRow& row = GetParam();
-    const std::string p = MakeFile("kept.txt");
-    const std::string list = p + std::string(2, '\0');
-    SHFILEOPSTRUCT op{};
-    op.wFunc = row.func;
-    op.pFrom = row.nullList ? nullptr : list.c_str();
-    op.pTo = "/elsewhere";
-    op.fFlags = row.flags;
-    EXPECT_EQ(SHFileOperation(&op), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(shelltest::ReadFile(p), "content of kept.txt");
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(shelltest::ListDir(shelltest::DataHome()).empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Operations, TrashRefusedTest,
-    ::testing::Values(RefusedRow{"DeleteForGood", FO_DELETE, FOF_NOCONFIRMATION | FOF_SILENT, false},
-                      RefusedRow{"Move", FO_MOVE, kQuietTrash, false}, RefusedRow{"Copy", FO_COPY, kQuietTrash, false},
-                      RefusedRow{"Rename", FO_RENAME, kQuietTrash, false},
-                      RefusedRow{"NullList", FO_DELETE, kQuietTrash, true}),
-    shelltest::RowName());
-
-TEST(TrashNullTest, NullOperationIsRefused) { EXPECT_EQ(SHFileOperation(nullptr), ERROR_INVALID_PARAMETER); }
 
 }  // namespace

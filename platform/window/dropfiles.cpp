@@ -17,6 +17,12 @@ CLiveHandles<HDROP>& Drops() {
 
 }  // namespace
 
+std::vector<CString> SplitPathList(LPCSTR pList) {
+    std::vector<CString> paths;
+    for (LPCSTR p = pList; *p; p += std::strlen(p) + 1) paths.emplace_back(p);
+    return paths;
+}
+
 HDROP HDropFromPaths(const std::vector<CString>& paths) {
     HDROP h = new HDROP__{paths};
     Drops().Add(h);

@@ -14,5 +14,9 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 // Frees the handle; every HDROP handed out by the layer is freed here exactly once.
 void DragFinish(HDROP hDrop);
 
+// The paths of a list of paths, each NUL-terminated, one more NUL after the last (as a
+// drop-files block holds them), in order; none for an empty list.
+std::vector<CString> SplitPathList(LPCSTR pList);
+
 // A drop of exactly these paths, an empty list included.
 HDROP HDropFromPaths(const std::vector<CString>& paths);
