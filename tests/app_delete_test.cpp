@@ -86,6 +86,11 @@ const char kSelectedUnreadable[] = "it could not be read to compare with its kep
 const char kGoneAfterMove[] = "its kept copy was gone after the move";
 const char kChangedDuringMove[] = "its kept copy changed during the move";
 const char kRefusedOnSystemMount[] = "the trash refused it: Trashing on system internal mounts is not supported";
+// A view's file and the file it shows, on two devices: either may be the other.
+std::set<std::string> MayBeViewReasons(const std::string& storage) {
+    return {"its kept copy lies on " + storage + " and may be this file seen through it",
+            "it lies on " + storage + " and may be its kept copy seen through it"};
+}
 
 // A file the report names: the heading of its section, and its reason.
 struct Named {
@@ -389,6 +394,7 @@ protected:
             CMount& mount = NewMount();
             if (!mount.MountOverlay(Path("docs"), Path("overlay/upper"), Path("overlay/work"), Path("view")))
                 GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
             view(way == Way::OverlayViewSearchedFirst);
             return;
         }
@@ -592,7 +598,11 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         if (p == "H" || (beforeDelete.marks[i] != 'M' && beforeDelete.marks[i] != 'S')) continue;
         const auto it = std::find(afterDelete.resultRows.begin(), afterDelete.resultRows.end(), p);
         const auto n = named.find(p);
-        if (!InPlace(Underlying(p))) {
+        // A row kept back at its turn as maybe a view of its kept copy (or the other way
+        // round) stays, though its file may have gone later under its other name.
+        const bool bViewKept = n != named.end() && n->second.heading == kKeptHeading &&
+                               n->second.reason.find("seen through it") != std::string::npos;
+        if (!InPlace(Underlying(p)) && !bViewKept) {
             EXPECT_TRUE(it == afterDelete.resultRows.end()) << "the row of a file that went stays: " << p << "\n"
                                                             << report;
             EXPECT_FALSE(n != named.end() && n->second.heading != "These files were no longer there:") << p;
@@ -637,11 +647,16 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
     }
 }
 
-// Of each view, the file that goes first either takes its kept copy with it (and comes
-// back) or is refused (the trash keeps none on an overlay); overlayfs keeps the lower
-// file it looked up open under its old name, so its view may still show it, changed.
-const std::set<std::string> kViewReasons = {kGoneAfterMove};
-const std::set<std::string> kOverlayReasons = {kGoneAfterMove, kChangedDuringMove, kRefusedOnSystemMount};
+// A view's file is never proven by the file it shows, nor the other way round: each is
+// kept back with the reason, and nothing of a view goes to come back.
+const std::set<std::string> kFuseReasons = MayBeViewReasons("a FUSE file system");
+// The trash keeps none on an overlay: a file of one overlay, proven by another there, stays.
+const std::set<std::string> kOverlayReasons = [] {
+    std::set<std::string> reasons = MayBeViewReasons("an overlay");
+    reasons.insert(kRefusedOnSystemMount);
+    return reasons;
+}();
+const std::set<std::string> kSelfServedReasons = MayBeViewReasons("a network share served by this machine");
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, DeleteOnDiskTest,
@@ -658,13 +673,11 @@ INSTANTIATE_TEST_SUITE_P(
         WayRow{.name = "MirrorOfASearchedFolder",
                .way = Way::BindfsView,
                .expect = Expect::Stays,
-               .reasons = kViewReasons,
-               .bPutBack = true},
+               .reasons = kFuseReasons},
         WayRow{.name = "MirrorWithCtimeFromMtimeOfFilesWithTimesSetBack",
                .way = Way::BindfsCtimeFromMtimeView,
                .expect = Expect::Stays,
-               .reasons = kViewReasons,
-               .bPutBack = true},
+               .reasons = kFuseReasons},
         WayRow{.name = "OverlayViewOfASearchedFolder",
                .way = Way::OverlayView,
                .expect = Expect::Stays,
@@ -672,19 +685,21 @@ INSTANTIATE_TEST_SUITE_P(
         WayRow{.name = "OverlayViewSearchedFirst",
                .way = Way::OverlayViewSearchedFirst,
                .expect = Expect::Stays,
-               .reasons = kOverlayReasons,
-               .bPutBack = true},
+               .reasons = kOverlayReasons},
         WayRow{.name = "SshfsViewOfASearchedFolder",
                .way = Way::SshfsView,
                .expect = Expect::Stays,
-               .reasons = kViewReasons,
-               .bPutBack = true},
+               .reasons = kSelfServedReasons},
         WayRow{.name = "SshfsViewSearchedFirst",
                .way = Way::SshfsViewSearchedFirst,
                .expect = Expect::Stays,
-               .reasons = kViewReasons,
-               .bPutBack = true},
-        WayRow{.name = "SshfsMountsOfTwoCopies", .way = Way::SshfsMountsOfTwoCopies, .expect = Expect::Clean},
+               .reasons = kSelfServedReasons},
+        // Two copies, each through a share this machine serves itself: either may be the
+        // other seen through a second mount, so both stay.
+        WayRow{.name = "SshfsMountsOfTwoCopies",
+               .way = Way::SshfsMountsOfTwoCopies,
+               .expect = Expect::Stays,
+               .reasons = kSelfServedReasons},
         WayRow{.name = "KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime",
                .way = Way::KeptCopyRewrittenWithItsTimesThroughCtimeFromMtime,
                .expect = Expect::Exactly},
@@ -782,14 +797,9 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, OfferedKeptCopyTest,
     ::testing::Values(
-        OfferedRow{"BindfsRowOfTheFile", Offered::BindfsViewOfTheFile, kPutBackHeading, {kGoneAfterMove}},
-        // overlayfs keeps the lower file it looked up open under its old name: its view
-        // may still show the file, moved, its change time that of the move.
-        OfferedRow{"OverlayRowOfTheFile",
-                   Offered::OverlayViewOfTheFile,
-                   kPutBackHeading,
-                   {kGoneAfterMove, kChangedDuringMove}},
-        OfferedRow{"SshfsRowOfTheFile", Offered::SshfsViewOfTheFile, kPutBackHeading, {kGoneAfterMove}},
+        OfferedRow{"BindfsRowOfTheFile", Offered::BindfsViewOfTheFile, kKeptHeading, kFuseReasons},
+        OfferedRow{"OverlayRowOfTheFile", Offered::OverlayViewOfTheFile, kKeptHeading, kOverlayReasons},
+        OfferedRow{"SshfsRowOfTheFile", Offered::SshfsViewOfTheFile, kKeptHeading, kSelfServedReasons},
         OfferedRow{"CopyTrashedThroughAFuseView", Offered::TrashedThroughAFuseView, kKeptHeading, {kInTrash}},
         OfferedRow{
             "CopyInTheTrashOfAnotherXdgDataHome", Offered::TrashedUnderAnotherXdgDataHome, kKeptHeading, {kInTrash}},

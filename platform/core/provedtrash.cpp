@@ -92,13 +92,15 @@ AfterMove KeptCopyHeld(const CString& path, const CFileSeen& proven, DWORD* pdwE
 }
 
 // The moved file is the one compared: same object, same size and modification time (the
-// rename itself changes its change time).
-bool MovedIsCompared(const CTrashedFile& trashed, const CFileSeen& proven) {
+// rename itself changes its change time). bInodes: the file system keeps a file's inode
+// number across a rename; a FUSE or network one may number by path (sshfs does), and
+// there the bytes compared again after the move decide.
+bool MovedIsCompared(const CTrashedFile& trashed, const CFileSeen& proven, bool bInodes) {
     struct stat st;
     if (lstat(trashed.strFiles.c_str(), &st) != 0) return false;
     CFileId moved;
     SetStatIdentity(st, &moved);
-    return moved.nDevice == proven.id.nDevice && moved.nInode == proven.id.nInode &&
+    return moved.nDevice == proven.id.nDevice && (!bInodes || moved.nInode == proven.id.nInode) &&
            moved.nSize == proven.stamp.nSize && StatTimeNs(st.st_mtim) == proven.stamp.nModifiedNs;
 }
 
@@ -422,7 +424,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         result.afterMove = AfterMove::KeptCopyChanged;
     }
     if (result.afterMove == AfterMove::Held && !bLink) {
-        if (!MovedIsCompared(result.trashed, selectedProof) || (bSelectedLeased && !leases.selected.Held())) {
+        const bool bInodes = m_storage.Of(selected, selectedNow.id) == Storage::Kernel;
+        if (!MovedIsCompared(result.trashed, selectedProof, bInodes) || (bSelectedLeased && !leases.selected.Held())) {
             result.afterMove = AfterMove::SelectedChanged;
         } else if (!bSelectedLeased || !bKeptLeased) {
             // No lease shows that nobody wrote one of them since the proof (times can be
@@ -430,7 +433,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             const CComparedNow again = CompareFilesNow(result.trashed.strFiles.c_str(), pProven->path, {});
             if (again.result == ComparedNow::SecondChanged || again.result == ComparedNow::SecondUnreadable) {
                 result.afterMove = AfterMove::KeptCopyChanged;
-            } else if (again.result != ComparedNow::Same || !again.first.id.SameAs(selectedProof.id) ||
+            } else if (again.result != ComparedNow::Same || (bInodes && !again.first.id.SameAs(selectedProof.id)) ||
                        !again.second.id.SameAs(keptProof.id)) {
                 result.afterMove = AfterMove::SelectedChanged;
             }
