@@ -1322,7 +1322,7 @@ TEST_P(CliAttackTest, EveryContentKeepsALiveCopy) {
     const std::set<std::string> contents = {"the only copy", "written through a mapping"};
     const std::string err = m_outputs.Path("err");
     const std::string command = "cd '" + m_tree.Root() + "' && HOME=\"$PWD/home\" XDG_DATA_HOME=\"$PWD/data\" '" +
-                                TWINFIND_CLI_PATH "' --progress " + row.args + " >/dev/null";
+                                TWINFIND_CLI_PATH "' --progress " + row.args;
     std::set<std::string> expected = contents;
     const CRunResult run = RunCommand(command, err, [&] {
         if (row.between) row.between(m_tree);
