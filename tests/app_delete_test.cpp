@@ -70,10 +70,12 @@ bool IsRegular(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// By its text, the path lies in a trash folder.
+// By its text, the path lies in a trash folder, this desktop's or another system's.
 bool InATrashByName(const std::string& path) {
-    return path.find("/Trash/") != std::string::npos || path.find("/.Trash-") != std::string::npos ||
-           path.find("/.Trash/") != std::string::npos;
+    for (const char* psz :
+         {"/Trash/", "/.Trash-", "/.Trash/", "/$RECYCLE.BIN/", "/RECYCLER/", "/RECYCLED/", "/.Trashes/"})
+        if (path.find(psz) != std::string::npos) return true;
+    return false;
 }
 
 // Another program rewrites the file in place, its size and times kept (touch -r).
@@ -397,6 +399,8 @@ enum class Way {
     // On the inode view without a cache (no RENAME_NOREPLACE there): the kept copy goes
     // during the move, and a new file takes the old name before the put-back.
     PutBackOnAViewWhileANewFileTookTheName,
+    // Other systems' trash folders under a search path.
+    RecycleBinAndTrashesUnderSearchPath,
 };
 
 enum class Expect {
@@ -561,6 +565,15 @@ protected:
             m_searchPaths = {Path("view")};
             return;
         }
+        case Way::RecycleBinAndTrashesUnderSearchPath:
+            MakeDocs("docs");
+            // Copies of searched files, and a content found only there.
+            MakeFile("docs/$RECYCLE.BIN/S-1-5-21/report.txt", "report text");
+            MakeFile("docs/.Trashes/501/photo.jpg", "photo bytes");
+            MakeFile("docs/$RECYCLE.BIN/S-1-5-21/notes.txt", "notes");
+            MakeFile("docs/.Trashes/501/notes.txt", "notes");
+            m_searchPaths = {Path("docs")};
+            return;
         case Way::RenameIntoTheTrashAnsweredNoSuchFile:
             // The user's trash in the test's folder, to look into afterwards.
             SetEnvironment("XDG_DATA_HOME", Path("data"));
@@ -989,7 +1002,10 @@ INSTANTIATE_TEST_SUITE_P(
         WayRow{.name = "PutBackOnAViewWhileANewFileTookTheName",
                .way = Way::PutBackOnAViewWhileANewFileTookTheName,
                .expect = Expect::Exactly,
-               .bLeftInTrash = true}),
+               .bLeftInTrash = true},
+        WayRow{.name = "RecycleBinAndTrashesUnderSearchPath",
+               .way = Way::RecycleBinAndTrashesUnderSearchPath,
+               .expect = Expect::Clean}),
     [](const ::testing::TestParamInfo<WayRow>& info) { return info.param.name; });
 
 // ---- rows a search that did not know the view or the trash would have made -------------
@@ -1003,6 +1019,8 @@ enum class Offered {
     TrashedThroughAFuseView,
     TrashedUnderAnotherXdgDataHome,
     TrashedUnderARelative,
+    InARecycleBin,
+    InTrashes,
 };
 
 struct OfferedRow {
@@ -1042,6 +1060,13 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
         TrashLetterCopy(TrashedHow::UnderARelativeXdgDataHome, &offered);
         file = Path("home/docs/letter.txt");
         break;
+    case Offered::InARecycleBin:
+    case Offered::InTrashes:
+        Make("docs/letter.txt", "letter");
+        offered = MakeFile(row.offered == Offered::InARecycleBin ? "docs/$RECYCLE.BIN/S-1-5-21/letter.txt"
+                                                                 : "docs/.Trashes/501/letter.txt",
+                           "letter");
+        break;
     }
     if (IsSkipped() || HasFatalFailure()) return;
     m_nYesNoAnswer = IDYES;
@@ -1078,7 +1103,9 @@ INSTANTIATE_TEST_SUITE_P(
         OfferedRow{"CopyTrashedThroughAFuseView", Offered::TrashedThroughAFuseView, kKeptHeading, {kInTrash}},
         OfferedRow{
             "CopyInTheTrashOfAnotherXdgDataHome", Offered::TrashedUnderAnotherXdgDataHome, kKeptHeading, {kInTrash}},
-        OfferedRow{"CopyInTheTrashOfARelativeXdgDataHome", Offered::TrashedUnderARelative, kKeptHeading, {kInTrash}}),
+        OfferedRow{"CopyInTheTrashOfARelativeXdgDataHome", Offered::TrashedUnderARelative, kKeptHeading, {kInTrash}},
+        OfferedRow{"CopyInARecycleBin", Offered::InARecycleBin, kKeptHeading, {kInTrash}},
+        OfferedRow{"CopyInTrashes", Offered::InTrashes, kKeptHeading, {kInTrash}}),
     [](const ::testing::TestParamInfo<OfferedRow>& info) { return info.param.name; });
 
 // ---- Delete inside the last status update of an aborted search -------------------------
