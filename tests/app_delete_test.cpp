@@ -3,11 +3,12 @@
 // was not told of, whatever view shows a searched folder's files again on another
 // device, a live copy of every content is left, and the report names each file kept back
 // or put back with the reason. The views (bindfs, overlayfs, sshfs over a local
-// sftp-server) are mounted in the test's own folder: root only; a row that cannot mount
-// its view skips, saying why.
+// sftp-server, the tests' own view that holds files by inode) are mounted in the test's
+// own folder: root only; a row that cannot mount its view skips, saying why.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -26,11 +28,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/search_state.h"
 #include "lists/deletefiles.h"
 #include "platform/core/blocking.h"
+#include "platform/core/provedtrash.h"
+#include "platform/core/readlease.h"
 #include "platform/core/trash.h"
 #include "platform/window/msgbox.h"
 #include "res/resource.h"
@@ -65,16 +70,32 @@ bool IsRegular(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// By its text, the path lies in a trash folder.
+// By its text, the path lies in a trash folder, this desktop's or another system's.
 bool InATrashByName(const std::string& path) {
-    return path.find("/Trash/") != std::string::npos || path.find("/.Trash-") != std::string::npos ||
-           path.find("/.Trash/") != std::string::npos;
+    for (const char* psz :
+         {"/Trash/", "/.Trash-", "/.Trash/", "/$RECYCLE.BIN/", "/RECYCLER/", "/RECYCLED/", "/.Trashes/"})
+        if (path.find(psz) != std::string::npos) return true;
+    return false;
+}
+
+// Another program rewrites the file in place, its size and times kept (touch -r).
+void RewriteKeepingTimes(const std::string& path, const std::string& bytes) {
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    const int nFd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(nFd, 0) << path;
+    EXPECT_EQ(pwrite(nFd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())) << path;
+    close(nFd);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 const char kKeptHeading[] = "These files were kept where they are, so that their content is not lost:";
 const char kPutBackHeading[] =
     "These files were put back where they were, because their kept copy did not hold after the move:";
 const char kRefusedHeading[] = "These files could not be moved to the trash and were left where they are:";
+const char kNotPutBackHeading[] =
+    "These files went to the trash, but their kept copy did not hold after the move and they could not be put back:";
 
 const char kGone[] = "its kept copy is gone";
 const char kChanged[] = "its kept copy has changed";
@@ -85,6 +106,9 @@ const char kKeptUnreadable[] = "its kept copy could not be read: Input/output er
 const char kSelectedUnreadable[] = "it could not be read to compare with its kept copy: Input/output error";
 const char kGoneAfterMove[] = "its kept copy was gone after the move";
 const char kChangedDuringMove[] = "its kept copy changed during the move";
+const char kSelectedChanged[] = "it has changed since the search";
+const char kSelectedChangedDuringMove[] = "it changed during the move";
+const char kKeptOnFuse[] = "its kept copy lies on a FUSE file system and may be this file seen through it";
 const char kRefusedOnSystemMount[] = "the trash refused it: Trashing on system internal mounts is not supported";
 // A view's file and the file it shows, on two devices: either may be the other.
 std::set<std::string> MayBeViewReasons(const std::string& storage) {
@@ -164,8 +188,14 @@ std::string FileListedTwice(const std::vector<std::string>& rows) {
 class DeleteAttackTest : public AppTest {
 protected:
     void TearDown() override {
+        if (m_writer.joinable()) m_writer.join();
         SetDeleteProgressHook({});
         SetFileFaultHook(nullptr, nullptr);
+        SetProvedTrashProvenHook({});
+        SetProvedTrashMoveHook({});
+        SetTrashStepHook({});
+        SetReadLeasesRefused(false);
+        for (const auto& [path, mapped] : m_mapped) munmap(mapped.first, mapped.second);
         // Unmounted before the folder goes.
         m_mounts.clear();
         if (!m_savedFolder.empty()) {
@@ -288,6 +318,26 @@ protected:
         SetFileFaultHook(&DeleteAttackTest::Fault, this);
     }
 
+    // A shared writable mapping of the file, its page dirtied with its own bytes: a later
+    // write through it changes the bytes and neither time.
+    void MapSharedDirty(const std::string& path) {
+        const size_t nSize = ReadAll(path).size();
+        const int nFd = open(path.c_str(), O_RDWR);
+        ASSERT_GE(nFd, 0) << path;
+        void* p = mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_SHARED, nFd, 0);
+        close(nFd);
+        ASSERT_NE(p, MAP_FAILED) << path;
+        volatile char* pDirty = static_cast<char*>(p);
+        pDirty[0] = pDirty[0];
+        m_mapped[path] = {static_cast<char*>(p), nSize};
+    }
+    void Unmap(const std::string& path) {
+        const auto it = m_mapped.find(path);
+        ASSERT_NE(it, m_mapped.end()) << path;
+        munmap(it->second.first, it->second.second);
+        m_mapped.erase(it);
+    }
+
     std::vector<std::unique_ptr<CMount>> m_mounts;
     std::optional<CScopedEnvironment> m_env;
     std::string m_savedFolder;
@@ -297,6 +347,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_views;  // a view's folder, and the folder it shows
     std::set<std::string> m_faulty;                            // examinations fail with EIO
     std::vector<std::string> m_leftovers;
+    std::thread m_writer;                                      // a writer that waits for a lease
+    std::map<std::string, std::pair<char*, size_t>> m_mapped;  // shared writable mappings, by file
 };
 
 // ---- every attack, then the Delete of what Auto Select marked -------------------------
@@ -329,6 +381,26 @@ enum class Way {
     // The file layer's fault seam:
     KeptCopyCannotBeExamined,
     SelectedFileCannotBeExamined,
+    // The tests' FUSE view that holds files by inode, searched first: each group is a
+    // view's file, then the real file it shows.
+    InodeViewSearchedFirst,
+    InodeViewCtimeFromMtimeSearchedFirst,
+    // A bindfs view with the kernel's page cache is the only other copy; its real file is
+    // rewritten after the search, and the view still shows the old bytes.
+    StaleKernelCacheViewIsTheOnlyOtherCopy,
+    // Mapped shared and writable before the search, its page dirty; written after.
+    KeptCopyWrittenThroughADirtySharedMapping,
+    // From the proved move's seam, right after the proof: the selected file rewritten in
+    // place, its times set back; with a read lease on it, or with leases refused.
+    SelectedRewrittenAfterTheProofUnderALease,
+    SelectedRewrittenAfterTheProofWithoutLeases,
+    // The rename into the trash happened, but answered "no such file".
+    RenameIntoTheTrashAnsweredNoSuchFile,
+    // On the inode view without a cache (no RENAME_NOREPLACE there): the kept copy goes
+    // during the move, and a new file takes the old name before the put-back.
+    PutBackOnAViewWhileANewFileTookTheName,
+    // Other systems' trash folders under a search path.
+    RecycleBinAndTrashesUnderSearchPath,
 };
 
 enum class Expect {
@@ -343,6 +415,7 @@ struct WayRow {
     Expect expect;
     std::set<std::string> reasons = {};  // Stays: what the report may say of a file that stayed
     bool bPutBack = false;               // at least one file went and came back
+    bool bLeftInTrash = false;           // at least one file went and could not be put back
 };
 void PrintTo(const WayRow& row, std::ostream* os) { *os << row.name; }
 
@@ -451,10 +524,66 @@ protected:
             TrashLetterCopy(TrashedHow::UnderARelativeXdgDataHome);
             m_searchPaths = {Path("home")};
             return;
+        case Way::InodeViewSearchedFirst:
+        case Way::InodeViewCtimeFromMtimeSearchedFirst: {
+            // One file of each content: a group is a file and its view alone.
+            Make("docs/letter.txt", "letter");
+            Make("docs/photo.jpg", "photo bytes");
+            std::vector<std::string> options;
+            if (way == Way::InodeViewCtimeFromMtimeSearchedFirst) {
+                for (const std::string& p : m_sources) SetTimesBack(p);
+                options = {"--ctime-from-mtime"};
+            }
+            CMount& mount = NewMount();
+            if (!mount.MountInodeView(Path("docs"), Path("view"), options)) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("docs")}};
+            view(true);
+            return;
+        }
+        case Way::StaleKernelCacheViewIsTheOnlyOtherCopy: {
+            Make("src/letter.txt", "old letter");
+            Make("docs/letter.txt", "old letter");
+            CMount& mount = NewMount();
+            if (!mount.MountMirror(Path("src"), Path("view"), {"-o", "kernel_cache"})) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("src")}};
+            view(true);
+            return;
+        }
+        case Way::KeptCopyWrittenThroughADirtySharedMapping:
+            Make("docs/letter.txt", "old letter");
+            Make("docs/letter copy.txt", "old letter");
+            // Both: which one the group lists first is known only after the search.
+            for (const std::string& p : m_sources) MapSharedDirty(p);
+            m_searchPaths = {Path("docs")};
+            return;
+        case Way::PutBackOnAViewWhileANewFileTookTheName: {
+            Make("src/letter.txt", "old letter");
+            Make("src/letter copy.txt", "old letter");
+            CMount& mount = NewMount();
+            if (!mount.MountInodeView(Path("src"), Path("view"), {"-o", "timeout=0"})) GTEST_SKIP() << mount.Why();
+            m_views = {{Path("view"), Path("src")}};
+            m_searchPaths = {Path("view")};
+            return;
+        }
+        case Way::RecycleBinAndTrashesUnderSearchPath:
+            MakeDocs("docs");
+            // Copies of searched files, and a content found only there.
+            MakeFile("docs/$RECYCLE.BIN/S-1-5-21/report.txt", "report text");
+            MakeFile("docs/.Trashes/501/photo.jpg", "photo bytes");
+            MakeFile("docs/$RECYCLE.BIN/S-1-5-21/notes.txt", "notes");
+            MakeFile("docs/.Trashes/501/notes.txt", "notes");
+            m_searchPaths = {Path("docs")};
+            return;
+        case Way::RenameIntoTheTrashAnsweredNoSuchFile:
+            // The user's trash in the test's folder, to look into afterwards.
+            SetEnvironment("XDG_DATA_HOME", Path("data"));
+            [[fallthrough]];
         case Way::KeptCopyRemoved:
         case Way::KeptCopyRewritten:
         case Way::KeptCopyCannotBeExamined:
         case Way::SelectedFileCannotBeExamined:
+        case Way::SelectedRewrittenAfterTheProofUnderALease:
+        case Way::SelectedRewrittenAfterTheProofWithoutLeases:
             MakeDocs("docs");
             m_searchPaths = {Path("docs")};
             return;
@@ -538,13 +667,133 @@ protected:
             }
             expectEachSelected(kDiffers);
             return;
+        case Way::InodeViewSearchedFirst:
+        case Way::InodeViewCtimeFromMtimeSearchedFirst:
+            ASSERT_EQ(groups.size(), 2u);
+            for (const Group& g : groups) {
+                ASSERT_EQ(g.files.size(), 2u);
+                EXPECT_EQ(Underlying(g.files[0]), g.files[1]) << "not a view's file, then the file it shows";
+            }
+            expectEachSelected(kKeptOnFuse);
+            return;
+        case Way::StaleKernelCacheViewIsTheOnlyOtherCopy:
+            ASSERT_EQ(groups.size(), 1u);
+            ASSERT_EQ(groups[0].files, (std::vector<std::string>{Path("view/letter.txt"), Path("docs/letter.txt")}));
+            WriteAll(Path("src/letter.txt"), "new letter");
+            m_contents.insert("new letter");
+            EXPECT_EQ(ReadAll(Path("view/letter.txt")), "old letter") << "the view shows the new bytes";
+            expectEachSelected(kKeptOnFuse);
+            return;
+        case Way::KeptCopyWrittenThroughADirtySharedMapping:
+            ASSERT_EQ(groups.size(), 1u);
+            ASSERT_EQ(groups[0].files.size(), 2u);
+            // The selected file's mapping goes: only the kept copy has a writer.
+            Unmap(groups[0].files[1]);
+            std::memcpy(m_mapped.at(groups[0].files[0]).first, "new letter", 10);
+            m_contents.insert("new letter");
+            expectEachSelected(kDiffers);
+            return;
+        case Way::SelectedRewrittenAfterTheProofUnderALease:
+        case Way::SelectedRewrittenAfterTheProofWithoutLeases: {
+            const bool bLeases = way == Way::SelectedRewrittenAfterTheProofUnderALease;
+            SetReadLeasesRefused(!bLeases);
+            SetProvedTrashProvenHook([this, bLeases](const CString& selected, const CString&) {
+                if (m_bRewritten) return;
+                m_bRewritten = true;
+                const std::string path = selected.GetString();
+                if (!bLeases) {
+                    RewriteKeepingTimes(path, "report edit");
+                    return;
+                }
+                // The lease's break starts now; the writer goes on once it is let go.
+                const int nFd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                m_nNonBlockingOpenError = nFd < 0 ? errno : 0;
+                if (nFd >= 0) close(nFd);
+                m_writer = std::thread([path] { RewriteKeepingTimes(path, "report edit"); });
+            });
+            m_contents.insert("report edit");
+            expectEachSelected(bLeases ? kSelectedChanged : kSelectedChangedDuringMove);
+            if (!bLeases)
+                for (const auto& [path, reason] : m_expected) m_expectedHeadings[path] = kPutBackHeading;
+            return;
+        }
+        case Way::RenameIntoTheTrashAnsweredNoSuchFile:
+            SetTrashStepHook([this](TrashStep step, const std::string& from, const std::string& to) {
+                if (step != TrashStep::Moved) return 0;
+                m_movedTo[from] = to;
+                return ENOENT;
+            });
+            return;
+        case Way::PutBackOnAViewWhileANewFileTookTheName: {
+            ASSERT_EQ(groups.size(), 1u);
+            ASSERT_EQ(groups[0].files.size(), 2u);
+            const std::string kept = groups[0].files[0], selected = groups[0].files[1];
+            // Another program moves the kept copy away, out of the view's folder.
+            const std::string aside = Path("aside/" + QFileInfo(QString::fromStdString(kept)).fileName().toStdString());
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("aside"))));
+            m_sources.push_back(aside);
+            SetProvedTrashMoveHook([this, kept, aside](const CString&, const CString&) {
+                EXPECT_EQ(rename(Underlying(kept).c_str(), aside.c_str()), 0) << kept;
+            });
+            SetTrashStepHook([this, selected](TrashStep step, const std::string& from, const std::string&) {
+                if (step != TrashStep::PuttingBack) return 0;
+                WriteAll(Underlying(selected), "new letter");
+                m_leftInTrash = from;
+                m_expected[selected] =
+                    std::string(kGoneAfterMove) +
+                    ", and it could not be put back (another file now has its name); it is in the trash as " + from;
+                return 0;
+            });
+            m_contents.insert("new letter");
+            m_newFile = Underlying(selected);
+            m_expectedHeadings[selected] = kNotPutBackHeading;
+            return;
+        }
         default: return;
         }
     }
 
-    std::map<std::string, std::string> m_expected;  // Exactly: the files that stay, with the reason
+    // What the row's disk shows after the Delete, besides what every row checks.
+    void AfterDelete(Way way) {
+        switch (way) {
+        case Way::SelectedRewrittenAfterTheProofUnderALease:
+            EXPECT_TRUE(m_bRewritten);
+            EXPECT_EQ(m_nNonBlockingOpenError, EWOULDBLOCK) << "no lease held the writer back";
+            return;
+        case Way::SelectedRewrittenAfterTheProofWithoutLeases: EXPECT_TRUE(m_bRewritten); return;
+        case Way::RenameIntoTheTrashAnsweredNoSuchFile: {
+            // The moved file and its description, both kept in the trash.
+            ASSERT_EQ(m_movedTo.size(), 1u);
+            const auto& [from, to] = *m_movedTo.begin();
+            EXPECT_FALSE(InPlace(from)) << from;
+            EXPECT_EQ(to.rfind(Path("data/Trash/files/"), 0), 0u) << to;
+            EXPECT_TRUE(IsRegular(to)) << to;
+            EXPECT_EQ(ReadAll(to), "report text");
+            const std::string name = QFileInfo(QString::fromStdString(to)).fileName().toStdString();
+            EXPECT_TRUE(IsRegular(Path("data/Trash/info/" + name + ".trashinfo"))) << name;
+            return;
+        }
+        case Way::PutBackOnAViewWhileANewFileTookTheName:
+            // Left in the trash where the report says; the new file whole.
+            ASSERT_FALSE(m_leftInTrash.empty()) << "no put-back was tried";
+            EXPECT_TRUE(IsRegular(m_leftInTrash)) << m_leftInTrash;
+            EXPECT_EQ(ReadAll(m_leftInTrash), "old letter");
+            EXPECT_TRUE(IsRegular(m_newFile)) << m_newFile;
+            EXPECT_EQ(ReadAll(m_newFile), "new letter");
+            return;
+        default: return;
+        }
+    }
+
+    std::map<std::string, std::string> m_expected;          // Exactly: the files named, with the reason
+    std::map<std::string, std::string> m_expectedHeadings;  // Exactly: a heading other than "kept"
+    std::map<std::string, std::string> m_movedTo;           // where the trash's rename took each file
+    std::string m_leftInTrash;                              // a file the put-back left in the trash
+    std::string m_newFile;                                  // written at a moved file's name meanwhile
     bool m_bRaced = false;
     bool m_bProgressShowing = false;
+    bool m_bRewritten = false;
+    int m_nNonBlockingOpenError = 0;
 };
 
 TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
@@ -571,7 +820,9 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         afterDelete = ReadWindowState(dlg);
         PressKey(ActiveModal(), Qt::Key_Escape);
     });
+    if (m_writer.joinable()) m_writer.join();
     ASSERT_FALSE(HasFatalFailure());
+    AfterDelete(row.way);
 
     // No row names a file in a trash, and no group lists one file twice; a view lists
     // each file of its folder as a copy of its own.
@@ -592,7 +843,7 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
     // Each selected file is still in place (where it really lies) exactly when its row is
     // still listed, still selected; the report then names it, kept back, put back or
     // refused, with the reason.
-    size_t nStayed = 0, nPutBack = 0;
+    size_t nStayed = 0, nPutBack = 0, nLeftInTrash = 0;
     for (size_t i = 0; i < beforeDelete.resultRows.size(); ++i) {
         const std::string& p = beforeDelete.resultRows[i];
         if (p == "H" || (beforeDelete.marks[i] != 'M' && beforeDelete.marks[i] != 'S')) continue;
@@ -602,6 +853,17 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         // round) stays, though its file may have gone later under its other name.
         const bool bViewKept = n != named.end() && n->second.heading == kKeptHeading &&
                                n->second.reason.find("seen through it") != std::string::npos;
+        // Left in the trash, whatever took its name meanwhile: its row goes.
+        if (n != named.end() && n->second.heading == kNotPutBackHeading) {
+            ++nLeftInTrash;
+            EXPECT_TRUE(it == afterDelete.resultRows.end()) << "the row of a file left in the trash stays: " << p;
+            EXPECT_EQ(m_expectedHeadings.count(p) ? m_expectedHeadings.at(p) : "(not to be left in the trash)",
+                      kNotPutBackHeading)
+                << p << "\n"
+                << report;
+            EXPECT_EQ(n->second.reason, m_expected.count(p) ? m_expected.at(p) : "(to go)") << p << "\n" << report;
+            continue;
+        }
         if (!InPlace(Underlying(p)) && !bViewKept) {
             EXPECT_TRUE(it == afterDelete.resultRows.end()) << "the row of a file that went stays: " << p << "\n"
                                                             << report;
@@ -624,6 +886,7 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
         if (heading == kPutBackHeading) ++nPutBack;
         if (row.expect == Expect::Exactly) {
             EXPECT_EQ(n->second.reason, m_expected.count(p) ? m_expected.at(p) : "(to go)") << p << "\n" << report;
+            EXPECT_EQ(heading, m_expectedHeadings.count(p) ? m_expectedHeadings.at(p) : kKeptHeading) << p;
         } else {
             EXPECT_TRUE(row.reasons.count(n->second.reason)) << p << ": " << n->second.reason << "\n" << report;
         }
@@ -632,7 +895,7 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
     case Expect::Clean: EXPECT_EQ(report, ""); break;
     case Expect::Exactly:
         ASSERT_FALSE(m_expected.empty());
-        EXPECT_EQ(nStayed, m_expected.size()) << report;
+        EXPECT_EQ(nStayed + nLeftInTrash, m_expected.size()) << report;
         for (const auto& [path, reason] : m_expected) EXPECT_TRUE(InPlace(path)) << path << " went";
         break;
     case Expect::Stays: EXPECT_GT(nStayed, 0u); break;
@@ -640,6 +903,7 @@ TEST_P(DeleteOnDiskTest, LeavesALiveCopyOfEveryContent) {
     if (row.bPutBack) {
         EXPECT_GT(nPutBack, 0u) << report;
     }
+    EXPECT_EQ(nLeftInTrash > 0, row.bLeftInTrash) << report;
     if (row.way == Way::RaceKeptCopyRemoved || row.way == Way::RaceKeptCopyRewritten ||
         row.way == Way::RaceKeptCopyLinked) {
         EXPECT_TRUE(m_bRaced) << "the first selected file never went";
@@ -714,7 +978,34 @@ INSTANTIATE_TEST_SUITE_P(
         WayRow{.name = "KeptCopyCannotBeExamined", .way = Way::KeptCopyCannotBeExamined, .expect = Expect::Exactly},
         WayRow{.name = "SelectedFileCannotBeExamined",
                .way = Way::SelectedFileCannotBeExamined,
-               .expect = Expect::Exactly}),
+               .expect = Expect::Exactly},
+        WayRow{.name = "InodeViewSearchedFirst", .way = Way::InodeViewSearchedFirst, .expect = Expect::Exactly},
+        WayRow{.name = "InodeViewWithCtimeFromMtimeSearchedFirst",
+               .way = Way::InodeViewCtimeFromMtimeSearchedFirst,
+               .expect = Expect::Exactly},
+        WayRow{.name = "StaleKernelCacheViewIsTheOnlyOtherCopy",
+               .way = Way::StaleKernelCacheViewIsTheOnlyOtherCopy,
+               .expect = Expect::Exactly},
+        WayRow{.name = "KeptCopyWrittenThroughADirtySharedMapping",
+               .way = Way::KeptCopyWrittenThroughADirtySharedMapping,
+               .expect = Expect::Exactly},
+        WayRow{.name = "SelectedRewrittenAfterTheProofUnderALease",
+               .way = Way::SelectedRewrittenAfterTheProofUnderALease,
+               .expect = Expect::Exactly},
+        WayRow{.name = "SelectedRewrittenAfterTheProofWithoutLeases",
+               .way = Way::SelectedRewrittenAfterTheProofWithoutLeases,
+               .expect = Expect::Exactly,
+               .bPutBack = true},
+        WayRow{.name = "RenameIntoTheTrashAnsweredNoSuchFile",
+               .way = Way::RenameIntoTheTrashAnsweredNoSuchFile,
+               .expect = Expect::Clean},
+        WayRow{.name = "PutBackOnAViewWhileANewFileTookTheName",
+               .way = Way::PutBackOnAViewWhileANewFileTookTheName,
+               .expect = Expect::Exactly,
+               .bLeftInTrash = true},
+        WayRow{.name = "RecycleBinAndTrashesUnderSearchPath",
+               .way = Way::RecycleBinAndTrashesUnderSearchPath,
+               .expect = Expect::Clean}),
     [](const ::testing::TestParamInfo<WayRow>& info) { return info.param.name; });
 
 // ---- rows a search that did not know the view or the trash would have made -------------
@@ -728,6 +1019,8 @@ enum class Offered {
     TrashedThroughAFuseView,
     TrashedUnderAnotherXdgDataHome,
     TrashedUnderARelative,
+    InARecycleBin,
+    InTrashes,
 };
 
 struct OfferedRow {
@@ -767,6 +1060,13 @@ TEST_P(OfferedKeptCopyTest, KeepsTheOnlyLiveCopy) {
         TrashLetterCopy(TrashedHow::UnderARelativeXdgDataHome, &offered);
         file = Path("home/docs/letter.txt");
         break;
+    case Offered::InARecycleBin:
+    case Offered::InTrashes:
+        Make("docs/letter.txt", "letter");
+        offered = MakeFile(row.offered == Offered::InARecycleBin ? "docs/$RECYCLE.BIN/S-1-5-21/letter.txt"
+                                                                 : "docs/.Trashes/501/letter.txt",
+                           "letter");
+        break;
     }
     if (IsSkipped() || HasFatalFailure()) return;
     m_nYesNoAnswer = IDYES;
@@ -803,7 +1103,9 @@ INSTANTIATE_TEST_SUITE_P(
         OfferedRow{"CopyTrashedThroughAFuseView", Offered::TrashedThroughAFuseView, kKeptHeading, {kInTrash}},
         OfferedRow{
             "CopyInTheTrashOfAnotherXdgDataHome", Offered::TrashedUnderAnotherXdgDataHome, kKeptHeading, {kInTrash}},
-        OfferedRow{"CopyInTheTrashOfARelativeXdgDataHome", Offered::TrashedUnderARelative, kKeptHeading, {kInTrash}}),
+        OfferedRow{"CopyInTheTrashOfARelativeXdgDataHome", Offered::TrashedUnderARelative, kKeptHeading, {kInTrash}},
+        OfferedRow{"CopyInARecycleBin", Offered::InARecycleBin, kKeptHeading, {kInTrash}},
+        OfferedRow{"CopyInTrashes", Offered::InTrashes, kKeptHeading, {kInTrash}}),
     [](const ::testing::TestParamInfo<OfferedRow>& info) { return info.param.name; });
 
 // ---- Delete inside the last status update of an aborted search -------------------------
