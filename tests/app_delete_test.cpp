@@ -101,6 +101,7 @@ const char kGone[] = "its kept copy is gone";
 const char kChanged[] = "its kept copy has changed";
 const char kSameFile[] = "its kept copy is the same file";
 const char kDiffers[] = "it no longer holds the same bytes as its kept copy";
+const char kKeptCopyWritten[] = "another program has its kept copy open for writing";
 const char kInTrash[] = "its kept copy is in the trash";
 const char kKeptUnreadable[] = "its kept copy could not be read: Input/output error";
 const char kSelectedUnreadable[] = "it could not be read to compare with its kept copy: Input/output error";
@@ -691,7 +692,7 @@ protected:
             Unmap(groups[0].files[1]);
             std::memcpy(m_mapped.at(groups[0].files[0]).first, "new letter", 10);
             m_contents.insert("new letter");
-            expectEachSelected(kDiffers);
+            expectEachSelected(kKeptCopyWritten);
             return;
         case Way::SelectedRewrittenAfterTheProofUnderALease:
         case Way::SelectedRewrittenAfterTheProofWithoutLeases: {

@@ -1378,8 +1378,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliAttackRow{.name = "WriterThroughADirtySharedMapping",
                      .view = CliAttackRow::View::None,
                      .args = "--trash src copy",
-                     .err = {"twinfind-cli: kept back: (src|copy)/b: it no longer holds the same bytes as its kept "
-                             "copy"},
+                     .err = {"twinfind-cli: kept back: (copy/b: another program has its kept copy|src/b: another "
+                             "program has it) open for writing"},
                      .between = [](CTempTree&) { CliAttackTest::m_pMapped[0] = 'W'; }}),
     RowName<CliAttackRow>);
 

@@ -140,9 +140,11 @@ TEST_F(ReadLeaseTest, RefusedWhileAWriterHoldsItOrForAnotherObject) {
     const int nWriter = open(m_path.c_str(), O_WRONLY);
     ASSERT_GE(nWriter, 0);
     EXPECT_FALSE(lease.Take(m_path.c_str(), m_id));
+    EXPECT_TRUE(lease.RefusedForAWriter());
     close(nWriter);
     m_tree.MakeFile("other", "content");
     EXPECT_FALSE(lease.Take(m_tree.Path("other").c_str(), m_id)) << "another inode than the one named";
+    EXPECT_FALSE(lease.RefusedForAWriter());
     SetReadLeasesRefused(true);
     EXPECT_FALSE(lease.Take(m_path.c_str(), m_id));
     SetReadLeasesRefused(false);
@@ -157,6 +159,7 @@ TEST_F(ReadLeaseTest, RefusedWhileMappedSharedAndWritable) {
     close(nFd);
     CReadLease lease;
     EXPECT_FALSE(lease.Take(m_path.c_str(), m_id));
+    EXPECT_TRUE(lease.RefusedForAWriter());
     munmap(p, 7);
     CReadLease after;
     EXPECT_TRUE(after.Take(m_path.c_str(), m_id));
@@ -412,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .selected = "src/b",
                   .kept = {"src/a"},
                   .afterSearch = [](T& t) { std::memcpy(t.m_pMapped, kNew.data(), kNew.size()); },
-                  .expected = ProvedTrash::Differs,
-                  .reasonPart = "it no longer holds the same bytes as its kept copy",
+                  .expected = ProvedTrash::KeptCopyWritten,
+                  .reasonPart = "another program has its kept copy open for writing",
                   .contents = {kOld, kNew}},
         // Rewritten in place between the proof and the move, its times set back: a held
         // lease breaks, and nothing moves.
@@ -538,35 +541,39 @@ INSTANTIATE_TEST_SUITE_P(
             .contents = {kOld}}),
     [](const ::testing::TestParamInfo<AttackRow>& info) { return info.param.name; });
 
-// One kept copy serves its group's files in turn under one lease, which is asked again
-// for each of them: a writer that comes during the second file's turn still stops it.
-TEST(ProvedTrashLeaseTest, TheKeptCopysLeaseIsAskedForEachFileOfItsGroup) {
+// One kept copy serves its group's files in turn under one lease. A writer that opens it
+// between two of them breaks the lease, and waits: the next file does not go on its word,
+// and the writer is let go at once.
+TEST(ProvedTrashLeaseTest, AWriterBetweenTwoFilesOfAGroupKeepsTheNext) {
     CTempTree tree;
-    for (const char* name : {"a", "b", "c"}) tree.MakeFile(name, kOld);
-    const std::string a = tree.Path("a"), b = tree.Path("b"), c = tree.Path("c");
+    for (const char* name : {"a", "b", "c", "d"}) tree.MakeFile(name, kOld);
+    const std::string a = tree.Path("a"), b = tree.Path("b"), c = tree.Path("c"), d = tree.Path("d");
     const std::vector<CKeptCandidate> kept{{a.c_str(), SeenOf(a)}};
     CProvedTrash proved;
     ASSERT_EQ(proved.Trash(b.c_str(), SeenOf(b), kept, {}).outcome, ProvedTrash::Trashed);
-    // Held between the two files: a writer is told to wait.
     const int nFd = open(a.c_str(), O_WRONLY | O_NONBLOCK);
     if (nFd >= 0) {
         close(nFd);
         GTEST_SKIP() << "no lease was held on the kept copy here";
     }
     EXPECT_EQ(errno, EWOULDBLOCK);
-    // The next file takes the lease anew, and a writer after its proof breaks it.
-    SetProvedTrashProvenHook([&](const CString&, const CString& k) {
-        const int nWriter = open(k.GetString(), O_WRONLY | O_NONBLOCK);
-        if (nWriter >= 0) close(nWriter);
-    });
     const CProvedResult second = proved.Trash(c.c_str(), SeenOf(c), kept, {});
-    SetProvedTrashProvenHook({});
-    EXPECT_EQ(second.outcome, ProvedTrash::KeptCopyChanged) << ProvedTrashReason(second).GetString();
+    EXPECT_EQ(second.outcome, ProvedTrash::KeptCopyWritten) << ProvedTrashReason(second).GetString();
+    EXPECT_EQ(std::string(ProvedTrashReason(second).GetString()), "another program has its kept copy open for writing");
     EXPECT_EQ(ReadAll(c), kOld);
-    // Broken, it was let go at once: the writer goes on.
-    const int nAfter = open(a.c_str(), O_WRONLY | O_NONBLOCK);
-    EXPECT_GE(nAfter, 0);
-    if (nAfter >= 0) close(nAfter);
+    // Let go: the writer opens it now, and while it holds it open no file goes on its word.
+    const int nWriter = open(a.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(nWriter, 0);
+    EXPECT_EQ(proved.Trash(d.c_str(), SeenOf(d), kept, {}).outcome, ProvedTrash::KeptCopyWritten);
+    close(nWriter);
+    // A lease also stops a file under a writer's hands, whatever its kept copy says.
+    const int nOnSelected = open(d.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(nOnSelected, 0);
+    const CProvedResult written = proved.Trash(d.c_str(), SeenOf(d), kept, {});
+    close(nOnSelected);
+    EXPECT_EQ(written.outcome, ProvedTrash::SelectedWritten);
+    EXPECT_EQ(std::string(ProvedTrashReason(written).GetString()), "another program has it open for writing");
+    EXPECT_EQ(ReadAll(d), kOld);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int Rank(ProvedTrash outcome) {
     case ProvedTrash::SelectedChanged:
     case ProvedTrash::KeptCopyChanged:
     case ProvedTrash::Differs: return 5;
+    case ProvedTrash::KeptCopyWritten:
     case ProvedTrash::KeptCopyUnreadable: return 4;
     case ProvedTrash::KeptCopyMayBeView:
     case ProvedTrash::SelectedMayBeView:
@@ -166,6 +167,8 @@ CString ProvedTrashReason(const CProvedResult& result) {
     case ProvedTrash::KeptCopyGone: return "its kept copy is gone";
     case ProvedTrash::KeptCopyInTrash: return "its kept copy is in the trash";
     case ProvedTrash::KeptCopySameFile: return "its kept copy is the same file";
+    case ProvedTrash::KeptCopyWritten: return "another program has its kept copy open for writing";
+    case ProvedTrash::SelectedWritten: return "another program has it open for writing";
     case ProvedTrash::KeptCopyMayBeView:
         return CString("its kept copy lies on ") + StorageText(result.view) + " and may be this file seen through it";
     case ProvedTrash::SelectedMayBeView:
@@ -310,11 +313,26 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         const bool bStamps = StampTells(selected, selectedNow) && StampTells(candidate.path, keptNow);
         if (bStamps && !leases.bSelectedTried) {
             leases.bSelectedTried = true;
-            leases.selected.Take(selected, selectedNow.id);
+            // A writer now: whatever its kept copy says, its bytes may be other by the move.
+            if (!leases.selected.Take(selected, selectedNow.id) && leases.selected.RefusedForAWriter()) {
+                result.outcome = ProvedTrash::SelectedWritten;
+                return result;
+            }
         }
-        if (bStamps && !(m_keptLeasePath == candidate.path && keptNow.id.SameAs(m_keptLeaseId) && leases.kept.Held())) {
+        const bool bLeasedBefore = m_keptLeasePath == candidate.path && keptNow.id.SameAs(m_keptLeaseId);
+        if (bStamps && bLeasedBefore && !leases.kept.Held()) {
+            // Broken since the last file: a writer opened it, and goes on once let go.
+            ReleaseKeptLease();
+            failure.Note(ProvedTrash::KeptCopyWritten, candidate.path);
+            continue;
+        }
+        if (bStamps && !bLeasedBefore) {
             m_keptLeasePath = leases.kept.Take(candidate.path, keptNow.id) ? candidate.path : CString();
             m_keptLeaseId = keptNow.id;
+            if (leases.kept.RefusedForAWriter()) {
+                failure.Note(ProvedTrash::KeptCopyWritten, candidate.path);
+                continue;
+            }
         }
         if (bStamps && selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
             keptNow.SameAs(candidate.seen) && leases.selected.IsTaken() && leases.kept.IsTaken()) {

@@ -42,7 +42,9 @@ enum class ProvedTrash {
     KeptCopyInTrash,     // the only kept copies lie in a trash folder
     KeptCopySameFile,    // the kept copy is this file under another name (a link)
     KeptCopyMayBeView,   // the kept copy lies where it may be this file seen through a view
+    KeptCopyWritten,     // a program has the kept copy open for writing: its bytes may change
     SelectedMayBeView,   // this file lies where it may be its kept copy seen through a view
+    SelectedWritten,     // a program has this file open for writing: its bytes may change
     KeptCopyChanged,     // the kept copy changed since the search: other bytes now
     SelectedChanged,     // this file changed since the search: other bytes now
     BothChanged,         // both changed since the search

@@ -44,6 +44,7 @@ CReadLease& CReadLease::operator=(CReadLease&& other) noexcept {
 
 bool CReadLease::Take(const char* path, const CFileId& id) {
     Release();
+    m_bWriter = false;
     if (!path || !id.bKnown || g_bRefused) return false;
     IgnoreBreakSignal();
     // Read-only: a lease is refused to a descriptor open for writing.
@@ -56,7 +57,12 @@ bool CReadLease::Take(const char* path, const CFileId& id) {
         return false;
     }
     SetStatIdentity(st, &opened);
-    if (opened.nDevice != id.nDevice || opened.nInode != id.nInode || fcntl(nFd, F_SETLEASE, F_RDLCK) != 0) {
+    if (opened.nDevice != id.nDevice || opened.nInode != id.nInode) {
+        close(nFd);
+        return false;
+    }
+    if (fcntl(nFd, F_SETLEASE, F_RDLCK) != 0) {
+        m_bWriter = errno == EAGAIN;
         close(nFd);
         return false;
     }

@@ -23,6 +23,9 @@ public:
     // false when it is another object or the kernel refuses (a writer now, not the owner,
     // a file system without leases).
     bool Take(const char* path, const CFileId& id);
+    // The last Take was refused because someone has the file open for writing or mapped
+    // shared and writable: its bytes may be changing now.
+    bool RefusedForAWriter() const { return m_bWriter; }
     // Taken, and not broken since: the kernel is asked.
     bool Held() const;
     // Taken and not let go (a break is not looked for).
@@ -33,6 +36,7 @@ public:
 
 private:
     int m_nFd = -1;
+    bool m_bWriter = false;
 };
 
 // Test seam: while set, every Take fails, as for a file of another owner.
