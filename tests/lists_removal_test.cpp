@@ -2,11 +2,14 @@
 // a move or RemoveMarked, every group still holds files of one content, so Auto Select
 // leaves one copy of every content unmarked; and no delete takes the last live copy of a
 // content whose group the user did not select whole, whatever changed on disk meanwhile,
-// before the delete or while it runs.
+// before the delete or while it runs (writers in place and through a shared mapping
+// among it), and some rows name files as a bindfs view of the folder shows them.
 // The rows stand for real files in a temporary folder; the trash is the process's own
 // (lists_main sets it).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +20,24 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lists/deletefiles.h"
 #include "platform/core/provedtrash.h"
+#include "platform/core/trash.h"
 #include "platform/window/msgbox.h"
 #include "platform/shell/oledrag.h"
 #include "platform/shell/shellapi.h"
+#include "tests/engine_mounts.h"
 #include "tests/lists_harness.h"
 
 using namespace liststest;
@@ -64,6 +73,10 @@ protected:
             if (std::string(text.GetString()).find("kept where they are") != std::string::npos) ++m_nKeptReports;
             if (std::string(text.GetString()).find("put back where they were") != std::string::npos)
                 ++m_nPutBackReports;
+            if (std::string(text.GetString()).find("may be this file seen through it") != std::string::npos)
+                ++m_nKeptViewReports;
+            if (std::string(text.GetString()).find("may be its kept copy seen through it") != std::string::npos)
+                ++m_nSelectedViewReports;
             return nType == MB_YESNO ? IDYES : IDOK;
         });
         SetDeleteProgressHook([this](UINT nDone, UINT nTotal) {
@@ -94,7 +107,7 @@ protected:
     std::string Path(const std::string& name) const { return m_files.path().toStdString() + "/" + name; }
 
     // A file row for a file of that content, made on disk; tag 2 makes a row the
-    // transfer leaves out of its list.
+    // transfer leaves out of its list, tag 0 no row.
     void AppendFile(const std::string& name, const std::string& content, DWORD_PTR dwTag = 1) {
         const std::string path = Path(name);
         QFile f(QString::fromStdString(path));
@@ -105,7 +118,7 @@ protected:
         // A file row carries what a search would have seen of it, as Auto Select wants.
         if (dwTag == CResultListCtrl::TAG_FILE)
             m_dlg.m_results.AppendFileRow(path.c_str(), SeenNow(path));
-        else
+        else if (dwTag != 0)
             m_dlg.m_results.AppendRow(path.c_str(), 1, dwTag);
     }
 
@@ -156,6 +169,8 @@ protected:
     int m_nCancels = 0;
     int m_nKeptReports = 0;
     int m_nPutBackReports = 0;
+    int m_nKeptViewReports = 0;                    // a kept copy refused as a possible view of the file
+    int m_nSelectedViewReports = 0;                // a file refused as a possible view of its kept copy
     std::function<void(UINT, UINT)> m_onProgress;  // after each path of a delete, before any Cancel
 };
 
@@ -349,7 +364,33 @@ constexpr int kActions = 9;
 
 class RandomRemovalTest : public RemovalFixture {
 protected:
+    void SetUp() override {
+        RemovalFixture::SetUp();
+        // Where each file the trash took went, to read it there after the delete.
+        SetTrashStepHook([this](TrashStep step, const std::string&, const std::string& to) {
+            if (step == TrashStep::Moved) m_trashedNow.push_back(to);
+            return 0;
+        });
+        // A view of the test's folder, mounted outside it, so that a live copy counts
+        // once, by its real name.
+        ASSERT_TRUE(m_viewDir.isValid());
+        const std::string target = m_viewDir.path().toStdString() + "/view";
+        if (m_view.MountMirror(m_files.path().toStdString(), target)) {
+            m_viewRoot = target;
+        } else {
+            std::printf("[   INFO   ] searches list no view rows: %s\n", m_view.Why().c_str());
+        }
+    }
+    void TearDown() override {
+        JoinWriters();
+        Unmap();
+        SetTrashStepHook({});
+        m_view.Unmount();
+        RemovalFixture::TearDown();
+    }
+
     std::mt19937 m_rng{20240611};
+    std::mt19937 m_viewRng{20240613};
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     bool Chance(int nPercent) { return Pick(100) < nPercent; }
 
@@ -364,16 +405,41 @@ protected:
         return rows;
     }
 
-    // A new search: the list emptied, then 4 to 8 groups of 2 to 5 files each.
+    // A new search: the list emptied, then 4 to 8 groups of 2 to 5 files each. Every
+    // other search also went through the view: some of its files show there too, in
+    // their group beside their real names, drawn apart from the user's actions.
     void Search() {
         m_dlg.m_results.DeleteAllItems();
+        const bool bThroughView = m_nSearches % 2 == 1;
         const int nGroups = 4 + Pick(5);
         for (int g = 0; g < nGroups; ++g) {
             m_open = "s" + std::to_string(m_nSearches) + "g" + std::to_string(g);
             m_dlg.m_results.AppendRow("", 0, 0);
-            for (int n = 2 + Pick(4), i = 0; i < n; ++i) AppendFile(m_open + "f" + std::to_string(i), m_open);
+            for (int n = 2 + Pick(4), i = 0; i < n; ++i) {
+                const std::string name = m_open + "f" + std::to_string(i);
+                // The view's row before the real one or after it: Auto Select keeps the
+                // first of a group.
+                const unsigned nDraw = m_viewRng() % 10;
+                const bool bView = bThroughView && nDraw < 4 && !m_viewRoot.empty();
+                AppendFile(name, m_open, bView && nDraw >= 2 ? 0 : 1);
+                if (bView) AppendViewFile(name);
+                if (bView && nDraw >= 2) m_dlg.m_results.AppendFileRow(Path(name).c_str(), SeenNow(Path(name)));
+            }
         }
         ++m_nSearches;
+    }
+
+    // A row for the file of that name as the view shows it, with what a search sees there.
+    void AppendViewFile(const std::string& name) {
+        const std::string path = m_viewRoot + "/" + name;
+        m_content[path] = m_content.at(Path(name));
+        m_dlg.m_results.AppendFileRow(path.c_str(), SeenNow(path));
+        ++m_nViewRows;
+    }
+    bool IsView(const std::string& path) const { return !m_viewRoot.empty() && path.rfind(m_viewRoot + "/", 0) == 0; }
+    // The name the file has on the real disk.
+    std::string RealOf(const std::string& path) const {
+        return IsView(path) ? Path(path.substr(m_viewRoot.size() + 1)) : path;
     }
 
     void ClickRow(int nRow, Qt::KeyboardModifiers mods) {
@@ -381,14 +447,17 @@ protected:
         Click(m_dlg.m_results, RowPoint(m_dlg.m_results, nRow), mods);
     }
 
-    // Content -> how many files of it are on disk now, in the test's folder (the trash
-    // lies elsewhere); moved files count where the drop target put them. A link is no
-    // copy: it holds nothing of its own.
+    // Content -> how many files of it are on disk now, in the test's folder (the user's
+    // trash lies elsewhere; the one a file trashed through the view gets at the view's top
+    // lies inside and counts for nothing); moved files count where the drop target put
+    // them. A link is no copy: it holds nothing of its own.
     std::map<std::string, int> LiveCopies() const {
         std::map<std::string, int> live;
-        QDirIterator it(m_files.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        QDirIterator it(m_files.path(), QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            QFile f(it.next());
+            const QString path = it.next();
+            if (path.contains("/.Trash")) continue;
+            QFile f(path);
             if (f.open(QIODevice::ReadOnly)) ++live[f.readAll().toStdString()];
         }
         return live;
@@ -424,15 +493,96 @@ protected:
 
     // What another program does to a kept copy while a delete runs: right after a file
     // went (the move hook, before the delete checks its kept copy again), or between two
-    // files (the trash's progress hook).
+    // files (the trash's progress hook). It works on files by their real names.
     enum class Moment { AtAMove, BetweenFiles };
-    enum class Change { Remove, Rewrite, Link };
-    static constexpr int kChanges = 3;
+    // Removed; rewritten (another length, new times); a link in its place; rewritten in
+    // place (as many bytes, the old times set back); written through a shared writable
+    // mapping made before the delete.
+    enum class Change { Remove, Rewrite, Link, WriteInPlace, WriteMapped };
+    static constexpr int kChanges = 5;
+
+    // The pair of moment and change the next disturbance tries: the next pair once that
+    // one happened, so that every pair comes round.
+    Moment PlannedMoment() const { return m_nPairsDone % 2 == 0 ? Moment::AtAMove : Moment::BetweenFiles; }
+    Change PlannedChange() const { return Change(m_nPairsDone / 2 % kChanges); }
+
+    // As many bytes as nLength that no other file of the test holds.
+    std::string WrittenBytes(size_t nLength) {
+        std::string bytes(nLength, '#');
+        const std::string mark = "w" + std::to_string(m_nWrites++);
+        bytes.replace(0, std::min(nLength, mark.size()), mark.substr(0, std::min(nLength, mark.size())));
+        return bytes;
+    }
+
+    // The file at path rewritten in place with its times set back. A read lease of the
+    // delete's holds a writer's open until the delete lets go: the open that would wait
+    // starts the lease's break, and the writer waits on a thread of its own.
+    bool WriteInPlace(const std::string& path) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+        const std::string bytes = WrittenBytes(size_t(st.st_size));
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        const auto write = [bytes, t0 = times[0], t1 = times[1]](int nFd) {
+            const struct timespec old[2] = {t0, t1};
+            const bool bWritten =
+                pwrite(nFd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) && futimens(nFd, old) == 0;
+            close(nFd);
+            return bWritten;
+        };
+        const int nFd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (nFd >= 0) {
+            if (!write(nFd)) ADD_FAILURE() << "cannot rewrite " << path;
+            ++m_nWroteAtOnce;
+        } else if (errno == EWOULDBLOCK) {
+            m_writers.emplace_back([path, write] {
+                const int nWaited = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                if (nWaited < 0 || !write(nWaited)) ADD_FAILURE() << "cannot rewrite " << path << " once let go";
+            });
+            ++m_nWroteAfterLease;
+        } else {
+            return false;
+        }
+        m_written.insert(bytes);
+        return true;
+    }
+    void JoinWriters() {
+        for (std::thread& t : m_writers) t.join();
+        m_writers.clear();
+    }
+
+    // Shared writable mappings of the real kept copies of the delete to come.
+    void MapKeptCopies(const std::vector<std::vector<std::string>>& kept) {
+        for (const std::vector<std::string>& group : kept)
+            for (const std::string& k : group) {
+                if (IsView(k) || m_maps.count(k) || !IsRegular(k)) continue;
+                const int nFd = open(k.c_str(), O_RDWR | O_CLOEXEC);
+                if (nFd < 0) continue;
+                struct stat st;
+                if (fstat(nFd, &st) == 0 && st.st_size > 0) {
+                    void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, nFd, 0);
+                    if (p != MAP_FAILED) m_maps[k] = {p, size_t(st.st_size)};
+                }
+                close(nFd);
+            }
+    }
+    // New bytes through the mapping of the file at path; false when it has none.
+    bool WriteMapped(const std::string& path) {
+        const auto it = m_maps.find(path);
+        if (it == m_maps.end()) return false;
+        const std::string bytes = WrittenBytes(it->second.second);
+        std::memcpy(it->second.first, bytes.data(), bytes.size());
+        m_written.insert(bytes);
+        return true;
+    }
+    void Unmap() {
+        for (const auto& [path, map] : m_maps) munmap(map.first, map.second);
+        m_maps.clear();
+    }
 
     // The file at kept removed, rewritten, or replaced by a link to target; a link is left
-    // alone (rewriting it would write its target).
+    // alone (rewriting it would write its target), and so is a name in the view.
     void Disturb(const std::string& kept, Change change, const std::string& target, Moment moment) {
-        if (!IsRegular(kept)) return;
+        if (IsView(kept) || !IsRegular(kept)) return;
         switch (change) {
         case Change::Remove:
             if (!QFile::remove(QString::fromStdString(kept))) return;
@@ -452,9 +602,16 @@ protected:
                 return;
             }
             break;
+        case Change::WriteInPlace:
+            if (!WriteInPlace(kept)) return;
+            break;
+        case Change::WriteMapped:
+            if (!WriteMapped(kept)) return;
+            break;
         }
         ++m_nDisturbed;
         ++m_disturbed[int(moment)][int(change)];
+        if (moment == PlannedMoment() && change == PlannedChange()) ++m_nPairsDone;
     }
 
     // Sets the hooks by which another program acts during the delete of the rows as they
@@ -484,10 +641,10 @@ protected:
             selected.back().push_back(path);
         }
         if (paths.empty() || Chance(20)) return;
-        // Each moment with each change in turn, so that every pair comes round.
-        const int nPlan = m_nPlans++;
-        const Change change = Change(nPlan / 2 % kChanges);
-        if (paths.size() == 1 || nPlan % 2 == 0) {
+        const Change change = PlannedChange();
+        // A mapping made while the delete runs would show it a writer it must not miss.
+        if (change == Change::WriteMapped) MapKeptCopies(kept);
+        if (paths.size() == 1 || PlannedMoment() == Moment::AtAMove) {
             // Right after the nAt-th file that went on the proof of a kept copy: the kept
             // copy it relied on; a link leads to the file that just went.
             const UINT nAt = UINT(1 + Pick(std::min(int(paths.size()), 2)));
@@ -497,6 +654,9 @@ protected:
                 });
             return;
         }
+        // The kept copy the last file went on, whose lease the delete may still hold.
+        m_lastKept.clear();
+        SetProvedTrashMoveHook([this](const CString&, const CString& by) { m_lastKept = by.GetString(); });
         // Once nAt files or more were done: a kept copy of a file still to come that holds
         // that file's bytes now (so that file must not go without it, and the content lives
         // on in it); a link leads to the last selected file of that group. Once a delete.
@@ -509,7 +669,14 @@ protected:
                 const size_t g = groupOf.at(paths[i]);
                 std::vector<std::string> candidates;
                 for (const std::string& k : kept[g])
-                    if (IsRegular(k) && ReadAll(k) == bytes) candidates.push_back(k);
+                    if (!IsView(k) && IsRegular(k) && ReadAll(k) == bytes) candidates.push_back(k);
+                // A writer in place takes by turns a copy the delete holds no lease on (it
+                // writes at once) and the one the last file went on (it waits for the
+                // delete to let go).
+                if (change == Change::WriteInPlace) {
+                    const bool bLeased = m_disturbed[int(Moment::BetweenFiles)][int(change)] % 2 == 1;
+                    std::erase_if(candidates, [&](const std::string& k) { return (k == m_lastKept) != bLeased; });
+                }
                 if (candidates.empty()) continue;
                 Disturb(candidates[size_t(Pick(int(candidates.size())))], change, selected[g].back(),
                         Moment::BetweenFiles);
@@ -523,9 +690,23 @@ protected:
     int m_nSearches = 0;
     int m_nAppended = 0;
     std::set<std::string> m_gone;  // files removed behind the list's back
-    int m_nPlans = 0;
+    std::set<std::string> m_left;  // real names of files whose row a delete or move took
+    std::string m_lastKept;        // the kept copy the last proved move of a delete went on
+    int m_nPairsDone = 0;
     int m_nDisturbed = 0;
     int m_disturbed[2][kChanges] = {};  // by moment and change
+    int m_nWrites = 0;
+    int m_nWroteAtOnce = 0;      // rewrites in place that no lease held up
+    int m_nWroteAfterLease = 0;  // rewrites in place that waited for the delete to let go
+    std::vector<std::thread> m_writers;
+    std::map<std::string, std::pair<void*, size_t>> m_maps;  // path -> its mapping
+    std::set<std::string> m_written;                         // bytes written during this delete
+    std::vector<std::string> m_trashedNow;                   // where this delete's files went
+    QTemporaryDir m_viewDir;
+    std::string m_viewRoot;  // where the view of m_files shows it; empty without one
+    int m_nViewRows = 0;
+    // Declared after the folders: unmounted before they go.
+    CMount m_view;
 };
 
 // Each step is one action of the user (or of the search still running); another program
@@ -539,6 +720,7 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     std::discrete_distribution<int> choose(std::begin(kWeights), std::end(kWeights));
     int done[kActions] = {};
     int nRefusals = 0, nKeptHeaders = 0, nNewHeaders = 0, nKeptGone = 0, nKeptChanged = 0;
+    int nViewRowsDeleted = 0, nTrashedChecked = 0, nRowsOutlived = 0;
     Search();
     for (int nStep = 0; nStep < 400; ++nStep) {
         Action a = RowsWhere(false, false).empty() ? Action::Search : Action(choose(m_rng));
@@ -562,11 +744,12 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
             if (Chance(30)) list.AutoSelect();
             const std::vector<int> files = RowsWhere(false, true);
             const std::vector<std::string> texts = Texts(list);
-            // Behind the list's back, files go or are rewritten: selected ones (the trash
-            // finds them gone) and kept ones (the copy the delete counted on).
+            // Behind the list's back, files go or are rewritten by their real names:
+            // selected ones (the trash finds them gone) and kept ones (the copy the delete
+            // counted on).
             for (int r = 0; r < list.GetItemCount(); ++r) {
                 const std::string& path = texts[size_t(r)];
-                if (list.GetItemData(r) == 0 || m_gone.count(path)) continue;
+                if (list.GetItemData(r) == 0 || m_gone.count(path) || IsView(path)) continue;
                 const bool bSelected = list.GetItemState(r, LVIS_SELECTED) & LVIS_SELECTED;
                 if (Chance(bSelected ? 20 : 8) && QFile::remove(QString::fromStdString(path))) {
                     m_gone.insert(path);
@@ -583,18 +766,37 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
             const std::set<std::string> wholeGroups = WhollySelectedContents();
             m_nCancelAfter = files.size() > 10 && Chance(60) ? UINT(1 + Pick(int(files.size()))) : 0;
             const int nCancelsBefore = m_nCancels;
+            for (int r : files) nViewRowsDeleted += IsView(texts[size_t(r)]) ? 1 : 0;
+            m_trashedNow.clear();
+            m_written.clear();
             DisturbDuringDelete();
             DeleteSelectedFiles(&m_dlg, list);
             SetProvedTrashMoveHook({});
             m_onProgress = nullptr;
             m_nCancelAfter = 0;
+            // The writers are done, and what they wrote stays.
+            JoinWriters();
+            Unmap();
             bDeleteRanWhole = m_nCancels == nCancelsBefore;
-            // No content loses its last live copy, unless the user chose every copy listed.
+            // No content loses its last live copy, unless the user chose every copy listed;
+            // nor does what a writer wrote meanwhile.
             const std::map<std::string, int> liveAfter = LiveCopies();
+            const auto live = [&](const std::string& content) {
+                const auto it = liveAfter.find(content);
+                return it != liveAfter.end() && it->second > 0;
+            };
             for (const auto& [content, n] : liveBefore) {
                 if (wholeGroups.count(content)) continue;
-                const auto it = liveAfter.find(content);
-                ASSERT_TRUE(it != liveAfter.end() && it->second > 0) << "the last live copy of " << content << " went";
+                ASSERT_TRUE(live(content)) << "the last live copy of " << content << " went";
+            }
+            for (const std::string& content : m_written) ASSERT_TRUE(live(content)) << "what a writer wrote went";
+            // Nothing the trash holds from this delete is a content's only copy left.
+            for (const std::string& to : m_trashedNow) {
+                if (!IsRegular(to)) continue;  // put back, or a link
+                const std::string content = ReadAll(to);
+                ++nTrashedChecked;
+                ASSERT_TRUE(wholeGroups.count(content) || live(content))
+                    << to << " went to the trash, and no live copy of " << content << " is left";
             }
             break;
         }
@@ -628,12 +830,20 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
         if (a != Action::Search) {
             for (const std::string& r : rowsBefore) {
                 if (r == "H" || std::find(rows.begin(), rows.end(), r) != rows.end()) continue;
-                ASSERT_FALSE(Exists(r)) << "the row of a file still in place went: " << r;
+                // By its real name: a view may still show a file from its cache.
+                ASSERT_FALSE(Exists(RealOf(r))) << "the row of a file still in place went: " << r;
+                m_left.insert(RealOf(r));
             }
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string& r = rows[i];
             if (r == "H") continue;
+            // A file that went by its other name, real or in the view, leaves this row:
+            // nothing told the list the two were one file.
+            if (!Exists(r) && !m_gone.count(r) && (m_gone.count(RealOf(r)) || m_left.count(RealOf(r)))) {
+                ++nRowsOutlived;
+                continue;
+            }
             ASSERT_TRUE(Exists(r) || m_gone.count(r)) << "the row of a file that went stays: " << r;
             // A file found gone by a delete leaves the list with its row.
             if (a == Action::Delete && bDeleteRanWhole && m_gone.count(r)) {
@@ -661,6 +871,25 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     EXPECT_GT(m_nDropped, 0);
     EXPECT_GT(nKeptHeaders, 0);
     EXPECT_GT(nNewHeaders, 0);
+    EXPECT_GT(m_nWroteAtOnce, 0);
+    EXPECT_GT(m_nWroteAfterLease, 0);
+    EXPECT_GT(nTrashedChecked, 0);
+    std::printf("[   INFO   ] disturbed (at a move, between files) by change:");
+    for (int nChange = 0; nChange < kChanges; ++nChange)
+        std::printf(" %d/%d", m_disturbed[0][nChange], m_disturbed[1][nChange]);
+    std::printf("; rewrites in place at once %d, after a lease %d; trashed files checked %d\n", m_nWroteAtOnce,
+                m_nWroteAfterLease, nTrashedChecked);
+    if (m_viewRoot.empty()) return;  // the view's part was left out, as SetUp said
+    std::printf(
+        "[   INFO   ] view rows %d, deleted %d; rows outliving a file gone by its other name %d; reports: kept copy a "
+        "view %d, "
+        "file a view %d\n",
+        m_nViewRows, nViewRowsDeleted, nRowsOutlived, m_nKeptViewReports, m_nSelectedViewReports);
+    EXPECT_GT(m_nViewRows, 0);
+    EXPECT_GT(nViewRowsDeleted, 0);
+    EXPECT_GT(nRowsOutlived, 0);
+    EXPECT_GT(m_nKeptViewReports, 0);
+    EXPECT_GT(m_nSelectedViewReports, 0);
 }
 
 // ---- the taken rows, matched by path -------------------------------------------------
