@@ -541,39 +541,33 @@ INSTANTIATE_TEST_SUITE_P(
             .contents = {kOld}}),
     [](const ::testing::TestParamInfo<AttackRow>& info) { return info.param.name; });
 
-// One kept copy serves its group's files in turn under one lease. A writer that opens it
-// between two of them breaks the lease, and waits: the next file does not go on its word,
-// and the writer is let go at once.
-TEST(ProvedTrashLeaseTest, AWriterBetweenTwoFilesOfAGroupKeepsTheNext) {
+// A program that holds a file open for writing may change its bytes at any moment,
+// whatever its times say: the kept copy it holds proves nothing, and a file it holds does
+// not go. No lease outlives the file in hand, so a writer waits no longer than one proof.
+TEST(ProvedTrashLeaseTest, AFileOpenForWritingIsNoProofAndDoesNotGo) {
     CTempTree tree;
-    for (const char* name : {"a", "b", "c", "d"}) tree.MakeFile(name, kOld);
-    const std::string a = tree.Path("a"), b = tree.Path("b"), c = tree.Path("c"), d = tree.Path("d");
+    for (const char* name : {"a", "b", "c"}) tree.MakeFile(name, kOld);
+    const std::string a = tree.Path("a"), b = tree.Path("b"), c = tree.Path("c");
     const std::vector<CKeptCandidate> kept{{a.c_str(), SeenOf(a)}};
     CProvedTrash proved;
     ASSERT_EQ(proved.Trash(b.c_str(), SeenOf(b), kept, {}).outcome, ProvedTrash::Trashed);
-    const int nFd = open(a.c_str(), O_WRONLY | O_NONBLOCK);
-    if (nFd >= 0) {
-        close(nFd);
-        GTEST_SKIP() << "no lease was held on the kept copy here";
-    }
-    EXPECT_EQ(errno, EWOULDBLOCK);
+    // Let go with the file: a writer opens the kept copy at once.
+    const int nWriter = open(a.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(nWriter, 0) << "a lease outlived its file";
     const CProvedResult second = proved.Trash(c.c_str(), SeenOf(c), kept, {});
+    close(nWriter);
     EXPECT_EQ(second.outcome, ProvedTrash::KeptCopyWritten) << ProvedTrashReason(second).GetString();
     EXPECT_EQ(std::string(ProvedTrashReason(second).GetString()), "another program has its kept copy open for writing");
     EXPECT_EQ(ReadAll(c), kOld);
-    // Let go: the writer opens it now, and while it holds it open no file goes on its word.
-    const int nWriter = open(a.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(nWriter, 0);
-    EXPECT_EQ(proved.Trash(d.c_str(), SeenOf(d), kept, {}).outcome, ProvedTrash::KeptCopyWritten);
-    close(nWriter);
-    // A lease also stops a file under a writer's hands, whatever its kept copy says.
-    const int nOnSelected = open(d.c_str(), O_WRONLY | O_NONBLOCK);
+    const int nOnSelected = open(c.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(nOnSelected, 0);
-    const CProvedResult written = proved.Trash(d.c_str(), SeenOf(d), kept, {});
+    const CProvedResult written = proved.Trash(c.c_str(), SeenOf(c), kept, {});
     close(nOnSelected);
     EXPECT_EQ(written.outcome, ProvedTrash::SelectedWritten);
     EXPECT_EQ(std::string(ProvedTrashReason(written).GetString()), "another program has it open for writing");
-    EXPECT_EQ(ReadAll(d), kOld);
+    EXPECT_EQ(ReadAll(c), kOld);
+    // Nobody writes any more: it goes.
+    EXPECT_EQ(proved.Trash(c.c_str(), SeenOf(c), kept, {}).outcome, ProvedTrash::Trashed);
 }
 
 }  // namespace

@@ -132,11 +132,6 @@ bool StampTellsUnchanged(const char* path, CStorageTrust& trust) {
     return GetFileIdentity(path, &id) && !id.bRemote && trust.Of(path, id) == Storage::Kernel;
 }
 
-void CProvedTrash::ReleaseKeptLease() {
-    m_keptLease.Release();
-    m_keptLeasePath = CString();
-}
-
 bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {
     return !seen.id.bRemote && m_storage.Of(path, seen.id) == Storage::Kernel;
 }
@@ -218,10 +213,9 @@ namespace {
 // The leases of one candidate's proof: on the selected file (taken once, kept across
 // candidates) and on the candidate.
 struct CLeases {
-    explicit CLeases(CReadLease& keptLease) : kept(keptLease) {}
     CReadLease selected;
     bool bSelectedTried = false;
-    CReadLease& kept;  // the prover's: a group's files rely on one kept copy in turn
+    CReadLease kept;
 };
 
 // The selected file examined now: Trashed when it is there and regular (its stamp in
@@ -264,15 +258,8 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
     CFailure failure;
     const CKeptCandidate* pProven = nullptr;
     CFileSeen selectedProof, keptProof;
-    CLeases leases(m_keptLease);
-    // A kept copy's lease that still holds serves the next file of its group; a broken one
-    // goes at once, so that its writer waits no longer.
-    struct CReleaseBroken {
-        CProvedTrash* pThis;
-        ~CReleaseBroken() {
-            if (!pThis->m_keptLease.Held()) pThis->ReleaseKeptLease();
-        }
-    } releaseBroken{this};
+    // Held only while this file is in hand: a writer never waits longer than its proof.
+    CLeases leases;
     for (const CKeptCandidate& candidate : kept) {
         if (cancelled && cancelled()) return result;
         CFileSeen keptNow;
@@ -319,20 +306,9 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
                 return result;
             }
         }
-        const bool bLeasedBefore = m_keptLeasePath == candidate.path && keptNow.id.SameAs(m_keptLeaseId);
-        if (bStamps && bLeasedBefore && !leases.kept.Held()) {
-            // Broken since the last file: a writer opened it, and goes on once let go.
-            ReleaseKeptLease();
+        if (bStamps && !leases.kept.Take(candidate.path, keptNow.id) && leases.kept.RefusedForAWriter()) {
             failure.Note(ProvedTrash::KeptCopyWritten, candidate.path);
             continue;
-        }
-        if (bStamps && !bLeasedBefore) {
-            m_keptLeasePath = leases.kept.Take(candidate.path, keptNow.id) ? candidate.path : CString();
-            m_keptLeaseId = keptNow.id;
-            if (leases.kept.RefusedForAWriter()) {
-                failure.Note(ProvedTrash::KeptCopyWritten, candidate.path);
-                continue;
-            }
         }
         if (bStamps && selectedSeen.Known() && candidate.seen.Known() && selectedNow.SameAs(selectedSeen) &&
             keptNow.SameAs(candidate.seen) && leases.selected.IsTaken() && leases.kept.IsTaken()) {
@@ -361,7 +337,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
                 leases.selected.Release();
                 break;  // this file is being written: no candidate can prove it now
             }
-            ReleaseKeptLease();
+            leases.kept.Release();
             continue;
         }
         switch (now.result) {
@@ -408,7 +384,7 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
         case ComparedNow::Cancelled: return result;
         }
         if (pProven) break;
-        ReleaseKeptLease();
+        leases.kept.Release();
     }
     if (!pProven) {
         result.outcome = failure.outcome;
@@ -457,9 +433,9 @@ CProvedResult CProvedTrash::Trash(const CString& selected, const CFileSeen& sele
             }
         }
     }
-    // Writers waiting on a break go on once the outcome is decided; a kept copy's lease
-    // that still holds serves the next file of its group.
+    // Writers waiting on a break go on once the outcome is decided.
     leases.selected.Release();
+    leases.kept.Release();
     if (result.afterMove == AfterMove::Held) return result;
     if (PutBackFromTrash(result.trashed, &result.putBack, &dwError)) {
         result.outcome = ProvedTrash::PutBack;

@@ -21,7 +21,6 @@
 
 #include "platform/core/cstring.h"
 #include "platform/core/fileread.h"
-#include "platform/core/readlease.h"
 #include "platform/core/storagetrust.h"
 #include "platform/core/trash.h"
 #include "platform/core/trashfolders.h"
@@ -97,14 +96,8 @@ private:
     // Whether the file's stamp is the kernel's own word: on a local kernel file system.
     bool StampTells(const char* path, const CFileSeen& seen);
 
-    void ReleaseKeptLease();
-
     CTrashLookup m_trashFolders;
     CStorageTrust m_storage;
-    // The lease on the kept copy the last file relied on, while it holds.
-    CReadLease m_keptLease;
-    CString m_keptLeasePath;
-    CFileId m_keptLeaseId;
 };
 
 // Whether the stamp of the file at path can tell that it did not change: it lies on a
