@@ -503,8 +503,19 @@ protected:
 
     // The pair of moment and change the next disturbance tries: the next pair once that
     // one happened, so that every pair comes round.
-    Moment PlannedMoment() const { return m_nPairsDone % 2 == 0 ? Moment::AtAMove : Moment::BetweenFiles; }
-    Change PlannedChange() const { return Change(m_nPairsDone / 2 % kChanges); }
+    // Every moment with every change, but a write through a mapping at a move: a kept copy
+    // mapped for writing is never proof, so no move relies on one.
+    static bool Possible(Moment moment, Change change) {
+        return !(moment == Moment::AtAMove && change == Change::WriteMapped);
+    }
+    int PlannedPair() const {
+        int nPair = 0;
+        for (int nDone = 0;; ++nPair) {
+            if (Possible(Moment(nPair % 2), Change(nPair / 2 % kChanges)) && nDone++ == m_nPairsDone) return nPair;
+        }
+    }
+    Moment PlannedMoment() const { return PlannedPair() % 2 == 0 ? Moment::AtAMove : Moment::BetweenFiles; }
+    Change PlannedChange() const { return Change(PlannedPair() / 2 % kChanges); }
 
     // As many bytes as nLength that no other file of the test holds.
     std::string WrittenBytes(size_t nLength) {
@@ -670,12 +681,11 @@ protected:
                 std::vector<std::string> candidates;
                 for (const std::string& k : kept[g])
                     if (!IsView(k) && IsRegular(k) && ReadAll(k) == bytes) candidates.push_back(k);
-                // A writer in place takes by turns a copy the delete holds no lease on (it
-                // writes at once) and the one the last file went on (it waits for the
-                // delete to let go).
-                if (change == Change::WriteInPlace) {
-                    const bool bLeased = m_disturbed[int(Moment::BetweenFiles)][int(change)] % 2 == 1;
-                    std::erase_if(candidates, [&](const std::string& k) { return (k == m_lastKept) != bLeased; });
+                // The copy the last file went on is one of them by turns: no lease of the
+                // delete outlives its file, so a writer between files writes at once.
+                if (change == Change::WriteInPlace && m_disturbed[int(Moment::BetweenFiles)][int(change)] % 2 == 1 &&
+                    std::count(candidates.begin(), candidates.end(), m_lastKept) > 0) {
+                    candidates = {m_lastKept};
                 }
                 if (candidates.empty()) continue;
                 Disturb(candidates[size_t(Pick(int(candidates.size())))], change, selected[g].back(),
@@ -866,7 +876,9 @@ TEST_F(RandomRemovalTest, NoSequenceOfActionsMergesGroups) {
     EXPECT_GT(m_nPutBackReports, 0);
     for (int nMoment = 0; nMoment < 2; ++nMoment)
         for (int nChange = 0; nChange < kChanges; ++nChange)
-            EXPECT_GT(m_disturbed[nMoment][nChange], 0) << "moment " << nMoment << ", change " << nChange;
+            if (Possible(Moment(nMoment), Change(nChange))) {
+                EXPECT_GT(m_disturbed[nMoment][nChange], 0) << "moment " << nMoment << ", change " << nChange;
+            }
     EXPECT_GT(m_nCancels, 0);
     EXPECT_GT(m_nDropped, 0);
     EXPECT_GT(nKeptHeaders, 0);
