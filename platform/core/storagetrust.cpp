@@ -18,6 +18,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/core/findfile.h"
 #include "platform/core/mountinfo.h"
 
 namespace {
@@ -129,21 +130,11 @@ Storage ShareStorage(const std::string& host) {
 // statfs's f_type when the mount table does not know the device (a btrfs subvolume's own
 // device number, say): no host to ask, so a share is Unknown.
 Storage StorageOfType(unsigned long nType) {
-    switch (nType & 0xFFFFFFFFul) {
-    case 0x65735546: return Storage::Fuse;     // fuse
-    case 0x794c7630: return Storage::Overlay;  // overlayfs
-    case 0x6969:                               // nfs
-    case 0x517b:                               // smb
-    case 0xff534d42:                           // cifs
-    case 0xfe534d42:                           // smb2
-    case 0x01021997:                           // 9p
-    case 0x5346414f:                           // afs
-    case 0x6b414653:                           // kafs
-    case 0x00c36400:                           // ceph
-    case 0x73757245:                           // coda
-        return Storage::Unknown;
-    default: return Storage::Kernel;
-    }
+    constexpr unsigned long kFuse = 0x65735546;
+    constexpr unsigned long kOverlay = 0x794c7630;
+    if ((nType & 0xFFFFFFFFul) == kFuse) return Storage::Fuse;
+    if ((nType & 0xFFFFFFFFul) == kOverlay) return Storage::Overlay;
+    return IsRemoteFileSystem(nType) ? Storage::Unknown : Storage::Kernel;
 }
 
 }  // namespace
