@@ -127,13 +127,18 @@ CProvedResult Moved(const CString& selected, std::uint64_t nSize, CProvedResult 
 void SetProvedTrashMoveHook(ProvedTrashMoveHook hook) { MoveHook() = std::move(hook); }
 void SetProvedTrashProvenHook(ProvedTrashMoveHook hook) { ProvenHook() = std::move(hook); }
 
+// A stamp is the kernel's own word only on a local kernel file system.
+static bool KernelStamps(const char* path, const CFileId& id, CStorageTrust& trust) {
+    return !id.bRemote && trust.Of(path, id) == Storage::Kernel;
+}
+
 bool StampTellsUnchanged(const char* path, CStorageTrust& trust) {
     CFileId id;
-    return GetFileIdentity(path, &id) && !id.bRemote && trust.Of(path, id) == Storage::Kernel;
+    return GetFileIdentity(path, &id) && KernelStamps(path, id, trust);
 }
 
 bool CProvedTrash::StampTells(const char* path, const CFileSeen& seen) {
-    return !seen.id.bRemote && m_storage.Of(path, seen.id) == Storage::Kernel;
+    return KernelStamps(path, seen.id, m_storage);
 }
 
 CString ProvedTrashReason(const CProvedResult& result) {
