@@ -27,50 +27,20 @@
 #include "engine/compare.h"
 
 #include <algorithm>
-#include <bit>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/file_entry.h"
 #include "engine/read_ahead.h"
+#include "platform/core/blockdigest.h"
 #include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "platform/core/touchedfiles.h"
 
-// A digest of one block, in four independent lanes of 8-byte words. Each step is one
-// to one in the lane for a given word and in the word for a given lane, so blocks of
-// one length that differ in a single word always get different digests: a look-alike
-// that differs only in its last byte is told apart.
-std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) {
-    constexpr std::uint64_t kMul = kFibonacciHashMultiplier;
-    constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
-    auto step = [](std::uint64_t h, std::uint64_t w) { return std::rotl(h ^ w, 29) * kMul; };
-    auto word = [](const unsigned char* q) {
-        std::uint64_t w;
-        std::memcpy(&w, q, sizeof w);
-        return w;
-    };
-    std::uint64_t lane0 = n, lane1 = n ^ kMul, lane2 = n ^ kMul2, lane3 = ~n;
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        lane0 = step(lane0, word(p + i));
-        lane1 = step(lane1, word(p + i + 8));
-        lane2 = step(lane2, word(p + i + 16));
-        lane3 = step(lane3, word(p + i + 24));
-    }
-    for (; i + 8 <= n; i += 8) lane0 = step(lane0, word(p + i));
-    if (i < n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p + i, n - i);
-        lane1 = step(lane1, w);
-    }
-    std::uint64_t h = ((lane0 * kMul2 + lane1) * kMul2 + lane2) * kMul2 + lane3;
-    h ^= h >> 32;
-    h *= kMul;
-    h ^= h >> 29;
-    return h;
-}
+std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) { return BlockDigest(p, n); }
 
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
     rBuffer.clear();
@@ -180,8 +150,17 @@ bool CComparer::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
 }
 
 BOOL CComparer::OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize) {
-    // The pacer looks at the clock after each call inside (the file layer's hook).
-    return rFile.Open(FullPathInto(pEntry, m_path), nSize, pEntry->m_id);
+    // Relative to its folder, kept for the run; the pacer looks at the clock after each
+    // call inside (the file layer's hook). The path is made only to be reported.
+    const CString& folder = pEntry->m_strDirectory;
+    if (rFile.Open(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
+                   pEntry->m_strName.GetString(), nSize, pEntry->m_id)) {
+        return TRUE;
+    }
+    const int nError = errno;
+    FullPathInto(pEntry, m_path);
+    errno = nError;
+    return FALSE;
 }
 
 bool CComparer::Unreadable(const CPair& rPair, const CFileEntry* pEntry, DWORD dwError) {

@@ -31,16 +31,13 @@
 #include "engine/file_entry.h"
 #include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
-#include "platform/core/remotefolders.h"
+#include "platform/core/keptfolders.h"
 #include "platform/core/touchedfiles.h"
 
 namespace {
 
 // How long the window's thread waits for a reader before it offers a pump.
 constexpr auto kWaitSlice = std::chrono::milliseconds(2);
-
-// Folders kept by each reader on remote file systems (remotefolders.h).
-constexpr std::size_t kReaderKeptFolders = 64;
 
 }  // namespace
 
@@ -140,7 +137,8 @@ bool CReadAhead::Take(const CFileEntry* pEntry, CResult* pResult) {
 void CReadAhead::ReaderLoop() {
     // This thread's calls: never paced by the window, cancelled once the run ends.
     SetBlockingCallHook({nullptr, [](void* p) { return static_cast<CReadAhead*>(p)->CallsOff(); }, this});
-    const CRemoteFolders keptFolders(kReaderKeptFolders);
+    // A share of what the window's thread keeps: several readers live beside it.
+    const CKeptFolders keptFolders(CKeptFolders::DefaultKeep() / 4);
     std::vector<unsigned char> buffer(CComparer::kBlock);
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
@@ -163,7 +161,12 @@ void CReadAhead::ReaderLoop() {
 
 void CReadAhead::ReadOne(CItem& item, unsigned char* pBuffer) {
     CReadFile file;
-    if (!file.Open(item.path.c_str(), item.nSize, item.id)) {
+    // Relative to its folder, kept by this reader: a name holds no separator.
+    const std::size_t nSlash = item.path.rfind('/');
+    const std::string_view folder =
+        nSlash == std::string::npos ? std::string_view(".") : std::string_view(item.path.data(), nSlash ? nSlash : 1);
+    const char* name = nSlash == std::string::npos ? item.path.c_str() : item.path.c_str() + nSlash + 1;
+    if (!file.Open(folder, name, item.nSize, item.id)) {
         item.result.dwError = GetLastError();
         return;
     }

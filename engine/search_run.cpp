@@ -12,7 +12,7 @@
 #include "engine/scanner.h"
 #include "engine/search_state.h"
 #include "engine/size_index.h"
-#include "platform/core/remotefolders.h"
+#include "platform/core/keptfolders.h"
 
 void CSearchRun::OnSearch() {
     // 1. Start.
@@ -31,10 +31,10 @@ void CSearchRun::OnSearch() {
 
     CRunContext ctx(m_front, g_search, m_options);
     // Scanning and grouping wait on the file system: the window answers by time after
-    // every call that can block, however slow it is, and a remote folder, once listed,
-    // is kept for the run so that no later open walks its whole path in one call.
+    // every call that can block, however slow it is. Folders are kept for the run, so
+    // that a file is opened relative to its folder, never by walking its whole path.
     const CPumpPacer::CBlockingCalls paced(ctx.pacer);
-    const CRemoteFolders remoteFolders;
+    const CKeptFolders keptFolders;
 
     // 2. Scan. A path added while a path is being scanned is scanned in this run.
     CSizeIndex sizes;

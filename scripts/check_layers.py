@@ -90,10 +90,11 @@ QT = re.compile(r"Q[A-Za-z0-9_]*|Qt[A-Za-z0-9]+/(Q[A-Za-z0-9_]*|q[a-z0-9_]*\.h)"
 # What each folder may include beyond the standard library: names, and Qt as a family.
 SYSTEM = {
     # Listing, reading, file identity, and the trash folders under the home folder; the
-    # network headers tell whether a share's server is this machine (storagetrust.cpp).
+    # network headers tell whether a share's server is this machine (storagetrust.cpp);
+    # xxhash.h digests blocks (blockdigest.cpp), sys/resource.h raises the descriptor limit.
     CORE: {"dirent.h", "fcntl.h", "fnmatch.h", "pwd.h", "unistd.h", "sys/stat.h",
            "sys/sysmacros.h", "sys/vfs.h", "arpa/inet.h", "ifaddrs.h", "netdb.h",
-           "netinet/in.h", "sys/socket.h"},
+           "netinet/in.h", "sys/socket.h", "xxhash.h", "sys/resource.h"},
     # glib.h: file URIs for drops; xcb/xcb.h: whether an X server answers before Qt starts.
     WINDOW: {QT, "glib.h", "xcb/xcb.h"},
     GLUE: {QT},

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-missing.sh cmake g++ make pkg-config python3 gzip qt6-base-dev libglib2.0-dev libxcb1-dev dpkg-dev file
+scripts/install-missing.sh cmake g++ make pkg-config python3 gzip qt6-base-dev libglib2.0-dev libxcb1-dev libxxhash-dev dpkg-dev file
 
 # Debian's hardening flags, as a package build of Debian's own would use them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libglib2.0-dev
   # libxcb: whether an X server answers, asked before Qt starts.
   libxcb1-dev
+  # XXH3, inlined from its header, digests the blocks a search reads.
+  libxxhash-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base
   # rsvg-convert draws the scalable icon for the check of its grid.

@@ -27,6 +27,8 @@ void SetFileFaultHook(FileFaultHook pfn, void* pContext) {
     g_pFaultContext = pContext;
 }
 
+bool FileFaultHookSet() { return g_pfnFault != nullptr; }
+
 int FileFault(const char* path) {
     if (!g_pfnFault) return 0;
     const int nError = g_pfnFault(path, g_pFaultContext);

@@ -46,6 +46,8 @@ using FileFaultHook = int (*)(const char* path, void* pContext);
 void SetFileFaultHook(FileFaultHook pfn, void* pContext);
 // For this layer: the error the seam makes the call on path fail with, or 0 (errno set).
 int FileFault(const char* path);
+// Whether the seam is set: a caller that would have to build the path for it asks first.
+bool FileFaultHookSet();
 
 // Called by this layer after each call that can block.
 void AfterBlockingCall();

@@ -15,7 +15,8 @@
 
 #include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
-#include "platform/core/remotefolders.h"
+#include "platform/core/keptfolders.h"
+#include "platform/core/pathjoin.h"
 #include "platform/core/statfields.h"
 
 namespace {
@@ -32,15 +33,28 @@ void FillStamp(const struct stat& st, CFileStamp* pStamp) {
     pStamp->bKnown = true;
 }
 
+// O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 }  // namespace
 
 BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileId& expectedId) {
     Close();
-    // O_NONBLOCK: a FIFO put in a listed file's place must not stall the run.
-    // A remote file is opened a name at a time below a kept folder (remotefolders.h).
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (FileFault(path)) return FALSE;
-    m_nFd = expectedId.bRemote ? OpenUnderKeptFolder(path, kFlags) : Blocking([&] { return ::open(path, kFlags); });
+    // A remote file is opened a name at a time below a kept folder (keptfolders.h).
+    m_nFd = expectedId.bRemote ? OpenUnderKeptFolder(path, kReadFlags) : Blocking([&] { return ::open(path, kReadFlags); });
+    return Opened(nExpectedSize, expectedId);
+}
+
+BOOL CReadFile::Open(std::string_view folder, const char* name, std::uint64_t nExpectedSize,
+                     const CFileId& expectedId) {
+    Close();
+    if (FileFaultHookSet() && FileFault(JoinPathString(folder, name).c_str())) return FALSE;
+    m_nFd = OpenInFolder(folder, name, kReadFlags, expectedId.bRemote);
+    return Opened(nExpectedSize, expectedId);
+}
+
+BOOL CReadFile::Opened(std::uint64_t nExpectedSize, const CFileId& expectedId) {
     if (m_nFd < 0) return FALSE;
     // The name may lead elsewhere now (a link to another file, a FIFO): only the object
     // listed under it is read. The same examination gives the stamp later.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
@@ -52,6 +53,9 @@ public:
     // other object (a FIFO, a device, another file put in its place) with ESTALE.
     // GetLastError (findfile.h) tells why.
     BOOL Open(const char* path, std::uint64_t nExpectedSize, const CFileId& expectedId);
+    // As Open, for the file name in folder, opened relative to the folder (keptfolders.h):
+    // a search opens thousands of files, and the kernel then walks one name, not the path.
+    BOOL Open(std::string_view folder, const char* name, std::uint64_t nExpectedSize, const CFileId& expectedId);
     BOOL IsOpen() const noexcept { return m_nFd >= 0; }
     // The identity of the open file, as examined when it was opened.
     const CFileId& GetId() const noexcept { return m_id; }
@@ -75,6 +79,8 @@ public:
     void Close();
 
 private:
+    // The rest of an Open, once m_nFd was opened (or failed).
+    BOOL Opened(std::uint64_t nExpectedSize, const CFileId& expectedId);
     bool Examine() const;
 
     int m_nFd = -1;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/core/blocking.h"
-#include "platform/core/remotefolders.h"
+#include "platform/core/keptfolders.h"
 #include "platform/core/statfields.h"
 
 bool IsDotOrDotDot(const char* name) {
@@ -221,12 +221,12 @@ bool SplitPattern(const char* pattern, std::size_t nNameRoom, std::string* pFold
 }
 
 // The folder opened for listing: below a kept remote folder, opened a name at a time
-// (remotefolders.h); else by its path, with opendir's own calls (fdopendir would add two a
+// (keptfolders.h); else by its path, with opendir's own calls (fdopendir would add two a
 // folder). nullptr, with errno set, when it cannot be opened.
-DIR* OpenFolder(const std::string& folder, CRemoteFolders* pKept) {
+DIR* OpenFolder(const std::string& folder, CKeptFolders* pKept) {
     const int nKeptFd = pKept ? pKept->OpenBelow(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC)
-                              : CRemoteFolders::kNoKeptFolder;
-    if (nKeptFd == CRemoteFolders::kNoKeptFolder) return Blocking([&] { return opendir(folder.c_str()); });
+                              : CKeptFolders::kNoKeptFolder;
+    if (nKeptFd == CKeptFolders::kNoKeptFolder) return Blocking([&] { return opendir(folder.c_str()); });
     if (nKeptFd < 0) return nullptr;
     DIR* pDir = fdopendir(nKeptFd);
     if (!pDir) {
@@ -247,7 +247,7 @@ HANDLE FindFirstFileEx(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND
     std::string strFolder;
     const char* pNamePattern = nullptr;
     if (!SplitPattern(pattern, sizeof pData->cFileName, &strFolder, &pNamePattern)) return INVALID_HANDLE_VALUE;
-    CRemoteFolders* pKept = CRemoteFolders::Current();
+    CKeptFolders* pKept = CKeptFolders::Current();
     DIR* pDir = OpenFolder(strFolder, pKept);
     if (!pDir) return INVALID_HANDLE_VALUE;
     struct statfs fs;

@@ -1,20 +1,25 @@
 // Kept folders: a map by path with a list for the order of use, so that a search that
-// wanders over a large remote tree keeps the folders it used last.
-#include "platform/core/remotefolders.h"
+// wanders over a large tree keeps the folders it used last.
+#include "platform/core/keptfolders.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/blocking.h"
+#include "platform/core/pathjoin.h"
 
 namespace {
 
 // Each thread its own: a search's reader thread keeps folders of its own.
-thread_local CRemoteFolders* g_pCurrent = nullptr;
+thread_local CKeptFolders* g_pCurrent = nullptr;
 
 // openat(nDirFd, name, nFlags) as two calls: finding the name, then opening what was
 // found. On a FUSE file system one open is a lookup, an open and often an examination,
@@ -36,25 +41,44 @@ int OpenInTwoSteps(int nDirFd, const char* name, int nFlags) {
 
 }  // namespace
 
-CRemoteFolders::CRemoteFolders(std::size_t nKeep) : m_nKeep(nKeep < 2 ? 2 : nKeep), m_pPrevious(g_pCurrent) {
+std::size_t CKeptFolders::DefaultKeep() {
+    // A folder kept costs a descriptor: the soft limit (often 1,024) is raised to the hard
+    // one, as a program that keeps many open is meant to, and a quarter of it is used, so
+    // that the window, its readers and the rest of the process keep plenty.
+    static const std::size_t s_nKeep = [] {
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::size_t{64};
+        if (limit.rlim_cur < limit.rlim_max) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+        }
+        const rlim_t nQuarter = limit.rlim_cur == RLIM_INFINITY ? 8192 : limit.rlim_cur / 4;
+        return static_cast<std::size_t>(std::clamp<rlim_t>(nQuarter, 16, 8192));
+    }();
+    return s_nKeep;
+}
+
+CKeptFolders::CKeptFolders(std::size_t nKeep)
+    : m_nKeep(nKeep == 0 ? DefaultKeep() : nKeep < 2 ? 2 : nKeep), m_pPrevious(g_pCurrent) {
     g_pCurrent = this;
 }
 
-CRemoteFolders::~CRemoteFolders() {
+CKeptFolders::~CKeptFolders() {
     for (const auto& [path, kept] : m_byPath) close(kept.nFd);
     g_pCurrent = m_pPrevious;
 }
 
-CRemoteFolders* CRemoteFolders::Current() { return g_pCurrent; }
+CKeptFolders* CKeptFolders::Current() { return g_pCurrent; }
 
-int CRemoteFolders::Find(const std::string& path) {
+int CKeptFolders::Find(const std::string& path) {
     const auto it = m_byPath.find(path);
     if (it == m_byPath.end()) return -1;
     m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
     return it->second.nFd;
 }
 
-void CRemoteFolders::Keep(std::string_view path, int nFd) {
+void CKeptFolders::Keep(std::string_view path, int nFd) {
     std::string key(path);
     while (key.size() > 1 && key.back() == '/') key.pop_back();
     if (key.empty() || Find(key) >= 0) return;
@@ -63,7 +87,7 @@ void CRemoteFolders::Keep(std::string_view path, int nFd) {
     if (nKept >= 0) Adopt(std::move(key), nKept);
 }
 
-void CRemoteFolders::Adopt(std::string key, int nFd) {
+void CKeptFolders::Adopt(std::string key, int nFd) {
     m_lru.push_front(key);
     m_byPath.emplace(std::move(key), CKept{nFd, m_lru.begin()});
     if (m_byPath.size() > m_nKeep) {
@@ -74,7 +98,7 @@ void CRemoteFolders::Adopt(std::string key, int nFd) {
     }
 }
 
-int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
+int CKeptFolders::OpenBelow(const char* path, int nFlags) {
     if (m_byPath.empty() || !path) return kNoKeptFolder;
     // The deepest kept folder on the path, looked for from the file's own folder upward.
     std::string prefix(path);
@@ -116,10 +140,39 @@ int CRemoteFolders::OpenBelow(const char* path, int nFlags) {
     return OpenInTwoSteps(nDirFd, *pName ? pName : ".", nFlags);
 }
 
+int CKeptFolders::OpenIn(std::string_view folder, const char* name, int nFlags, bool bRemote) {
+    m_key.assign(folder);
+    while (m_key.size() > 1 && m_key.back() == '/') m_key.pop_back();
+    if (m_key.empty()) m_key = ".";
+    int nDirFd = Find(m_key);
+    if (nDirFd < 0) {
+        constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        int nFd = bRemote ? OpenBelow(m_key.c_str(), kFolderFlags) : kNoKeptFolder;
+        if (nFd == kNoKeptFolder) nFd = Blocking([&] { return open(m_key.c_str(), kFolderFlags); });
+        if (nFd < 0) return -1;
+        // OpenBelow may have kept the folder itself on the way ("dir/.." met a kept one).
+        if (const int nKnown = Find(m_key); nKnown >= 0) {
+            close(nFd);
+            nDirFd = nKnown;
+        } else {
+            Adopt(m_key, nFd);
+            nDirFd = nFd;
+        }
+    }
+    if (bRemote) return OpenInTwoSteps(nDirFd, name, nFlags);
+    return Blocking([&] { return openat(nDirFd, name, nFlags); });
+}
+
+int OpenInFolder(std::string_view folder, const char* name, int nFlags, bool bRemote) {
+    if (CKeptFolders* pFolders = CKeptFolders::Current()) return pFolders->OpenIn(folder, name, nFlags, bRemote);
+    const std::string path = JoinPathString(folder, name);
+    return Blocking([&] { return open(path.c_str(), nFlags); });
+}
+
 int OpenUnderKeptFolder(const char* path, int nFlags) {
-    if (CRemoteFolders* pFolders = CRemoteFolders::Current()) {
+    if (CKeptFolders* pFolders = CKeptFolders::Current()) {
         const int nFd = pFolders->OpenBelow(path, nFlags);
-        if (nFd != CRemoteFolders::kNoKeptFolder) return nFd;
+        if (nFd != CKeptFolders::kNoKeptFolder) return nFd;
     }
     return Blocking([&] { return open(path, nFlags); });
 }
