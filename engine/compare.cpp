@@ -75,8 +75,14 @@ CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
 }  // namespace
 
 struct CComparer::CPair {
-    CPair(CFileEntry* pEntryA, CFileEntry* pEntryB, CRunContext& rCtx)
-        : pA(pEntryA), pB(pEntryB), nSize(pEntryA->GetSize().Bytes()), ctx(rCtx), bAbortedBefore(rCtx.Aborted()) {}
+    CPair(CFileEntry* pEntryA, CFileEntry* pEntryB, CRunContext& rCtx, CReadFile& rFileA)
+        : pA(pEntryA),
+          pB(pEntryB),
+          nSize(pEntryA->GetSize().Bytes()),
+          ctx(rCtx),
+          bAbortedBefore(rCtx.Aborted()),
+          bRefKept(rFileA.IsOpen()),
+          fileA(rFileA) {}
 
     // On slow storage an open is long, and the front pumps inside it: an abort that came
     // there ends the pair before the next call, like one between blocks. One set in the
@@ -90,7 +96,8 @@ struct CComparer::CPair {
     std::uint64_t nSize;  // both have the size the listing gave a
     CRunContext& ctx;
     bool bAbortedBefore;
-    CReadFile fileA;
+    bool bRefKept;     // the reference was open before the pair
+    CReadFile& fileA;  // the comparer's, kept for the pass
     CReadFile fileB;
     CContentMemo* pLearnA = nullptr;
     CContentMemo* pLearnB = nullptr;
@@ -172,28 +179,57 @@ bool CComparer::Unreadable(const CPair& rPair, const CFileEntry* pEntry, DWORD d
     return false;
 }
 
+void CComparer::EndPass() {
+    m_ref.Close();
+    m_pRef = nullptr;
+    m_dwRefError = 0;
+    m_bRefCached = false;
+}
+
+bool CComparer::OpenReference(CPair& rPair) {
+    if (rPair.fileA.IsOpen()) return true;
+    if (m_dwRefError) return Unreadable(rPair, rPair.pA, m_dwRefError);
+    m_bRefCached = false;
+    if (!OpenEntry(rPair.pA, rPair.fileA, rPair.nSize)) {
+        // One that failed because the run was called off is not marked: nothing is told.
+        if (!rPair.AbortedInside()) m_dwRefError = GetLastError();
+        return Unreadable(rPair);
+    }
+    m_nRefOpenedAt = CRunContext::Generation();
+    return true;
+}
+
 bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (m_ctx.Aborted()) return false;
     // Reading a file against itself would make it its own duplicate, and deleting
     // either row would delete the only copy.
     if (pA->m_id.SameAs(pB->m_id)) return false;
+    // A reference kept open is the file as it was when opened: after a handler touched
+    // files (a Delete may have moved it), it is opened again, as if for the first time.
+    if (pA != m_pRef || !CRunContext::HoldsSince(m_nRefOpenedAt)) {
+        EndPass();
+        m_pRef = pA;
+    }
 
     m_ctx.front.SetStatus1(ComparingText(pA, pB));
     // The abort flag is tested before a pair, not inside it: an abort set in this update
     // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
-    CPair pair(pA, pB, m_ctx);
+    CPair pair(pA, pB, m_ctx, m_ref);
 
     // A file a reader thread read stands for one opened here, at the same point.
-    bool bFailed = false;
-    const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA) pKnownA = TakeReadAhead(pair, pA, bFailed);
-    if (bFailed) return false;
-    if (!pKnownA && !OpenEntry(pA, pair.fileA, pair.nSize)) return Unreadable(pair);
+    DWORD dwFailed = 0;
+    const CContentMemo* pKnownA = pair.fileA.IsOpen() ? nullptr : UsableMemo(pA);
+    if (!pKnownA && !pair.fileA.IsOpen() && !m_dwRefError) pKnownA = TakeReadAhead(pair, pA, dwFailed);
+    if (dwFailed) {
+        m_dwRefError = dwFailed;  // reported; the pass's later pairs report it again
+        return false;
+    }
+    if (!pKnownA && !OpenReference(pair)) return false;
     if (pair.AbortedInside()) return false;
     std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
     if (pKnownA) {
-        const CContentMemo* pAheadB = TakeReadAhead(pair, pB, bFailed);
-        if (bFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
+        const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed);
+        if (dwFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
         if (pAheadB) nAgreeing = 1;
     }
     if (!OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
@@ -205,11 +241,11 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     return CompareBytes(pair);
 }
 
-const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed) {
+const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed) {
     CReadAhead::CResult ahead;
     if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
     if (ahead.dwError) {
-        rbFailed = true;
+        rdwFailed = ahead.dwError;
         Unreadable(rPair, pEntry, ahead.dwError);
         return nullptr;
     }
@@ -260,7 +296,7 @@ bool CComparer::CompareBytes(CPair& rPair) {
     if (!rPair.fileA.IsOpen()) {
         // Equal digests prove nothing: both files are compared byte for byte, the
         // candidate again from its start when it was read ahead.
-        if (!OpenEntry(rPair.pA, rPair.fileA, rPair.nSize)) return Unreadable(rPair);
+        if (!OpenReference(rPair)) return false;
         if (rPair.AbortedInside() || rPair.OneFile()) return false;
         rPair.pLearnA = MemoForRead(rPair.pA, rPair.fileA);
         if (rPair.nBlock > 0) {
@@ -270,50 +306,94 @@ bool CComparer::CompareBytes(CPair& rPair) {
             bBlockB = true;
         }
     }
+    // A file whose length is no longer the listed one is no copy of the other: the
+    // examination at its open says so without a read. An empty pair is never read.
+    CFileStamp stampA, stampB;
+    if (!rPair.fileA.GetStamp(&stampA) || !rPair.fileB.GetStamp(&stampB) || stampA.nSize != rPair.nSize ||
+        stampB.nSize != rPair.nSize) {
+        return false;
+    }
     bool bEqual = true;
     std::uint32_t nTotal = 0;  // wraps like the listing's low half
-    for (;; ++rPair.nBlock) {
-        if (!bBlockB) {
-            rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
-            if (rPair.fileB.HadError()) {
-                Unreadable(rPair, rPair.pB);
-                rPair.pLearnB = nullptr;
+    if (rPair.nSize == 0) {
+        rPair.fileA.Rewind();  // its offset stays as a read of nothing left it
+    } else {
+        if (!rPair.fileA.Rewind()) return Unreadable(rPair, rPair.pA);
+        for (;; ++rPair.nBlock) {
+            if (!bBlockB) {
+                rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
+                if (rPair.fileB.HadError()) {
+                    Unreadable(rPair, rPair.pB);
+                    rPair.pLearnB = nullptr;
+                }
+                rPair.bDigestB = false;
             }
-            rPair.bDigestB = false;
-        }
-        bBlockB = false;
-        const std::size_t nLenA = rPair.fileA.Read(s_bufferA, kBlock);
-        if (rPair.fileA.HadError()) {
-            Unreadable(rPair, rPair.pA);
-            rPair.pLearnA = nullptr;
-        }
-        CContentMemo* pLearnA = rPair.pLearnA;
-        CContentMemo* pLearnB = rPair.pLearnB;
-        const std::uint32_t nBlock = rPair.nBlock;
-        const bool bLacksA = pLearnA && pLearnA->LacksBlock(nBlock);
-        const bool bLacksB = pLearnB && pLearnB->LacksBlock(nBlock);
-        if (nLenA == rPair.nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
-            nTotal += static_cast<std::uint32_t>(nLenA);
-            if (bLacksA || bLacksB) {
-                const std::uint64_t nDigest = rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferA, nLenA);
-                if (bLacksA) pLearnA->Append(nBlock, nDigest);
-                if (bLacksB) pLearnB->Append(nBlock, nDigest);
+            bBlockB = false;
+            std::size_t nLenA;
+            if (rPair.nBlock == 0 && m_bRefCached) {
+                // A one-block reference read for an earlier pair of its pass.
+                nLenA = m_nRefCached;
+            } else {
+                rPair.fileA.SeekTo(std::uint64_t{rPair.nBlock} * kBlock);
+                nLenA = rPair.fileA.Read(s_bufferA, kBlock);
+                if (rPair.fileA.HadError()) {
+                    Unreadable(rPair, rPair.pA);
+                    rPair.pLearnA = nullptr;
+                } else if (rPair.nBlock == 0 && nLenA < kBlock) {
+                    m_nRefCached = nLenA;
+                    m_bRefCached = true;
+                }
             }
-        } else {
-            bEqual = false;
-            if (bLacksA) pLearnA->Append(nBlock, DigestBlock(s_bufferA, nLenA));
-            if (bLacksB) pLearnB->Append(nBlock, rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferB, rPair.nLenB));
+            CContentMemo* pLearnA = rPair.pLearnA;
+            CContentMemo* pLearnB = rPair.pLearnB;
+            const std::uint32_t nBlock = rPair.nBlock;
+            const bool bLacksA = pLearnA && pLearnA->LacksBlock(nBlock);
+            const bool bLacksB = pLearnB && pLearnB->LacksBlock(nBlock);
+            if (nLenA == rPair.nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
+                nTotal += static_cast<std::uint32_t>(nLenA);
+                if (bLacksA || bLacksB) {
+                    const std::uint64_t nDigest = rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferA, nLenA);
+                    if (bLacksA) pLearnA->Append(nBlock, nDigest);
+                    if (bLacksB) pLearnB->Append(nBlock, nDigest);
+                }
+            } else {
+                bEqual = false;
+                if (bLacksA) pLearnA->Append(nBlock, DigestBlock(s_bufferA, nLenA));
+                if (bLacksB) {
+                    pLearnB->Append(nBlock, rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferB, rPair.nLenB));
+                }
+            }
+            if (nLenA != kBlock) break;
+            // Two large files take long to read: the window answers between blocks.
+            Tick();
+            if (rPair.AbortedInside()) return false;
+            if (rPair.nLenB != kBlock || !bEqual) break;
         }
-        if (nLenA != kBlock) break;
-        // Two large files take long to read: the window answers between blocks.
-        Tick();
-        if (rPair.AbortedInside()) return false;
-        if (rPair.nLenB != kBlock || !bEqual) break;
     }
     // Also catches a file whose length changed since it was listed.
     if (nTotal != static_cast<std::uint32_t>(rPair.pA->GetSize().nLow)) bEqual = false;
     if (bEqual) {
         m_seenA = rPair.fileA.GetSeen();
+        if (rPair.bRefKept) {
+            // Kept from an earlier pair, it may since have been taken away or written: as
+            // if it had been opened for this pair, one gone is reported (and its pass goes
+            // on without it), and one written has its rows seen as of now and is opened
+            // again for the next pair.
+            const CString& folder = rPair.pA->m_strDirectory;
+            if (!rPair.fileA.NamedBy(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
+                                     rPair.pA->m_strName.GetString())) {
+                m_dwRefError = GetLastError();
+                m_ref.Close();
+                return Unreadable(rPair, rPair.pA, m_dwRefError);
+            }
+            const CFileSeen now = rPair.fileA.SeenNow();
+            if (!now.SameAs(m_seenA)) {
+                m_seenA = now;
+                const CFileEntry* pRef = m_pRef;
+                EndPass();
+                m_pRef = pRef;
+            }
+        }
         m_seenB = rPair.fileB.GetSeen();
     }
     return bEqual;

@@ -27,8 +27,11 @@ public:
     // nullptr: every block is read here.
     void SetReadAhead(CReadAhead* pReadAhead) { m_pReadAhead = pReadAhead; }
 
-    // pA is the reference, pB the candidate; true when the files are identical.
+    // pA is the reference, pB the candidate; true when the files are identical. The
+    // reference stays open from one pair to the next while it is the same (EndPass).
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
+    // The reference's pass is over: its file is closed, and what was learnt of it let go.
+    void EndPass();
     // After CompareFiles said identical: each file as it was opened for that comparison.
     const CFileSeen& SeenA() const { return m_seenA; }
     const CFileSeen& SeenB() const { return m_seenB; }
@@ -68,6 +71,10 @@ private:
     struct CPair;
 
     bool KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB);
+    // The reference of rPair open (kept from an earlier pair of its pass, or opened now);
+    // false when it cannot be, reported (once opened in vain, it is not tried again in
+    // its pass, and each pair reports why).
+    bool OpenReference(CPair& rPair);
     // Reads the candidate against the digests known of the reference, which is not open,
     // as long as they hold: false when a block differs (or a read failed and was
     // reported), true when the bytes must be compared, the candidate's block rPair.nBlock
@@ -88,8 +95,8 @@ private:
     bool Unreadable(const CPair& rPair, const CFileEntry* pEntry = nullptr, DWORD dwError = 0);
     // What a reader thread read of the entry's first block, when it did: the entry's memo
     // then knows it; nullptr when the caller must read the file itself. An open that
-    // failed there is reported here (rbFailed).
-    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, bool& rbFailed);
+    // failed there is reported here (rdwFailed: why).
+    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -102,6 +109,14 @@ private:
 
     CRunContext& m_ctx;
     CReadAhead* m_pReadAhead = nullptr;
+    // The reference of the pass: each file is opened once for its decisions, so the
+    // reference stays open for every candidate, and a small one's bytes stay in s_bufferA.
+    const CFileEntry* m_pRef = nullptr;
+    CReadFile m_ref;
+    std::uint32_t m_nRefOpenedAt = 0;  // the handler generation when it was opened
+    DWORD m_dwRefError = 0;            // why it could not be opened, once it could not
+    std::size_t m_nRefCached = 0;      // bytes of the whole (one-block) reference in s_bufferA
+    bool m_bRefCached = false;
     std::string m_path;  // the full path of the file being opened or examined
     CFileSeen m_seenA;
     CFileSeen m_seenB;

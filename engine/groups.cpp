@@ -145,6 +145,7 @@ void CGrouper::GroupChain(CFileEntry* pNode) {
         m_comparer.Tick();  // one pass
         if (m_ctx.Aborted()) break;
         PassOfReference(r);
+        m_comparer.EndPass();
         if (!m_members.Empty()) DropOtherNames(r);
         if (r != 0) {
             delete m_chain[r];

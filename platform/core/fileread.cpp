@@ -88,7 +88,10 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
     auto* p = static_cast<unsigned char*>(pBuffer);
     std::size_t nDone = 0;
     while (nDone < nBytes) {
-        const ssize_t n = Blocking([&] { return ::read(m_nFd, p + nDone, nBytes - nDone); });
+        // At the file's own offset: a file read again (a comparison's reference kept open
+        // for its pass) needs no seek.
+        const auto nAt = static_cast<off_t>(m_nOffset);
+        const ssize_t n = Blocking([&] { return ::pread(m_nFd, p + nDone, nBytes - nDone, nAt); });
         if (n > 0) {
             nDone += static_cast<std::size_t>(n);
             m_nOffset += static_cast<std::uint64_t>(n);
@@ -109,8 +112,6 @@ BOOL CReadFile::SeekTo(std::uint64_t nOffset) {
         errno = EBADF;
         return FALSE;
     }
-    const auto nTo = static_cast<off_t>(nOffset);
-    if (Blocking([&] { return lseek(m_nFd, nTo, SEEK_SET); }) != nTo) return FALSE;
     m_nOffset = nOffset;
     m_bError = false;
     return TRUE;
@@ -153,6 +154,23 @@ CFileSeen CReadFile::SeenNow() const {
     seen.id = m_id;
     SetStatIdentity(st, &seen.id);
     return seen;
+}
+
+BOOL CReadFile::NamedBy(std::string_view folder, const char* name) const {
+    if (!Examine()) {
+        errno = EBADF;
+        return FALSE;
+    }
+    if (FileFaultHookSet() && FileFault(JoinPathString(folder, name).c_str())) return FALSE;
+    struct stat st;
+    if (StatInFolder(folder, name, &st, m_id.bRemote) != 0) return FALSE;
+    CFileId now = m_id;
+    SetStatIdentity(st, &now);
+    if (!now.SameAs(m_id)) {
+        errno = ESTALE;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 CFileSeen CReadFile::GetSeen() const {

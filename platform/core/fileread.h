@@ -64,10 +64,11 @@ public:
     // then tells why.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
-    // Back to the first byte, to read the file again; FALSE (GetLastError) when it cannot.
+    // Back to the first byte, to read the file again (no call: reads give their offset);
+    // FALSE (GetLastError) when the file is not open.
     BOOL Rewind() { return SeekTo(0); }
-    // On from byte nOffset (what is before it was read elsewhere); FALSE (GetLastError)
-    // when it cannot.
+    // On from byte nOffset (what is before it was read elsewhere), an error forgotten;
+    // FALSE (GetLastError) when the file is not open.
     BOOL SeekTo(std::uint64_t nOffset);
     // The open file's stamp, from the examination Open made (one system call serves the
     // type, the identity and the stamp); FALSE (and an unknown stamp) when not open.
@@ -76,6 +77,9 @@ public:
     CFileSeen GetSeen() const;
     // Examined again now, through the open file.
     CFileSeen SeenNow() const;
+    // Whether name in folder still leads to this open file; FALSE with GetLastError when it
+    // leads nowhere (ENOENT and its kin) or to another object (ESTALE).
+    BOOL NamedBy(std::string_view folder, const char* name) const;
     void Close();
 
 private:

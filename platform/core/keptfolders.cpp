@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,25 +141,27 @@ int CKeptFolders::OpenBelow(const char* path, int nFlags) {
     return OpenInTwoSteps(nDirFd, *pName ? pName : ".", nFlags);
 }
 
-int CKeptFolders::OpenIn(std::string_view folder, const char* name, int nFlags, bool bRemote) {
+int CKeptFolders::FolderFd(std::string_view folder, bool bRemote) {
     m_key.assign(folder);
     while (m_key.size() > 1 && m_key.back() == '/') m_key.pop_back();
-    if (m_key.empty()) m_key = ".";
-    int nDirFd = Find(m_key);
-    if (nDirFd < 0) {
-        constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-        int nFd = bRemote ? OpenBelow(m_key.c_str(), kFolderFlags) : kNoKeptFolder;
-        if (nFd == kNoKeptFolder) nFd = Blocking([&] { return open(m_key.c_str(), kFolderFlags); });
-        if (nFd < 0) return -1;
-        // OpenBelow may have kept the folder itself on the way ("dir/.." met a kept one).
-        if (const int nKnown = Find(m_key); nKnown >= 0) {
-            close(nFd);
-            nDirFd = nKnown;
-        } else {
-            Adopt(m_key, nFd);
-            nDirFd = nFd;
-        }
+    if (m_key.empty()) m_key = "/";  // as JoinPath reads an empty folder
+    if (const int nKept = Find(m_key); nKept >= 0) return nKept;
+    constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int nFd = bRemote ? OpenBelow(m_key.c_str(), kFolderFlags) : kNoKeptFolder;
+    if (nFd == kNoKeptFolder) nFd = Blocking([&] { return open(m_key.c_str(), kFolderFlags); });
+    if (nFd < 0) return -1;
+    // OpenBelow may have kept the folder itself on the way ("dir/.." met a kept one).
+    if (const int nKnown = Find(m_key); nKnown >= 0) {
+        close(nFd);
+        return nKnown;
     }
+    Adopt(m_key, nFd);
+    return nFd;
+}
+
+int CKeptFolders::OpenIn(std::string_view folder, const char* name, int nFlags, bool bRemote) {
+    const int nDirFd = FolderFd(folder, bRemote);
+    if (nDirFd < 0) return -1;
     if (bRemote) return OpenInTwoSteps(nDirFd, name, nFlags);
     return Blocking([&] { return openat(nDirFd, name, nFlags); });
 }
@@ -167,6 +170,16 @@ int OpenInFolder(std::string_view folder, const char* name, int nFlags, bool bRe
     if (CKeptFolders* pFolders = CKeptFolders::Current()) return pFolders->OpenIn(folder, name, nFlags, bRemote);
     const std::string path = JoinPathString(folder, name);
     return Blocking([&] { return open(path.c_str(), nFlags); });
+}
+
+int StatInFolder(std::string_view folder, const char* name, struct stat* pStat, bool bRemote) {
+    if (CKeptFolders* pFolders = CKeptFolders::Current()) {
+        const int nDirFd = pFolders->FolderFd(folder, bRemote);
+        if (nDirFd < 0) return -1;
+        return Blocking([&] { return fstatat(nDirFd, name, pStat, 0); });
+    }
+    const std::string path = JoinPathString(folder, name);
+    return Blocking([&] { return stat(path.c_str(), pStat); });
 }
 
 int OpenUnderKeptFolder(const char* path, int nFlags) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
+struct stat;
+
 class CKeptFolders {
 public:
     // At most nKeep folders (0: a share of the process's descriptor limit, which is
@@ -47,6 +49,8 @@ public:
     // bRemote: the folder lies on a remote or FUSE file system (walked a name at a time
     // below a kept folder, the file opened in two steps). The descriptor, or -1 with errno.
     int OpenIn(std::string_view folder, const char* name, int nFlags, bool bRemote);
+    // The kept descriptor (O_PATH) of folder, opened and kept now if need be; -1 with errno.
+    int FolderFd(std::string_view folder, bool bRemote);
     std::size_t KeptCount() const { return m_byPath.size(); }
 
 private:
@@ -71,3 +75,5 @@ int OpenUnderKeptFolder(const char* path, int nFlags);
 // Opens name in folder as openat(2) relative to that folder: through the thread's
 // CKeptFolders when there is one, else by the joined path.
 int OpenInFolder(std::string_view folder, const char* name, int nFlags, bool bRemote);
+// Examines name in folder as stat(2) does (links followed), likewise; 0 or -1 with errno.
+int StatInFolder(std::string_view folder, const char* name, struct stat* pStat, bool bRemote);
