@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -74,6 +76,25 @@ std::vector<std::string> OpenBelow(const std::string& folder) {
     return open;
 }
 
+// Built before main, so destroyed after the statics made while tests run: when told to, it
+// holds a process's exit there until the view has answered its late calls, so that a
+// reader back from one meets those statics gone.
+struct CExitAfterLateCalls {
+    std::string log;
+    ~CExitAfterLateCalls() {
+        if (log.empty()) return;
+        const auto deadline = Clock::now() + milliseconds(3 * kLateMs);
+        while (!PendingLateCalls(log).empty() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        if (!PendingLateCalls(log).empty()) return;
+        // The readers' own steps after their calls.
+        std::this_thread::sleep_for(milliseconds(200));
+        std::fputs("late calls answered while exiting\n", stderr);
+    }
+};
+CExitAfterLateCalls g_exitAfterLateCalls;
+
 class SlowReadersTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -96,6 +117,53 @@ protected:
                 {"--delay-ms", std::to_string(kLateMs), "--delay-name", "late-", "--delay-log", m_log})) {
             GTEST_SKIP() << m_view.Why();
         }
+    }
+
+    // Entries of the first n files of view/slow, as a listing makes them.
+    std::vector<std::unique_ptr<CFileEntry>> LateEntries(int n) const {
+        std::vector<std::unique_ptr<CFileEntry>> entries;
+        for (int i = 0; i < n; ++i) {
+            entries.emplace_back(NewFile("late-" + std::to_string(1000 + i), 300));
+            entries.back()->m_strDirectory = m_tree.Path("view/slow").c_str();
+        }
+        return entries;
+    }
+    // A read-ahead of entries by two readers, once both are inside a late call; those
+    // calls in *pStuck.
+    static std::unique_ptr<CReadAhead> StuckReadAhead(CRunContext& ctx,
+                                                      const std::vector<std::unique_ptr<CFileEntry>>& entries,
+                                                      const std::string& log,
+                                                      std::map<std::string, std::int64_t>* pStuck) {
+        auto nNext = std::make_shared<std::size_t>(0);
+        auto ahead = std::make_unique<CReadAhead>(
+            ctx,
+            [&entries, nNext]() -> CFileEntry* {
+                return *nNext < entries.size() ? entries[(*nNext)++].get() : nullptr;
+            },
+            2, entries.size());
+        // Asked for a file it never planned: it plans its files, and answers no.
+        CFileEntry unplanned;
+        CReadAhead::CResult result;
+        EXPECT_FALSE(ahead->Take(&unplanned, &result));
+        const auto deadline = Clock::now() + milliseconds(kLateMs);
+        while (PendingLateCalls(log).size() < 2 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        *pStuck = PendingLateCalls(log);
+        return ahead;
+    }
+
+    // In a child process: exits once both readers of a read-ahead are inside late calls.
+    [[noreturn]] void ExitWithReadersStuck() const {
+        const std::vector<std::unique_ptr<CFileEntry>> entries = LateEntries(4);
+        CHeadlessFront front;
+        CRunContext ctx(front);
+        std::map<std::string, std::int64_t> stuck;
+        std::unique_ptr<CReadAhead> ahead = StuckReadAhead(ctx, entries, m_log, &stuck);
+        if (stuck.size() != 2) std::_Exit(3);
+        ahead.reset();
+        g_exitAfterLateCalls.log = m_log;
+        std::exit(0);
     }
 
     // Waits until the view has answered every late call, then until the readers have
@@ -158,23 +226,11 @@ TEST_F(SlowReadersTest, AbortDoesNotWaitForAReaderInsideACall) {
 // The read-ahead ends (its run done, no abort) while both readers wait for late answers:
 // it is gone at once, and the readers, once answered, close their files on their own.
 TEST_F(SlowReadersTest, EndDoesNotWaitForAReaderInsideACall) {
-    std::vector<std::unique_ptr<CFileEntry>> entries;
-    for (int i = 0; i < 4; ++i) {
-        entries.emplace_back(NewFile("late-" + std::to_string(1000 + i), 300));
-        entries.back()->m_strDirectory = m_tree.Path("view/slow").c_str();
-    }
-    std::size_t nNext = 0;
+    const std::vector<std::unique_ptr<CFileEntry>> entries = LateEntries(4);
     CHeadlessFront front;
     CRunContext ctx(front);
-    auto ahead = std::make_unique<CReadAhead>(
-        ctx, [&]() -> CFileEntry* { return nNext < entries.size() ? entries[nNext++].get() : nullptr; }, 2, 4);
-    // Asked for a file it never planned: it plans its files, and answers no.
-    CFileEntry unplanned;
-    CReadAhead::CResult result;
-    EXPECT_FALSE(ahead->Take(&unplanned, &result));
-    const auto deadline = Clock::now() + milliseconds(kLateMs);
-    while (PendingLateCalls(m_log).size() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-    const std::map<std::string, std::int64_t> stuck = PendingLateCalls(m_log);
+    std::map<std::string, std::int64_t> stuck;
+    std::unique_ptr<CReadAhead> ahead = StuckReadAhead(ctx, entries, m_log, &stuck);
     ASSERT_EQ(stuck.size(), 2u) << "the readers did not both reach a late call";
 
     const auto endedAt = Clock::now();
@@ -185,6 +241,14 @@ TEST_F(SlowReadersTest, EndDoesNotWaitForAReaderInsideACall) {
         EXPECT_EQ(PendingLateCalls(m_log).count(id), 1u) << "the end waited for call " << id;
     }
     EXPECT_EQ(g_search.bAbort, 0);
+    ExpectLateCallsEndCleanly();
+}
+
+// The process exits while both readers are inside late calls, and they come back from
+// them while it exits, after the statics made during the run are gone: it exits as
+// asked, and LeakSanitizer, which looks last, finds nothing lost.
+TEST_F(SlowReadersTest, ExitWhileAReaderIsInsideACallIsClean) {
+    EXPECT_EXIT(ExitWithReadersStuck(), ::testing::ExitedWithCode(0), "late calls answered while exiting");
     ExpectLateCallsEndCleanly();
 }
 
