@@ -22,6 +22,11 @@
 // a queue; one being read is waited for, pumping between waits. The readers' file calls
 // go through the file layer with a blocking-call hook of their own thread (blocking.h)
 // that only cancels: once the run ends or is called off, a reader makes no further call.
+// A reader inside a call then is not waited for: on a network or FUSE file system one
+// call may take seconds, or never end on a hung mount. It finishes on its own, closes
+// what it opened, and touches only what it co-owns (CShared, its item) and its own
+// thread's state; none of it needs a static object, so it may outlive the run, and even
+// come back while the process exits.
 #include "engine/read_ahead.h"
 
 #include <cerrno>
@@ -41,24 +46,50 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 
 }  // namespace
 
+bool CReadAhead::CShared::CallsOff() {
+    if (bCallsOff) return true;
+    // The run's flag only while the run is sure to be there.
+    const std::lock_guard<std::mutex> guard(runLock);
+    return pRunCalledOff && *pRunCalledOff;
+}
+
 CReadAhead::CReadAhead(CRunContext& ctx, Source source, unsigned nReaders, std::size_t nAhead)
-    : m_ctx(ctx), m_source(std::move(source)), m_nAhead(nAhead ? nAhead : 1) {
-    for (unsigned i = 0; i < (nReaders ? nReaders : 1); ++i) m_readers.emplace_back([this] { ReaderLoop(); });
+    : m_ctx(ctx),
+      m_source(std::move(source)),
+      m_nAhead(nAhead ? nAhead : 1),
+      m_shared(std::make_shared<CShared>(ctx.calledOff, nReaders ? nReaders : 1)) {
+    for (std::size_t i = 0; i < m_shared->busy.size(); ++i) {
+        m_readers.emplace_back([shared = m_shared, i] { ReaderLoop(shared, i); });
+    }
 }
 
 CReadAhead::~CReadAhead() {
+    std::vector<bool> busy;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_bStop = true;
+        const std::lock_guard<std::mutex> lock(m_shared->lock);
+        m_shared->bStop = true;
+        busy = m_shared->busy;
     }
-    m_bCallsOff = true;
-    m_work.notify_all();
-    for (std::thread& reader : m_readers) reader.join();
+    m_shared->bCallsOff = true;
+    {
+        const std::lock_guard<std::mutex> guard(m_shared->runLock);
+        m_shared->pRunCalledOff = nullptr;
+    }
+    m_shared->work.notify_all();
+    // A reader without an item sees the stop before any call: it ends at once. One with
+    // an item may be inside a call that storage answers late, or never.
+    for (std::size_t i = 0; i < m_readers.size(); ++i) {
+        if (busy[i]) {
+            m_readers[i].detach();
+        } else {
+            m_readers[i].join();
+        }
+    }
 }
 
 std::size_t CReadAhead::FilesRead() const {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return m_nFilesRead;
+    const std::lock_guard<std::mutex> lock(m_shared->lock);
+    return m_shared->nFilesRead;
 }
 
 void CReadAhead::TopUp() {
@@ -67,8 +98,8 @@ void CReadAhead::TopUp() {
     std::vector<std::shared_ptr<CItem>> planned;
     std::size_t nQueued;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        nQueued = m_items.size();
+        const std::lock_guard<std::mutex> lock(m_shared->lock);
+        nQueued = m_shared->items.size();
     }
     while (nQueued + planned.size() < m_nAhead) {
         const CFileEntry* pEntry = m_source();
@@ -81,45 +112,46 @@ void CReadAhead::TopUp() {
     if (planned.empty()) return;
     bool bWake;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        for (auto& item : planned) m_items.push_back(std::move(item));
-        bWake = m_nIdleReaders > 0;
+        const std::lock_guard<std::mutex> lock(m_shared->lock);
+        for (auto& item : planned) m_shared->items.push_back(std::move(item));
+        bWake = m_shared->nIdleReaders > 0;
     }
     // A wake-up is a system call: only for a reader that sleeps.
-    if (bWake) m_work.notify_all();
+    if (bWake) m_shared->work.notify_all();
 }
 
 bool CReadAhead::Take(const CFileEntry* pEntry, CResult* pResult) {
     if (m_ctx.Aborted()) return false;
     TopUp();
-    std::unique_lock<std::mutex> lock(m_lock);
+    CShared& shared = *m_shared;
+    std::unique_lock<std::mutex> lock(shared.lock);
     // Whatever was planned before it was passed by: dropped, the readers go on after it.
     std::size_t nAt = 0;
-    while (nAt < m_items.size() && m_items[nAt]->pEntry != pEntry) ++nAt;
-    if (nAt == m_items.size()) return false;
-    m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(nAt));
-    m_nNextToStart = m_nNextToStart > nAt ? m_nNextToStart - nAt : 0;
-    const std::shared_ptr<CItem> item = m_items.front();
-    m_items.pop_front();
+    while (nAt < shared.items.size() && shared.items[nAt]->pEntry != pEntry) ++nAt;
+    if (nAt == shared.items.size()) return false;
+    shared.items.erase(shared.items.begin(), shared.items.begin() + static_cast<std::ptrdiff_t>(nAt));
+    shared.nNextToStart = shared.nNextToStart > nAt ? shared.nNextToStart - nAt : 0;
+    const std::shared_ptr<CItem> item = shared.items.front();
+    shared.items.pop_front();
     if (item->state == EState::Planned) {
         // Not started: the caller is as quick to read it as a reader.
-        if (m_nNextToStart > 0) --m_nNextToStart;
+        if (shared.nNextToStart > 0) --shared.nNextToStart;
         lock.unlock();
         TopUp();
         return false;
     }
-    if (m_nNextToStart > 0) --m_nNextToStart;
+    if (shared.nNextToStart > 0) --shared.nNextToStart;
     while (item->state != EState::Done) {
-        m_bWindowWaits = true;
-        m_done.wait_for(lock, kWaitSlice);
-        m_bWindowWaits = false;
+        shared.bWindowWaits = true;
+        shared.done.wait_for(lock, kWaitSlice);
+        shared.bWindowWaits = false;
         if (item->state == EState::Done) break;
-        // The window answers while a reader waits on slow storage.
+        // The window answers while a reader waits on slow storage; on an abort the
+        // reader is left to its call (it co-owns the item).
         lock.unlock();
         m_ctx.pacer.TickTime();
-        const bool bAborted = m_ctx.Aborted();
+        if (m_ctx.Aborted()) return false;
         lock.lock();
-        if (bAborted) return false;
     }
     lock.unlock();
     TopUp();
@@ -134,28 +166,33 @@ bool CReadAhead::Take(const CFileEntry* pEntry, CResult* pResult) {
     return true;
 }
 
-void CReadAhead::ReaderLoop() {
-    // This thread's calls: never paced by the window, cancelled once the run ends.
-    SetBlockingCallHook({nullptr, [](void* p) { return static_cast<CReadAhead*>(p)->CallsOff(); }, this});
-    // A share of what the window's thread keeps: several readers live beside it.
-    const CKeptFolders keptFolders(CKeptFolders::DefaultKeep() / 4);
-    std::vector<unsigned char> buffer(CComparer::kBlock);
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;) {
-        ++m_nIdleReaders;
-        m_work.wait(lock, [this] { return m_bStop || m_nNextToStart < m_items.size(); });
-        --m_nIdleReaders;
-        if (m_bStop || CallsOff()) break;
-        const std::shared_ptr<CItem> item = m_items[m_nNextToStart++];
-        item->state = EState::Reading;
-        lock.unlock();
-        ReadOne(*item, buffer.data());
-        lock.lock();
-        item->state = EState::Done;
-        ++m_nFilesRead;
-        if (m_bWindowWaits) m_done.notify_all();
+void CReadAhead::ReaderLoop(const std::shared_ptr<CShared>& pShared, std::size_t nReader) {
+    CShared& shared = *pShared;
+    // This thread's calls: never paced by the window, cancelled once the run ends. The
+    // hook's context is co-owned: it outlives the hook, which goes before this returns.
+    SetBlockingCallHook({nullptr, [](void* p) { return static_cast<CShared*>(p)->CallsOff(); }, &shared});
+    {
+        // A share of what the window's thread keeps: several readers live beside it.
+        const CKeptFolders keptFolders(CKeptFolders::DefaultKeep() / 4);
+        std::vector<unsigned char> buffer(CComparer::kBlock);
+        std::unique_lock<std::mutex> lock(shared.lock);
+        for (;;) {
+            ++shared.nIdleReaders;
+            shared.work.wait(lock, [&shared] { return shared.bStop || shared.nNextToStart < shared.items.size(); });
+            --shared.nIdleReaders;
+            if (shared.bStop || shared.CallsOff()) break;
+            const std::shared_ptr<CItem> item = shared.items[shared.nNextToStart++];
+            item->state = EState::Reading;
+            shared.busy[nReader] = true;
+            lock.unlock();
+            ReadOne(*item, buffer.data());
+            lock.lock();
+            shared.busy[nReader] = false;
+            item->state = EState::Done;
+            ++shared.nFilesRead;
+            if (shared.bWindowWaits) shared.done.notify_all();
+        }
     }
-    lock.unlock();
     SetBlockingCallHook({});
 }
 

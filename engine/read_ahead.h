@@ -39,7 +39,8 @@ public:
 
     // nReaders threads, at most nAhead files planned and not yet asked for.
     CReadAhead(CRunContext& ctx, Source source, unsigned nReaders = 1, std::size_t nAhead = 64);
-    // Stops the readers (their calls still to come fail at once) and waits for them.
+    // Stops the readers (their calls still to come fail at once) and waits only for those
+    // outside a read: one inside a call that storage answers late finishes on its own.
     ~CReadAhead();
     CReadAhead(const CReadAhead&) = delete;
     CReadAhead& operator=(const CReadAhead&) = delete;
@@ -66,27 +67,41 @@ private:
         CResult result;
     };
 
+    // What the readers share with the window's thread, co-owned by each reader: a reader
+    // back from a call after the read-ahead has gone touches only this and its own item.
+    struct CShared {
+        explicit CShared(std::atomic<bool>& rRunCalledOff, unsigned nReaders)
+            : pRunCalledOff(&rRunCalledOff), busy(nReaders, false) {}
+        // Whether the readers' calls still to come fail at once: the run ends or was
+        // called off.
+        bool CallsOff();
+
+        std::mutex lock;
+        std::condition_variable work;              // items planned, or stop
+        std::condition_variable done;              // an item read
+        std::deque<std::shared_ptr<CItem>> items;  // planned, in order; guarded by lock
+        std::size_t nNextToStart = 0;              // index in items; guarded
+        std::size_t nFilesRead = 0;                // guarded
+        bool bStop = false;                        // guarded
+        unsigned nIdleReaders = 0;                 // readers waiting for work; guarded
+        bool bWindowWaits = false;                 // the window's thread waits for a result; guarded
+        std::atomic<bool> bCallsOff{false};        // the readers' calls still to come fail
+        // The run's flag (CRunContext::calledOff) while the read-ahead lives, then nullptr.
+        std::mutex runLock;
+        const std::atomic<bool>* pRunCalledOff;  // guarded by runLock
+        std::vector<bool> busy;                  // by reader: it holds an item; guarded by lock
+    };
+
     // Plans files until nAhead are planned and not asked for.
     void TopUp();
-    void ReaderLoop();
-    // Whether the readers' calls still to come fail at once: the run ends or was called off.
-    bool CallsOff() const { return m_bCallsOff || m_ctx.calledOff; }
+    static void ReaderLoop(const std::shared_ptr<CShared>& pShared, std::size_t nReader);
     static void ReadOne(CItem& item, unsigned char* pBuffer);
 
     CRunContext& m_ctx;
     Source m_source;
     const std::size_t m_nAhead;
     std::string m_path;  // the window thread's path buffer
-    mutable std::mutex m_lock;
-    std::condition_variable m_work;              // items planned, or stop
-    std::condition_variable m_done;              // an item read
-    std::deque<std::shared_ptr<CItem>> m_items;  // planned, in order; guarded by m_lock
-    std::size_t m_nNextToStart = 0;              // index in m_items; guarded
-    std::size_t m_nFilesRead = 0;                // guarded
-    bool m_bStop = false;                        // guarded
-    unsigned m_nIdleReaders = 0;                 // readers waiting for work; guarded
-    bool m_bWindowWaits = false;                 // the window's thread waits for a result; guarded
-    std::atomic<bool> m_bCallsOff{false};        // the readers' calls still to come fail
-    bool m_bSourceDry = false;                   // the source gave nullptr last time
+    const std::shared_ptr<CShared> m_shared;
+    bool m_bSourceDry = false;  // the source gave nullptr last time
     std::vector<std::thread> m_readers;
 };

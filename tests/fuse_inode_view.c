@@ -6,18 +6,27 @@
  * moved file: the hostile view a Delete must see through.
  *
  *   fuse_inode_view [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [-f] [-d]
+ *                   [--delay-ms N [--delay-name TEXT] [--delay-log FILE]]
  *                   [-o OPT] --source DIR MOUNTPOINT
  *
  * timeout: the entry and attribute timeouts (default 86400, so the kernel keeps them).
  * --ctime-from-mtime: st_ctime is reported as st_mtime. --no-link: hard links are refused
- * (EPERM), as by file systems that have none, so no rename can refuse to replace. Runs single-threaded; without -f it
- * returns once mounted. Ends when unmounted (fusermount3 -u, umount). */
+ * (EPERM), as by file systems that have none, so no rename can refuse to replace.
+ * --delay-ms: opens and reads of files whose name (at lookup) contains TEXT, or of every
+ * file, are answered N ms late, each by a thread of its own, so that the other calls are
+ * answered meanwhile, as by a share that answers many calls at once; FILE gets a line
+ * "+ ID" when such a call comes and "- ID" once it is answered (ID: its CLOCK_MONOTONIC
+ * time of arrival in ms, then a count). Runs single-threaded but for those answers;
+ * without -f it returns once mounted. Ends when unmounted (fusermount3 -u, umount), after
+ * the late answers. */
 #define _GNU_SOURCE
 #define FUSE_USE_VERSION 34
 
 #include <fuse_lowlevel.h>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <time.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -35,6 +44,7 @@ struct view_inode {
     dev_t dev;
     ino_t ino;
     uint64_t nlookup;
+    int delayed; /* its name at lookup matched --delay-name */
     struct view_inode *prev, *next;
 };
 
@@ -43,6 +53,9 @@ struct view {
     double timeout;
     int ctime_from_mtime;
     int no_link;
+    int delay_ms;
+    const char* delay_name; /* NULL: every file */
+    int delay_log;          /* -1: none */
 };
 
 static struct view g_view;
@@ -90,6 +103,7 @@ static int do_lookup(fuse_ino_t parent, const char* name, struct fuse_entry_para
             return ENOMEM;
         }
         in->fd = fd;
+        in->delayed = g_view.delay_ms > 0 && (!g_view.delay_name || strstr(name, g_view.delay_name));
         in->dev = e->attr.st_dev;
         in->ino = e->attr.st_ino;
         in->next = &g_view.root;
@@ -133,6 +147,88 @@ static void forget_one(fuse_ino_t ino, uint64_t nlookup) {
     in->next->prev = in->prev;
     close(in->fd);
     free(in);
+}
+
+/* ---- Late answers (--delay-ms) ---- */
+
+struct late_answer {
+    fuse_req_t req;
+    struct fuse_file_info fi; /* an open's */
+    char* buf;                /* a read's data, or NULL for an open */
+    size_t size;
+    int err;
+    char id[48];
+};
+
+static pthread_mutex_t g_late_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_late_done = PTHREAD_COND_INITIALIZER;
+static int g_late_pending = 0;
+static unsigned g_late_count = 0;
+
+static void log_late(char sign, const char* id) {
+    if (g_view.delay_log < 0) return;
+    char line[64];
+    const int n = snprintf(line, sizeof line, "%c %s\n", sign, id);
+    /* One write of an O_APPEND file: a line never mixes with another thread's. */
+    if (write(g_view.delay_log, line, (size_t)n) != n) return;
+}
+
+static void answer(struct late_answer* a) {
+    if (a->err) {
+        fuse_reply_err(a->req, a->err);
+    } else if (!a->buf) {
+        if (fuse_reply_open(a->req, &a->fi) != 0) close((int)a->fi.fh);
+    } else {
+        fuse_reply_buf(a->req, a->buf, a->size);
+    }
+}
+
+static void* answer_late(void* p) {
+    struct late_answer* a = p;
+    const struct timespec delay = {g_view.delay_ms / 1000, (long)(g_view.delay_ms % 1000) * 1000000L};
+    nanosleep(&delay, NULL);
+    answer(a);
+    log_late('-', a->id);
+    free(a->buf);
+    free(a);
+    pthread_mutex_lock(&g_late_lock);
+    if (--g_late_pending == 0) pthread_cond_broadcast(&g_late_done);
+    pthread_mutex_unlock(&g_late_lock);
+    return NULL;
+}
+
+/* Answers now, or late on a thread of its own when ino is delayed; takes a (and its buf). */
+static void answer_maybe_late(fuse_ino_t ino, struct late_answer* a) {
+    if (inode_of(ino)->delayed) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        pthread_mutex_lock(&g_late_lock);
+        snprintf(a->id, sizeof a->id, "%lld.%u", (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000,
+                 ++g_late_count);
+        ++g_late_pending;
+        pthread_mutex_unlock(&g_late_lock);
+        log_late('+', a->id);
+        pthread_t thread;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        const int rc = pthread_create(&thread, &attr, answer_late, a);
+        pthread_attr_destroy(&attr);
+        if (rc == 0) return;
+        pthread_mutex_lock(&g_late_lock);
+        --g_late_pending;
+        pthread_mutex_unlock(&g_late_lock);
+        log_late('-', a->id);
+    }
+    answer(a);
+    free(a->buf);
+    free(a);
+}
+
+static void wait_for_late_answers(void) {
+    pthread_mutex_lock(&g_late_lock);
+    while (g_late_pending) pthread_cond_wait(&g_late_done, &g_late_lock);
+    pthread_mutex_unlock(&g_late_lock);
 }
 
 static void v_lookup(fuse_req_t req, fuse_ino_t parent, const char* name) { reply_entry(req, parent, name); }
@@ -241,13 +337,17 @@ static void v_link(fuse_req_t req, fuse_ino_t ino, fuse_ino_t newparent, const c
 static void v_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
     char path[64];
     proc_path(path, sizeof path, fd_of(ino));
-    const int fd = open(path, fi->flags & ~O_NOFOLLOW);
-    if (fd < 0) {
-        fuse_reply_err(req, errno);
+    struct late_answer* a = calloc(1, sizeof *a);
+    if (!a) {
+        fuse_reply_err(req, ENOMEM);
         return;
     }
-    fi->fh = (uint64_t)fd;
-    if (fuse_reply_open(req, fi) != 0) close(fd);
+    const int fd = open(path, fi->flags & ~O_NOFOLLOW);
+    a->req = req;
+    a->err = fd < 0 ? errno : 0;
+    a->fi = *fi;
+    a->fi.fh = (uint64_t)fd;
+    answer_maybe_late(ino, a);
 }
 
 static void v_create(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t mode, struct fuse_file_info* fi) {
@@ -268,19 +368,20 @@ static void v_create(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t
 }
 
 static void v_read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info* fi) {
-    (void)ino;
+    struct late_answer* a = calloc(1, sizeof *a);
     char* buf = malloc(size ? size : 1);
-    if (!buf) {
+    if (!a || !buf) {
+        free(a);
+        free(buf);
         fuse_reply_err(req, ENOMEM);
         return;
     }
     const ssize_t n = pread((int)fi->fh, buf, size, off);
-    if (n < 0) {
-        fuse_reply_err(req, errno);
-    } else {
-        fuse_reply_buf(req, buf, (size_t)n);
-    }
-    free(buf);
+    a->req = req;
+    a->err = n < 0 ? errno : 0;
+    a->buf = buf;
+    a->size = n < 0 ? 0 : (size_t)n;
+    answer_maybe_late(ino, a);
 }
 
 static void v_write(fuse_req_t req, fuse_ino_t ino, const char* buf, size_t size, off_t off,
@@ -426,6 +527,9 @@ struct view_options {
     double timeout;
     int ctime_from_mtime;
     int no_link;
+    int delay_ms;
+    char* delay_name;
+    char* delay_log;
 };
 
 static const struct fuse_opt g_view_opts[] = {
@@ -433,11 +537,16 @@ static const struct fuse_opt g_view_opts[] = {
     {"--ctime-from-mtime", offsetof(struct view_options, ctime_from_mtime), 1},
     {"--no-link", offsetof(struct view_options, no_link), 1},
     {"--source %s", offsetof(struct view_options, source), 0},
+    {"--delay-ms %d", offsetof(struct view_options, delay_ms), 0},
+    {"--delay-name %s", offsetof(struct view_options, delay_name), 0},
+    {"--delay-log %s", offsetof(struct view_options, delay_log), 0},
     FUSE_OPT_END,
 };
 
 static void usage(const char* program) {
-    printf("usage: %s [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [options] --source DIR MOUNTPOINT\n", program);
+    printf("usage: %s [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [--delay-ms N [--delay-name TEXT]\n"
+           "       [--delay-log FILE]] [options] --source DIR MOUNTPOINT\n",
+           program);
     fuse_cmdline_help();
     fuse_lowlevel_help();
 }
@@ -449,6 +558,7 @@ int main(int argc, char* argv[]) {
     struct fuse_session* se = NULL;
     int status = 1;
     g_view.root.fd = -1;
+    g_view.delay_log = -1;
 
     /* Ours first: the remaining arguments are libfuse's, and --source's DIR would be taken
      * for the mount point. */
@@ -465,6 +575,15 @@ int main(int argc, char* argv[]) {
     g_view.timeout = vo.timeout;
     g_view.ctime_from_mtime = vo.ctime_from_mtime;
     g_view.no_link = vo.no_link;
+    g_view.delay_ms = vo.delay_ms;
+    g_view.delay_name = vo.delay_name;
+    if (vo.delay_log) {
+        g_view.delay_log = open(vo.delay_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (g_view.delay_log < 0) {
+            fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], vo.delay_log, strerror(errno));
+            goto out;
+        }
+    }
     g_view.root.prev = g_view.root.next = &g_view.root;
     /* Opened before the daemon moves to /, so a relative DIR works. */
     g_view.root.fd = open(vo.source, O_PATH | O_DIRECTORY);
@@ -480,6 +599,8 @@ int main(int argc, char* argv[]) {
         /* The parent returns once the child is ready: the view is mounted by then. */
         fuse_daemonize(opts.foreground);
         status = fuse_session_loop(se) == 0 ? 0 : 1;
+        /* A late answer goes to the session: it must still be there. */
+        wait_for_late_answers();
         fuse_session_unmount(se);
     }
     fuse_remove_signal_handlers(se);
@@ -491,7 +612,10 @@ out:
         forget_one((uintptr_t)in, in->nlookup ? in->nlookup : 1);
     }
     if (g_view.root.fd >= 0) close(g_view.root.fd);
+    if (g_view.delay_log >= 0) close(g_view.delay_log);
     free(vo.source);
+    free(vo.delay_name);
+    free(vo.delay_log);
     free(opts.mountpoint);
     fuse_opt_free_args(&args);
     return status;
