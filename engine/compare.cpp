@@ -6,17 +6,25 @@
 //
 // Files are read in 64 KiB blocks into the two buffers and compared block by block; the
 // comparison ends after the first block that differs. The bytes read, mod 2^32, must
-// equal the low half of a's listed size, which also catches a file whose length changed
-// since it was listed. Each block read leaves its digest in the file's memo, with the
-// stamp the file had when opened. The grouping asks KnownToDiffer before it compares a
-// pair: known blocks that differ answer without reading. A comparison goes in two steps:
-//   1. Read ahead against known digests: when the reference's first block is known, the
-//      reference is not opened; the candidate is read on against the reference's known
-//      digests until one differs (the pair differs) or they run out. A reader thread
-//      (read_ahead.h) may have read the candidate's blocks already.
-//   2. Compare bytes: equal digests prove nothing, so the reference is opened and both
-//      are read and compared, the candidate again from its start when it was read ahead
-//      past its first block. Files are called identical only after this.
+// equal the low half of a's listed size, and each file's size as examined at its open
+// must be the listed one, which also catches a file whose length changed since it was
+// listed (an empty pair is never read). Each block read leaves its digest in the file's
+// memo, with the stamp the file had when opened. The grouping asks KnownToDiffer before it
+// compares a pair: known blocks that differ answer without reading. A comparison goes in
+// two steps:
+//   1. Read ahead against known digests: when the reference's digests are known, the
+//      candidate is read on against them until one differs (the pair differs) or they
+//      run out, and the reference is not read. A reader thread (read_ahead.h) may have
+//      read the candidate's first block already.
+//   2. Compare bytes: equal digests prove nothing, so both are read and compared, the
+//      candidate again from its start when it was read ahead past its first block.
+//      Files are called identical only after this.
+// Each file is opened once for its decisions: the reference is opened when first needed
+// and stays open for its pass (EndPass), read by offset; a one-block reference's bytes
+// stay in the buffer. One that cannot be opened is not tried again in its pass (each
+// pair still reports it). A kept reference is what was opened: after a handler touched
+// files it is opened again, and before it forms a row it must still be named by its path
+// (else it is reported as gone); one written since its open is opened again.
 // A memo holds as long as no handler touched files since it was checked (touchedfiles.h);
 // after one, it is looked at once: dropped when its path was named, or, when files were
 // touched unnamed, when its file's stamp changed. Handlers that touch nothing (keys,
@@ -105,6 +113,7 @@ struct CComparer::CPair {
     std::size_t nLenB = 0;     // its length
     std::uint64_t nDigestB = 0;
     bool bDigestB = false;  // nDigestB is that block's
+    bool bBufferedB = false;  // the candidate's block nBlock was read ahead into its buffer
 };
 
 unsigned char CComparer::s_bufferA[CComparer::kBlock];
@@ -218,7 +227,9 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
 
     // A file a reader thread read stands for one opened here, at the same point.
     DWORD dwFailed = 0;
-    const CContentMemo* pKnownA = pair.fileA.IsOpen() ? nullptr : UsableMemo(pA);
+    // Known digests of the reference spare reading it (open or not) for a candidate that
+    // differs in a known block.
+    const CContentMemo* pKnownA = UsableMemo(pA);
     if (!pKnownA && !pair.fileA.IsOpen() && !m_dwRefError) pKnownA = TakeReadAhead(pair, pA, dwFailed);
     if (dwFailed) {
         m_dwRefError = dwFailed;  // reported; the pass's later pairs report it again
@@ -237,7 +248,7 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
     pair.pLearnB = MemoForRead(pB, pair.fileB);
 
-    if (!pair.fileA.IsOpen() && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
+    if (pKnownA && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
     return CompareBytes(pair);
 }
 
@@ -282,6 +293,7 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
         }
         rPair.nDigestB = DigestBlock(s_bufferB, rPair.nLenB);
         rPair.bDigestB = true;
+        rPair.bBufferedB = true;
         if (rPair.pLearnB) rPair.pLearnB->Append(rPair.nBlock, rPair.nDigestB);
         if (rPair.nDigestB != pKnownA->Digest(rPair.nBlock)) return false;
         const bool bMoreKnown = rPair.nBlock + 1 < pKnownA->nBlocks && rPair.nLenB == kBlock;
@@ -292,19 +304,18 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
 }
 
 bool CComparer::CompareBytes(CPair& rPair) {
-    bool bBlockB = false;  // the candidate's block rPair.nBlock is in its buffer
     if (!rPair.fileA.IsOpen()) {
-        // Equal digests prove nothing: both files are compared byte for byte, the
-        // candidate again from its start when it was read ahead.
         if (!OpenReference(rPair)) return false;
         if (rPair.AbortedInside() || rPair.OneFile()) return false;
         rPair.pLearnA = MemoForRead(rPair.pA, rPair.fileA);
-        if (rPair.nBlock > 0) {
-            if (!rPair.fileB.Rewind()) return Unreadable(rPair, rPair.pB);
-            rPair.nBlock = 0;
-        } else {
-            bBlockB = true;
-        }
+    }
+    // Equal digests prove nothing: both files are compared byte for byte, the candidate
+    // again from its start when it was read ahead past its first block.
+    bool bBlockB = rPair.bBufferedB;  // the candidate's block rPair.nBlock is in its buffer
+    if (rPair.nBlock > 0) {
+        if (!rPair.fileB.Rewind()) return Unreadable(rPair, rPair.pB);
+        rPair.nBlock = 0;
+        bBlockB = false;
     }
     // A file whose length is no longer the listed one is no copy of the other: the
     // examination at its open says so without a read. An empty pair is never read.
