@@ -39,6 +39,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/file_entry.h"
 #include "engine/read_ahead.h"
@@ -228,9 +229,13 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // A file a reader thread read stands for one opened here, at the same point.
     DWORD dwFailed = 0;
     // Known digests of the reference spare reading it (open or not) for a candidate that
-    // differs in a known block.
+    // differs in a known block. A file a reader opened is handed over, still open.
     const CContentMemo* pKnownA = UsableMemo(pA);
-    if (!pKnownA && !pair.fileA.IsOpen() && !m_dwRefError) pKnownA = TakeReadAhead(pair, pA, dwFailed);
+    if (!pair.fileA.IsOpen() && !m_dwRefError) {
+        const CContentMemo* pAheadA = TakeReadAhead(pair, pA, dwFailed, &m_ref);
+        if (m_ref.IsOpen()) m_nRefOpenedAt = CRunContext::Generation();
+        if (!pKnownA) pKnownA = pAheadA;
+    }
     if (dwFailed) {
         m_dwRefError = dwFailed;  // reported; the pass's later pairs report it again
         return false;
@@ -238,12 +243,13 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (!pKnownA && !OpenReference(pair)) return false;
     if (pair.AbortedInside()) return false;
     std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
-    if (pKnownA) {
-        const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed);
-        if (dwFailed || (pAheadB && pAheadB->nFirstDigest != pKnownA->nFirstDigest)) return false;
-        if (pAheadB) nAgreeing = 1;
+    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB);
+    if (dwFailed) return false;
+    if (pKnownA && pAheadB) {
+        if (pAheadB->nFirstDigest != pKnownA->nFirstDigest) return false;
+        nAgreeing = 1;
     }
-    if (!OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
+    if (!pair.fileB.IsOpen() && !OpenEntry(pB, pair.fileB, pair.nSize)) return Unreadable(pair);
     if (pair.AbortedInside() || pair.OneFile()) return false;
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
     pair.pLearnB = MemoForRead(pB, pair.fileB);
@@ -252,7 +258,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     return CompareBytes(pair);
 }
 
-const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed) {
+const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed,
+                                             CReadFile* pInto) {
     CReadAhead::CResult ahead;
     if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
     if (ahead.dwError) {
@@ -260,6 +267,7 @@ const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEn
         Unreadable(rPair, pEntry, ahead.dwError);
         return nullptr;
     }
+    *pInto = std::move(ahead.file);
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
     if (!pMemo->stamp.SameAs(ahead.stamp)) {
@@ -312,7 +320,7 @@ bool CComparer::CompareBytes(CPair& rPair) {
     // Equal digests prove nothing: both files are compared byte for byte, the candidate
     // again from its start when it was read ahead past its first block.
     bool bBlockB = rPair.bBufferedB;  // the candidate's block rPair.nBlock is in its buffer
-    if (rPair.nBlock > 0) {
+    if (rPair.nBlock > 0 || !bBlockB) {
         if (!rPair.fileB.Rewind()) return Unreadable(rPair, rPair.pB);
         rPair.nBlock = 0;
         bBlockB = false;

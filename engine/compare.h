@@ -94,9 +94,9 @@ private:
     // called off inside; false.
     bool Unreadable(const CPair& rPair, const CFileEntry* pEntry = nullptr, DWORD dwError = 0);
     // What a reader thread read of the entry's first block, when it did: the entry's memo
-    // then knows it; nullptr when the caller must read the file itself. An open that
-    // failed there is reported here (rdwFailed: why).
-    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed);
+    // then knows it, and the file, still open, goes to *pInto; nullptr when the caller
+    // must open the file itself. An open that failed there is reported here (rdwFailed: why).
+    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed, CReadFile* pInto);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing

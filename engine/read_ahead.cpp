@@ -162,7 +162,7 @@ bool CReadAhead::Take(const CFileEntry* pEntry, CResult* pResult) {
         (PathTouchGeneration(item->path) > item->nPlannedAt || LastTouchAnywhereGeneration() > item->nPlannedAt)) {
         return false;
     }
-    *pResult = item->result;
+    *pResult = std::move(item->result);
     return true;
 }
 
@@ -197,7 +197,7 @@ void CReadAhead::ReaderLoop(const std::shared_ptr<CShared>& pShared, std::size_t
 }
 
 void CReadAhead::ReadOne(CItem& item, unsigned char* pBuffer) {
-    CReadFile file;
+    CReadFile& file = item.result.file;
     // Relative to its folder, kept by this reader: a name holds no separator.
     const std::size_t nSlash = item.path.rfind('/');
     const std::string_view folder =
@@ -211,6 +211,7 @@ void CReadAhead::ReadOne(CItem& item, unsigned char* pBuffer) {
     item.result.nLength = file.Read(pBuffer, CComparer::kBlock);
     if (file.HadError()) {
         item.bReadError = true;
+        file.Close();
         return;
     }
     item.result.nDigest = DigestBlock(pBuffer, item.result.nLength);

@@ -32,6 +32,8 @@ public:
         CFileStamp stamp;   // as examined at that open
         std::size_t nLength = 0;
         std::uint64_t nDigest = 0;
+        // The file itself, still open, handed to the comparison so that it is opened once.
+        CReadFile file;
     };
     // The next entry to read ahead, in the order the comparison will ask (nullptr: none
     // now); called on the window's thread only.

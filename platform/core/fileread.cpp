@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/core/blocking.h"
 #include "platform/core/findfile.h"
@@ -180,6 +181,21 @@ CFileSeen CReadFile::GetSeen() const {
         seen.stamp = m_stamp;
     }
     return seen;
+}
+
+CReadFile& CReadFile::operator=(CReadFile&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    m_nFd = std::exchange(other.m_nFd, -1);
+    m_bError = other.m_bError;
+    m_bExamined = other.m_bExamined;
+    m_stamp = other.m_stamp;
+    m_id = other.m_id;
+    m_nMode = other.m_nMode;
+    m_nOffset = other.m_nOffset;
+    m_nExpectedSize = other.m_nExpectedSize;
+    other.Close();  // nothing open: only the fields are reset
+    return *this;
 }
 
 void CReadFile::Close() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/fileid.h"
 #include "platform/core/wintypes.h"
@@ -46,6 +47,9 @@ public:
     CReadFile() = default;
     CReadFile(const CReadFile&) = delete;
     CReadFile& operator=(const CReadFile&) = delete;
+    // The open file handed over (opened on one thread, read on another); other is closed.
+    CReadFile(CReadFile&& other) noexcept { *this = std::move(other); }
+    CReadFile& operator=(CReadFile&& other) noexcept;
     ~CReadFile() { Close(); }
 
     // FALSE when the file cannot be opened for reading, or what was opened is not the
