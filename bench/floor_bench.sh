@@ -129,8 +129,9 @@ warm = [(t, bench.time_tree(t, paths[t], WARM, rounds, timeout, log)) for t in t
 cold, cold_note = [], ""
 if cold_trees.split():
     if bench.can_drop_caches():
-        cold = [(t, bench.time_tree(t, paths[t], COLD, cold_rounds, timeout, log, cold=True))
-                for t in cold_trees.split()]
+        for t in cold_trees.split():
+            log(f"{t}: cold")
+            cold.append((t, bench.time_tree(t, paths[t], COLD, cold_rounds, timeout, log, cold=True)))
     else:
         cold_note = "Cold: skipped, dropping the page cache needs root."
 
