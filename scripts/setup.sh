@@ -32,6 +32,8 @@ packages=(
   # Liberation Sans stands in for the dialogs' face; Symbola draws the symbols that
   # show control characters in file names.
   fonts-liberation fonts-symbola
+  # liburing and xxHash: the floor that bench/floor_bench.sh times the search against.
+  liburing-dev libxxhash-dev
 )
 scripts/install-missing.sh "${packages[@]}"
 
