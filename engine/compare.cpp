@@ -61,6 +61,9 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 
 namespace {
 
+// No bytes handed over by a reader.
+constexpr std::size_t kNoBytes = ~std::size_t{0};
+
 // "Comparing " a " , " b, made in one piece.
 CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
     static constexpr char kComparing[] = "Comparing ";
@@ -91,6 +94,7 @@ struct CComparer::CPair {
           ctx(rCtx),
           bAbortedBefore(rCtx.Aborted()),
           bRefKept(rFileA.IsOpen()),
+          nStartedAt(CRunContext::Generation()),
           fileA(rFileA) {}
 
     // On slow storage an open is long, and the front pumps inside it: an abort that came
@@ -106,6 +110,7 @@ struct CComparer::CPair {
     CRunContext& ctx;
     bool bAbortedBefore;
     bool bRefKept;     // the reference was open before the pair
+    std::uint32_t nStartedAt;  // the handler generation when the pair began
     CReadFile& fileA;  // the comparer's, kept for the pass
     CReadFile fileB;
     CContentMemo* pLearnA = nullptr;
@@ -217,23 +222,47 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // A reference kept open is the file as it was when opened: after a handler touched
     // files (a Delete may have moved it), it is opened again, as if for the first time.
     if (pA != m_pRef || !CRunContext::HoldsSince(m_nRefOpenedAt)) {
+        const bool bNewPass = pA != m_pRef;
         EndPass();
         m_pRef = pA;
+        // The next pass's reference, opened as a candidate of the pass before, goes on.
+        if (bNewPass && pA == m_pNext && m_next.IsOpen() && CRunContext::HoldsSince(m_nNextOpenedAt)) {
+            m_ref = std::move(m_next);
+            m_nRefOpenedAt = m_nNextOpenedAt;
+        }
+        m_next.Close();
+        m_pNext = nullptr;
     }
 
     m_ctx.front.SetStatus1(ComparingText(pA, pB));
     // The abort flag is tested before a pair, not inside it: an abort set in this update
     // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
     CPair pair(pA, pB, m_ctx, m_ref);
+    const bool bSame = ComparePair(pair);
+    if (!bSame && pB == m_pWantNext && pair.fileB.IsOpen() && !m_ctx.Aborted()) {
+        m_next = std::move(pair.fileB);
+        m_pNext = pB;
+        m_nNextOpenedAt = pair.nStartedAt;
+    }
+    return bSame;
+}
 
+bool CComparer::ComparePair(CPair& pair) {
+    CFileEntry* pA = pair.pA;
+    CFileEntry* pB = pair.pB;
     // A file a reader thread read stands for one opened here, at the same point.
     DWORD dwFailed = 0;
     // Known digests of the reference spare reading it (open or not) for a candidate that
     // differs in a known block. A file a reader opened is handed over, still open.
     const CContentMemo* pKnownA = UsableMemo(pA);
     if (!pair.fileA.IsOpen() && !m_dwRefError) {
-        const CContentMemo* pAheadA = TakeReadAhead(pair, pA, dwFailed, &m_ref);
+        std::size_t nBytes = kNoBytes;
+        const CContentMemo* pAheadA = TakeReadAhead(pair, pA, dwFailed, &m_ref, s_bufferA, &nBytes);
         if (m_ref.IsOpen()) m_nRefOpenedAt = CRunContext::Generation();
+        if (nBytes < kBlock) {
+            m_nRefCached = nBytes;
+            m_bRefCached = true;
+        }
         if (!pKnownA) pKnownA = pAheadA;
     }
     if (dwFailed) {
@@ -243,8 +272,15 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     if (!pKnownA && !OpenReference(pair)) return false;
     if (pair.AbortedInside()) return false;
     std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
-    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB);
+    std::size_t nBytesB = kNoBytes;
+    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB, s_bufferB, &nBytesB);
     if (dwFailed) return false;
+    if (nBytesB != kNoBytes) {
+        // The whole candidate is in its buffer, its digest known: nothing of it to read.
+        pair.nLenB = nBytesB;
+        pair.nDigestB = pAheadB ? pAheadB->nFirstDigest : DigestBlock(s_bufferB, nBytesB);
+        pair.bDigestB = pair.bBufferedB = true;
+    }
     if (pKnownA && pAheadB) {
         if (pAheadB->nFirstDigest != pKnownA->nFirstDigest) return false;
         nAgreeing = 1;
@@ -254,12 +290,12 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
     pair.pLearnB = MemoForRead(pB, pair.fileB);
 
-    if (pKnownA && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
+    if (pKnownA && !pair.bBufferedB && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
     return CompareBytes(pair);
 }
 
 const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed,
-                                             CReadFile* pInto) {
+                                             CReadFile* pInto, unsigned char* pBytes, std::size_t* pnBytes) {
     CReadAhead::CResult ahead;
     if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
     if (ahead.dwError) {
@@ -268,6 +304,10 @@ const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEn
         return nullptr;
     }
     *pInto = std::move(ahead.file);
+    if (!ahead.bytes.empty() && ahead.bytes.size() <= kBlock) {
+        std::memcpy(pBytes, ahead.bytes.data(), ahead.bytes.size());
+        *pnBytes = ahead.bytes.size();
+    }
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
     if (!pMemo->stamp.SameAs(ahead.stamp)) {
@@ -353,6 +393,7 @@ bool CComparer::CompareBytes(CPair& rPair) {
                 // A one-block reference read for an earlier pair of its pass.
                 nLenA = m_nRefCached;
             } else {
+                if (rPair.nBlock > 0) m_bRefCached = false;  // the buffer holds another block now
                 rPair.fileA.SeekTo(std::uint64_t{rPair.nBlock} * kBlock);
                 nLenA = rPair.fileA.Read(s_bufferA, kBlock);
                 if (rPair.fileA.HadError()) {
@@ -399,13 +440,13 @@ bool CComparer::CompareBytes(CPair& rPair) {
             // on without it), and one written has its rows seen as of now and is opened
             // again for the next pair.
             const CString& folder = rPair.pA->m_strDirectory;
+            CFileSeen now;
             if (!rPair.fileA.NamedBy(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
-                                     rPair.pA->m_strName.GetString())) {
+                                     rPair.pA->m_strName.GetString(), &now)) {
                 m_dwRefError = GetLastError();
                 m_ref.Close();
                 return Unreadable(rPair, rPair.pA, m_dwRefError);
             }
-            const CFileSeen now = rPair.fileA.SeenNow();
             if (!now.SameAs(m_seenA)) {
                 m_seenA = now;
                 const CFileEntry* pRef = m_pRef;

@@ -32,6 +32,10 @@ public:
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
     // The reference's pass is over: its file is closed, and what was learnt of it let go.
     void EndPass();
+    // The entry that will be the next pass's reference (the first entry after this
+    // pass's reference still in the chain): when it is compared and differs, its file
+    // stays open for that pass.
+    void WantNext(const CFileEntry* pNext) { m_pWantNext = pNext; }
     // After CompareFiles said identical: each file as it was opened for that comparison.
     const CFileSeen& SeenA() const { return m_seenA; }
     const CFileSeen& SeenB() const { return m_seenB; }
@@ -75,6 +79,8 @@ private:
     // false when it cannot be, reported (once opened in vain, it is not tried again in
     // its pass, and each pair reports why).
     bool OpenReference(CPair& rPair);
+    // CompareFiles once the pair is made.
+    bool ComparePair(CPair& rPair);
     // Reads the candidate against the digests known of the reference, which is not open,
     // as long as they hold: false when a block differs (or a read failed and was
     // reported), true when the bytes must be compared, the candidate's block rPair.nBlock
@@ -96,7 +102,10 @@ private:
     // What a reader thread read of the entry's first block, when it did: the entry's memo
     // then knows it, and the file, still open, goes to *pInto; nullptr when the caller
     // must open the file itself. An open that failed there is reported here (rdwFailed: why).
-    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed, CReadFile* pInto);
+    // When the reader read the whole file, its bytes go to pBytes (kBlock long) and their
+    // count to *pnBytes; else *pnBytes is left alone.
+    const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed, CReadFile* pInto,
+                                      unsigned char* pBytes, std::size_t* pnBytes);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -117,6 +126,11 @@ private:
     DWORD m_dwRefError = 0;            // why it could not be opened, once it could not
     std::size_t m_nRefCached = 0;      // bytes of the whole (one-block) reference in s_bufferA
     bool m_bRefCached = false;
+    // The next pass's reference, kept open from its comparison in this pass.
+    const CFileEntry* m_pWantNext = nullptr;
+    const CFileEntry* m_pNext = nullptr;
+    CReadFile m_next;
+    std::uint32_t m_nNextOpenedAt = 0;
     std::string m_path;  // the full path of the file being opened or examined
     CFileSeen m_seenA;
     CFileSeen m_seenB;

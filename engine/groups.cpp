@@ -144,6 +144,9 @@ void CGrouper::GroupChain(CFileEntry* pNode) {
         --m_nLive;
         m_comparer.Tick();  // one pass
         if (m_ctx.Aborted()) break;
+        std::size_t nNext = r + 1;
+        while (nNext < m_chain.size() && !m_chain[nNext]) ++nNext;
+        m_comparer.WantNext(nNext < m_chain.size() ? m_chain[nNext] : nullptr);
         PassOfReference(r);
         m_comparer.EndPass();
         if (!m_members.Empty()) DropOtherNames(r);

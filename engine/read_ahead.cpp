@@ -215,4 +215,7 @@ void CReadAhead::ReadOne(CItem& item, unsigned char* pBuffer) {
         return;
     }
     item.result.nDigest = DigestBlock(pBuffer, item.result.nLength);
+    if (item.result.nLength == item.nSize && item.result.stamp.nSize == item.nSize && item.nSize > 0) {
+        item.result.bytes.assign(pBuffer, pBuffer + item.result.nLength);
+    }
 }

@@ -34,6 +34,9 @@ public:
         std::uint64_t nDigest = 0;
         // The file itself, still open, handed to the comparison so that it is opened once.
         CReadFile file;
+        // Its bytes when the first block is the whole file (as listed and as examined), so
+        // that the comparison does not read it again; else empty.
+        std::vector<unsigned char> bytes;
     };
     // The next entry to read ahead, in the order the comparison will ask (nullptr: none
     // now); called on the window's thread only.

@@ -157,7 +157,8 @@ CFileSeen CReadFile::SeenNow() const {
     return seen;
 }
 
-BOOL CReadFile::NamedBy(std::string_view folder, const char* name) const {
+BOOL CReadFile::NamedBy(std::string_view folder, const char* name, CFileSeen* pNow) const {
+    *pNow = CFileSeen{};
     if (!Examine()) {
         errno = EBADF;
         return FALSE;
@@ -165,12 +166,15 @@ BOOL CReadFile::NamedBy(std::string_view folder, const char* name) const {
     if (FileFaultHookSet() && FileFault(JoinPathString(folder, name).c_str())) return FALSE;
     struct stat st;
     if (StatInFolder(folder, name, &st, m_id.bRemote) != 0) return FALSE;
-    CFileId now = m_id;
-    SetStatIdentity(st, &now);
-    if (!now.SameAs(m_id)) {
+    CFileSeen now;
+    now.id = m_id;
+    SetStatIdentity(st, &now.id);
+    if (!now.id.SameAs(m_id)) {
         errno = ESTALE;
         return FALSE;
     }
+    FillStamp(st, &now.stamp);
+    *pNow = now;
     return TRUE;
 }
 

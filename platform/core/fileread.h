@@ -81,9 +81,10 @@ public:
     CFileSeen GetSeen() const;
     // Examined again now, through the open file.
     CFileSeen SeenNow() const;
-    // Whether name in folder still leads to this open file; FALSE with GetLastError when it
-    // leads nowhere (ENOENT and its kin) or to another object (ESTALE).
-    BOOL NamedBy(std::string_view folder, const char* name) const;
+    // Whether name in folder still leads to this open file, and then the file as it is
+    // now (one examination serves both); FALSE with GetLastError when it leads nowhere
+    // (ENOENT and its kin) or to another object (ESTALE).
+    BOOL NamedBy(std::string_view folder, const char* name, CFileSeen* pNow) const;
     void Close();
 
 private:
