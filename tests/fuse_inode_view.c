@@ -6,7 +6,7 @@
  * moved file: the hostile view a Delete must see through.
  *
  *   fuse_inode_view [-o timeout=SECONDS] [--ctime-from-mtime] [--no-link] [-f] [-d]
- *                   [--delay-ms N [--delay-name TEXT] [--delay-log FILE]]
+ *                   [--delay-ms N [--delay-name TEXT] [--delay-log FILE]] [--call-log FILE]
  *                   [-o OPT] --source DIR MOUNTPOINT
  *
  * timeout: the entry and attribute timeouts (default 86400, so the kernel keeps them).
@@ -16,7 +16,9 @@
  * file, are answered N ms late, each by a thread of its own, so that the other calls are
  * answered meanwhile, as by a share that answers many calls at once; FILE gets a line
  * "+ ID" when such a call comes and "- ID" once it is answered (ID: its CLOCK_MONOTONIC
- * time of arrival in ms, then a count). Runs single-threaded but for those answers;
+ * time of arrival in ms, then a count). --call-log: FILE gets a line "open INO" for each
+ * open of a file and "read INO OFFSET" for each read (INO: the source file's inode), so
+ * that a test can count what a search opens and reads. Runs single-threaded but for those answers;
  * without -f it returns once mounted. Ends when unmounted (fusermount3 -u, umount), after
  * the late answers. */
 #define _GNU_SOURCE
@@ -56,6 +58,7 @@ struct view {
     int delay_ms;
     const char* delay_name; /* NULL: every file */
     int delay_log;          /* -1: none */
+    int call_log;           /* -1: none */
 };
 
 static struct view g_view;
@@ -334,7 +337,17 @@ static void v_link(fuse_req_t req, fuse_ino_t ino, fuse_ino_t newparent, const c
     reply_entry(req, newparent, newname);
 }
 
+static void log_call(const char* what, fuse_ino_t ino, long long off) {
+    if (g_view.call_log < 0) return;
+    char line[96];
+    const int n = off < 0 ? snprintf(line, sizeof line, "%s %llu\n", what, (unsigned long long)inode_of(ino)->ino)
+                          : snprintf(line, sizeof line, "%s %llu %lld\n", what,
+                                     (unsigned long long)inode_of(ino)->ino, off);
+    if (write(g_view.call_log, line, (size_t)n) != n) return;
+}
+
 static void v_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
+    log_call("open", ino, -1);
     char path[64];
     proc_path(path, sizeof path, fd_of(ino));
     struct late_answer* a = calloc(1, sizeof *a);
@@ -368,6 +381,7 @@ static void v_create(fuse_req_t req, fuse_ino_t parent, const char* name, mode_t
 }
 
 static void v_read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info* fi) {
+    log_call("read", ino, (long long)off);
     struct late_answer* a = calloc(1, sizeof *a);
     char* buf = malloc(size ? size : 1);
     if (!a || !buf) {
@@ -530,6 +544,7 @@ struct view_options {
     int delay_ms;
     char* delay_name;
     char* delay_log;
+    char* call_log;
 };
 
 static const struct fuse_opt g_view_opts[] = {
@@ -540,6 +555,7 @@ static const struct fuse_opt g_view_opts[] = {
     {"--delay-ms %d", offsetof(struct view_options, delay_ms), 0},
     {"--delay-name %s", offsetof(struct view_options, delay_name), 0},
     {"--delay-log %s", offsetof(struct view_options, delay_log), 0},
+    {"--call-log %s", offsetof(struct view_options, call_log), 0},
     FUSE_OPT_END,
 };
 
@@ -559,6 +575,7 @@ int main(int argc, char* argv[]) {
     int status = 1;
     g_view.root.fd = -1;
     g_view.delay_log = -1;
+    g_view.call_log = -1;
 
     /* Ours first: the remaining arguments are libfuse's, and --source's DIR would be taken
      * for the mount point. */
@@ -581,6 +598,13 @@ int main(int argc, char* argv[]) {
         g_view.delay_log = open(vo.delay_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (g_view.delay_log < 0) {
             fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], vo.delay_log, strerror(errno));
+            goto out;
+        }
+    }
+    if (vo.call_log) {
+        g_view.call_log = open(vo.call_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (g_view.call_log < 0) {
+            fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], vo.call_log, strerror(errno));
             goto out;
         }
     }
@@ -613,9 +637,11 @@ out:
     }
     if (g_view.root.fd >= 0) close(g_view.root.fd);
     if (g_view.delay_log >= 0) close(g_view.delay_log);
+    if (g_view.call_log >= 0) close(g_view.call_log);
     free(vo.source);
     free(vo.delay_name);
     free(vo.delay_log);
+    free(vo.call_log);
     free(opts.mountpoint);
     fuse_opt_free_args(&args);
     return status;
