@@ -43,13 +43,10 @@
 
 #include "engine/file_entry.h"
 #include "engine/read_ahead.h"
-#include "platform/core/blockdigest.h"
 #include "platform/core/fileid.h"
 #include "platform/core/fileread.h"
 #include "platform/core/findfile.h"
 #include "platform/core/touchedfiles.h"
-
-std::uint64_t DigestBlock(const unsigned char* p, std::size_t n) { return BlockDigest(p, n); }
 
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
     rBuffer.clear();
@@ -61,8 +58,8 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 
 namespace {
 
-// No bytes handed over by a reader.
-constexpr std::size_t kNoBytes = ~std::size_t{0};
+// A reference up to this size is kept in memory for its pass once read.
+constexpr std::uint64_t kKeptReferenceBytes = 256 * 1024;
 
 // "Comparing " a " , " b, made in one piece.
 CString ComparingText(const CFileEntry* pA, const CFileEntry* pB) {
@@ -122,8 +119,8 @@ struct CComparer::CPair {
     bool bBufferedB = false;  // the candidate's block nBlock was read ahead into its buffer
 };
 
-unsigned char CComparer::s_bufferA[CComparer::kBlock];
-unsigned char CComparer::s_bufferB[CComparer::kBlock];
+unsigned char CComparer::s_bufferA[kBlock];
+unsigned char CComparer::s_bufferB[kBlock];
 
 CContentMemo* CComparer::MemoForRead(CFileEntry* pEntry, const CReadFile& file) {
     // The stamp comes from the examination the open made: no call of its own. A memo
@@ -198,13 +195,15 @@ void CComparer::EndPass() {
     m_ref.Close();
     m_pRef = nullptr;
     m_dwRefError = 0;
-    m_bRefCached = false;
+    m_refBytes.clear();
+    m_nRefKeptBlocks = 0;
 }
 
 bool CComparer::OpenReference(CPair& rPair) {
     if (rPair.fileA.IsOpen()) return true;
     if (m_dwRefError) return Unreadable(rPair, rPair.pA, m_dwRefError);
-    m_bRefCached = false;
+    m_refBytes.clear();
+    m_nRefKeptBlocks = 0;
     if (!OpenEntry(rPair.pA, rPair.fileA, rPair.nSize)) {
         // One that failed because the run was called off is not marked: nothing is told.
         if (!rPair.AbortedInside()) m_dwRefError = GetLastError();
@@ -225,6 +224,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         const bool bNewPass = pA != m_pRef;
         EndPass();
         m_pRef = pA;
+        // What is learnt of it (its file, or why it cannot be opened) holds from now on.
+        m_nRefOpenedAt = CRunContext::Generation();
         // The next pass's reference, opened as a candidate of the pass before, goes on.
         if (bNewPass && pA == m_pNext && m_next.IsOpen() && CRunContext::HoldsSince(m_nNextOpenedAt)) {
             m_ref = std::move(m_next);
@@ -256,13 +257,9 @@ bool CComparer::ComparePair(CPair& pair) {
     // differs in a known block. A file a reader opened is handed over, still open.
     const CContentMemo* pKnownA = UsableMemo(pA);
     if (!pair.fileA.IsOpen() && !m_dwRefError) {
-        std::size_t nBytes = kNoBytes;
-        const CContentMemo* pAheadA = TakeReadAhead(pair, pA, dwFailed, &m_ref, s_bufferA, &nBytes);
+        const CContentMemo* pAheadA = TakeReadAhead(pair, pA, dwFailed, &m_ref, &m_refBytes);
         if (m_ref.IsOpen()) m_nRefOpenedAt = CRunContext::Generation();
-        if (nBytes < kBlock) {
-            m_nRefCached = nBytes;
-            m_bRefCached = true;
-        }
+        m_nRefKeptBlocks = m_refBytes.empty() ? 0 : 1;
         if (!pKnownA) pKnownA = pAheadA;
     }
     if (dwFailed) {
@@ -272,13 +269,14 @@ bool CComparer::ComparePair(CPair& pair) {
     if (!pKnownA && !OpenReference(pair)) return false;
     if (pair.AbortedInside()) return false;
     std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
-    std::size_t nBytesB = kNoBytes;
-    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB, s_bufferB, &nBytesB);
+    m_aheadBytes.clear();
+    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB, &m_aheadBytes);
     if (dwFailed) return false;
-    if (nBytesB != kNoBytes) {
+    if (!m_aheadBytes.empty()) {
         // The whole candidate is in its buffer, its digest known: nothing of it to read.
-        pair.nLenB = nBytesB;
-        pair.nDigestB = pAheadB ? pAheadB->nFirstDigest : DigestBlock(s_bufferB, nBytesB);
+        std::memcpy(s_bufferB, m_aheadBytes.data(), m_aheadBytes.size());
+        pair.nLenB = m_aheadBytes.size();
+        pair.nDigestB = pAheadB ? pAheadB->nFirstDigest : DigestBlock(s_bufferB, pair.nLenB);
         pair.bDigestB = pair.bBufferedB = true;
     }
     if (pKnownA && pAheadB) {
@@ -295,7 +293,7 @@ bool CComparer::ComparePair(CPair& pair) {
 }
 
 const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed,
-                                             CReadFile* pInto, unsigned char* pBytes, std::size_t* pnBytes) {
+                                             CReadFile* pInto, std::vector<unsigned char>* pBytes) {
     CReadAhead::CResult ahead;
     if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
     if (ahead.dwError) {
@@ -304,10 +302,7 @@ const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEn
         return nullptr;
     }
     *pInto = std::move(ahead.file);
-    if (!ahead.bytes.empty() && ahead.bytes.size() <= kBlock) {
-        std::memcpy(pBytes, ahead.bytes.data(), ahead.bytes.size());
-        *pnBytes = ahead.bytes.size();
-    }
+    if (ahead.bytes.size() <= kFirstBlock) pBytes->swap(ahead.bytes);
     CContentMemo* pMemo = pEntry->m_pMemo;
     if (!pMemo) pMemo = pEntry->m_pMemo = new CContentMemo;
     if (!pMemo->stamp.SameAs(ahead.stamp)) {
@@ -328,13 +323,13 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
         // Blocks a reader found agreeing are not read again here; when nothing more is
         // known, the bytes are compared from the start.
         rPair.nBlock = nFrom;
-        if (nFrom >= pKnownA->nBlocks || rPair.nSize <= std::uint64_t{nFrom} * kBlock) {
+        if (nFrom >= pKnownA->nBlocks || rPair.nSize <= BlockOffset(nFrom)) {
             return true;
         }
-        if (!rPair.fileB.SeekTo(std::uint64_t{nFrom} * kBlock)) return Unreadable(rPair, rPair.pB);
+        if (!rPair.fileB.SeekTo(BlockOffset(nFrom))) return Unreadable(rPair, rPair.pB);
     }
     for (rPair.nBlock = nFrom;; ++rPair.nBlock) {
-        rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
+        rPair.nLenB = rPair.fileB.Read(s_bufferB, BlockLength(rPair.nBlock));
         if (rPair.fileB.HadError()) {
             Unreadable(rPair, rPair.pB);
             rPair.pLearnB = nullptr;  // a short block is no digest of the file
@@ -344,11 +339,32 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
         rPair.bBufferedB = true;
         if (rPair.pLearnB) rPair.pLearnB->Append(rPair.nBlock, rPair.nDigestB);
         if (rPair.nDigestB != pKnownA->Digest(rPair.nBlock)) return false;
-        const bool bMoreKnown = rPair.nBlock + 1 < pKnownA->nBlocks && rPair.nLenB == kBlock;
+        const bool bMoreKnown = rPair.nBlock + 1 < pKnownA->nBlocks && rPair.nLenB == BlockLength(rPair.nBlock);
         if (!bMoreKnown || !CRunContext::HoldsSince(nAtStart)) return true;
         Tick();
         if (rPair.AbortedInside()) return false;
     }
+}
+
+const unsigned char* CComparer::ReadReferenceBlock(CPair& rPair, std::size_t* pnLength) {
+    const std::uint32_t nBlock = rPair.nBlock;
+    const std::uint64_t nOffset = BlockOffset(nBlock);
+    if (nBlock < m_nRefKeptBlocks) {
+        *pnLength = static_cast<std::size_t>(
+            std::min<std::uint64_t>(BlockLength(nBlock), m_refBytes.size() - nOffset));
+        return m_refBytes.data() + nOffset;
+    }
+    rPair.fileA.SeekTo(nOffset);
+    const std::size_t nLength = rPair.fileA.Read(s_bufferA, BlockLength(nBlock));
+    *pnLength = nLength;
+    if (rPair.fileA.HadError()) {
+        Unreadable(rPair, rPair.pA);
+        rPair.pLearnA = nullptr;
+    } else if (rPair.nSize <= kKeptReferenceBytes && nBlock == m_nRefKeptBlocks && m_refBytes.size() == nOffset) {
+        m_refBytes.insert(m_refBytes.end(), s_bufferA, s_bufferA + nLength);
+        ++m_nRefKeptBlocks;
+    }
+    return s_bufferA;
 }
 
 bool CComparer::CompareBytes(CPair& rPair) {
@@ -380,7 +396,7 @@ bool CComparer::CompareBytes(CPair& rPair) {
         if (!rPair.fileA.Rewind()) return Unreadable(rPair, rPair.pA);
         for (;; ++rPair.nBlock) {
             if (!bBlockB) {
-                rPair.nLenB = rPair.fileB.Read(s_bufferB, kBlock);
+                rPair.nLenB = rPair.fileB.Read(s_bufferB, BlockLength(rPair.nBlock));
                 if (rPair.fileB.HadError()) {
                     Unreadable(rPair, rPair.pB);
                     rPair.pLearnB = nullptr;
@@ -388,46 +404,32 @@ bool CComparer::CompareBytes(CPair& rPair) {
                 rPair.bDigestB = false;
             }
             bBlockB = false;
-            std::size_t nLenA;
-            if (rPair.nBlock == 0 && m_bRefCached) {
-                // A one-block reference read for an earlier pair of its pass.
-                nLenA = m_nRefCached;
-            } else {
-                if (rPair.nBlock > 0) m_bRefCached = false;  // the buffer holds another block now
-                rPair.fileA.SeekTo(std::uint64_t{rPair.nBlock} * kBlock);
-                nLenA = rPair.fileA.Read(s_bufferA, kBlock);
-                if (rPair.fileA.HadError()) {
-                    Unreadable(rPair, rPair.pA);
-                    rPair.pLearnA = nullptr;
-                } else if (rPair.nBlock == 0 && nLenA < kBlock) {
-                    m_nRefCached = nLenA;
-                    m_bRefCached = true;
-                }
-            }
+            std::size_t nLenA = 0;
+            const unsigned char* pBytesA = ReadReferenceBlock(rPair, &nLenA);
             CContentMemo* pLearnA = rPair.pLearnA;
             CContentMemo* pLearnB = rPair.pLearnB;
             const std::uint32_t nBlock = rPair.nBlock;
             const bool bLacksA = pLearnA && pLearnA->LacksBlock(nBlock);
             const bool bLacksB = pLearnB && pLearnB->LacksBlock(nBlock);
-            if (nLenA == rPair.nLenB && std::memcmp(s_bufferA, s_bufferB, nLenA) == 0) {
+            if (nLenA == rPair.nLenB && std::memcmp(pBytesA, s_bufferB, nLenA) == 0) {
                 nTotal += static_cast<std::uint32_t>(nLenA);
                 if (bLacksA || bLacksB) {
-                    const std::uint64_t nDigest = rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferA, nLenA);
+                    const std::uint64_t nDigest = rPair.bDigestB ? rPair.nDigestB : DigestBlock(pBytesA, nLenA);
                     if (bLacksA) pLearnA->Append(nBlock, nDigest);
                     if (bLacksB) pLearnB->Append(nBlock, nDigest);
                 }
             } else {
                 bEqual = false;
-                if (bLacksA) pLearnA->Append(nBlock, DigestBlock(s_bufferA, nLenA));
+                if (bLacksA) pLearnA->Append(nBlock, DigestBlock(pBytesA, nLenA));
                 if (bLacksB) {
                     pLearnB->Append(nBlock, rPair.bDigestB ? rPair.nDigestB : DigestBlock(s_bufferB, rPair.nLenB));
                 }
             }
-            if (nLenA != kBlock) break;
+            if (nLenA != BlockLength(nBlock)) break;
             // Two large files take long to read: the window answers between blocks.
             Tick();
             if (rPair.AbortedInside()) return false;
-            if (rPair.nLenB != kBlock || !bEqual) break;
+            if (rPair.nLenB != BlockLength(nBlock) || !bEqual) break;
         }
     }
     // Also catches a file whose length changed since it was listed.

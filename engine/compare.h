@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/block.h"
 #include "engine/content_memo.h"
 #include "engine/file_entry.h"
 #include "engine/run_context.h"
@@ -17,8 +19,6 @@ class CReadAhead;
 
 class CComparer {
 public:
-    static constexpr std::size_t kBlock = 65536;
-
     explicit CComparer(CRunContext& ctx) : m_ctx(ctx) {}
     CComparer(const CComparer&) = delete;
     CComparer& operator=(const CComparer&) = delete;
@@ -102,10 +102,12 @@ private:
     // What a reader thread read of the entry's first block, when it did: the entry's memo
     // then knows it, and the file, still open, goes to *pInto; nullptr when the caller
     // must open the file itself. An open that failed there is reported here (rdwFailed: why).
-    // When the reader read the whole file, its bytes go to pBytes (kBlock long) and their
-    // count to *pnBytes; else *pnBytes is left alone.
+    // When the reader read the whole file, its bytes go to *pBytes; else it is left alone.
     const CContentMemo* TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed, CReadFile* pInto,
-                                      unsigned char* pBytes, std::size_t* pnBytes);
+                                      std::vector<unsigned char>* pBytes);
+    // The reference's block rPair.nBlock and its length: from memory when kept there
+    // (a small reference is kept for its pass once read), else read into s_bufferA.
+    const unsigned char* ReadReferenceBlock(CPair& rPair, std::size_t* pnLength);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -122,10 +124,11 @@ private:
     // reference stays open for every candidate, and a small one's bytes stay in s_bufferA.
     const CFileEntry* m_pRef = nullptr;
     CReadFile m_ref;
-    std::uint32_t m_nRefOpenedAt = 0;  // the handler generation when it was opened
+    std::uint32_t m_nRefOpenedAt = 0;  // the handler generation when it was opened (or tried)
     DWORD m_dwRefError = 0;            // why it could not be opened, once it could not
-    std::size_t m_nRefCached = 0;      // bytes of the whole (one-block) reference in s_bufferA
-    bool m_bRefCached = false;
+    std::vector<unsigned char> m_refBytes;  // a small reference's blocks read so far
+    std::uint32_t m_nRefKeptBlocks = 0;     // blocks in m_refBytes
+    std::vector<unsigned char> m_aheadBytes;  // a candidate's bytes from a reader
     // The next pass's reference, kept open from its comparison in this pass.
     const CFileEntry* m_pWantNext = nullptr;
     const CFileEntry* m_pNext = nullptr;
@@ -138,5 +141,3 @@ private:
 
 // The entry's full path (as GetFullPath) into a buffer kept from one file to the next.
 const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer);
-// A digest of one block (see compare.cpp).
-std::uint64_t DigestBlock(const unsigned char* p, std::size_t n);

@@ -174,7 +174,7 @@ void CReadAhead::ReaderLoop(const std::shared_ptr<CShared>& pShared, std::size_t
     {
         // A share of what the window's thread keeps: several readers live beside it.
         const CKeptFolders keptFolders(CKeptFolders::DefaultKeep() / 4);
-        std::vector<unsigned char> buffer(CComparer::kBlock);
+        std::vector<unsigned char> buffer(kFirstBlock);
         std::unique_lock<std::mutex> lock(shared.lock);
         for (;;) {
             ++shared.nIdleReaders;
@@ -208,7 +208,7 @@ void CReadAhead::ReadOne(CItem& item, unsigned char* pBuffer) {
         return;
     }
     file.GetStamp(&item.result.stamp);
-    item.result.nLength = file.Read(pBuffer, CComparer::kBlock);
+    item.result.nLength = file.Read(pBuffer, kFirstBlock);
     if (file.HadError()) {
         item.bReadError = true;
         file.Close();
