@@ -288,7 +288,12 @@ bool CComparer::ComparePair(CPair& pair) {
     pair.pLearnA = pair.fileA.IsOpen() ? MemoForRead(pA, pair.fileA) : nullptr;
     pair.pLearnB = MemoForRead(pB, pair.fileB);
 
-    if (pKnownA && !pair.bBufferedB && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) return false;
+    // A reference whose bytes are in memory is compared with directly: reading the
+    // candidate against digests first would mean reading it again from its start.
+    const bool bRefInMemory = pair.fileA.IsOpen() && m_nRefKeptBlocks > 0;
+    if (pKnownA && !pair.bBufferedB && !bRefInMemory && !ReadAheadAgainstDigests(pair, pKnownA, nAgreeing)) {
+        return false;
+    }
     return CompareBytes(pair);
 }
 
