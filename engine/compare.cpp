@@ -106,16 +106,16 @@ struct CComparer::CPair {
     std::uint64_t nSize;  // both have the size the listing gave a
     CRunContext& ctx;
     bool bAbortedBefore;
-    bool bRefKept;     // the reference was open before the pair
+    bool bRefKept;             // the reference was open before the pair
     std::uint32_t nStartedAt;  // the handler generation when the pair began
-    CReadFile& fileA;  // the comparer's, kept for the pass
+    CReadFile& fileA;          // the comparer's, kept for the pass
     CReadFile fileB;
     CContentMemo* pLearnA = nullptr;
     CContentMemo* pLearnB = nullptr;
     std::uint32_t nBlock = 0;  // the candidate's block in its buffer
     std::size_t nLenB = 0;     // its length
     std::uint64_t nDigestB = 0;
-    bool bDigestB = false;  // nDigestB is that block's
+    bool bDigestB = false;    // nDigestB is that block's
     bool bBufferedB = false;  // the candidate's block nBlock was read ahead into its buffer
 };
 
@@ -297,8 +297,8 @@ bool CComparer::ComparePair(CPair& pair) {
     return CompareBytes(pair);
 }
 
-const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed,
-                                             CReadFile* pInto, std::vector<unsigned char>* pBytes) {
+const CContentMemo* CComparer::TakeReadAhead(const CPair& rPair, CFileEntry* pEntry, DWORD& rdwFailed, CReadFile* pInto,
+                                             std::vector<unsigned char>* pBytes) {
     CReadAhead::CResult ahead;
     if (!m_pReadAhead || !m_pReadAhead->Take(pEntry, &ahead)) return nullptr;
     if (ahead.dwError) {
@@ -355,8 +355,7 @@ const unsigned char* CComparer::ReadReferenceBlock(CPair& rPair, std::size_t* pn
     const std::uint32_t nBlock = rPair.nBlock;
     const std::uint64_t nOffset = BlockOffset(nBlock);
     if (nBlock < m_nRefKeptBlocks) {
-        *pnLength = static_cast<std::size_t>(
-            std::min<std::uint64_t>(BlockLength(nBlock), m_refBytes.size() - nOffset));
+        *pnLength = static_cast<std::size_t>(std::min<std::uint64_t>(BlockLength(nBlock), m_refBytes.size() - nOffset));
         return m_refBytes.data() + nOffset;
     }
     rPair.fileA.SeekTo(nOffset);

@@ -124,10 +124,10 @@ private:
     // reference stays open for every candidate, and a small one's bytes stay in s_bufferA.
     const CFileEntry* m_pRef = nullptr;
     CReadFile m_ref;
-    std::uint32_t m_nRefOpenedAt = 0;  // the handler generation when it was opened (or tried)
-    DWORD m_dwRefError = 0;            // why it could not be opened, once it could not
-    std::vector<unsigned char> m_refBytes;  // a small reference's blocks read so far
-    std::uint32_t m_nRefKeptBlocks = 0;     // blocks in m_refBytes
+    std::uint32_t m_nRefOpenedAt = 0;         // the handler generation when it was opened (or tried)
+    DWORD m_dwRefError = 0;                   // why it could not be opened, once it could not
+    std::vector<unsigned char> m_refBytes;    // a small reference's blocks read so far
+    std::uint32_t m_nRefKeptBlocks = 0;       // blocks in m_refBytes
     std::vector<unsigned char> m_aheadBytes;  // a candidate's bytes from a reader
     // The next pass's reference, kept open from its comparison in this pass.
     const CFileEntry* m_pWantNext = nullptr;

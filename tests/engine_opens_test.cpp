@@ -113,18 +113,17 @@ TEST_P(OpensTest, EachFileOpensOncePerPass) {
 
 // Before: a reference was opened again for every candidate, the first of a chain of n as
 // often as n - 1 times; empty files were each read.
-INSTANTIATE_TEST_SUITE_P(
-    Search, OpensTest,
-    ::testing::Values(
-        // Once as a candidate of the first pass, once more in the pass that finds its twin.
-        OpensRow{"PairsOnOneThread", Pairs(10), 0, 2, 10, false},
-        OpensRow{"PairsWithReaders", Pairs(10), 4, 2, 10, false},
-        OpensRow{"CopiesOnOneThread", Copies(4), 0, 2, 4, false},
-        OpensRow{"CopiesWithReaders", Copies(4), 4, 2, 4, false},
-        // One group of every empty file, none of them read.
-        OpensRow{"EmptyFilesOnOneThread", Empties(7), 0, 1, 1, true},
-        OpensRow{"EmptyFilesWithReaders", Empties(7), 4, 1, 1, true}),
-    RowName<OpensRow>);
+INSTANTIATE_TEST_SUITE_P(Search, OpensTest,
+                         ::testing::Values(
+                             // Once as a candidate of the first pass, once more in the pass that finds its twin.
+                             OpensRow{"PairsOnOneThread", Pairs(10), 0, 2, 10, false},
+                             OpensRow{"PairsWithReaders", Pairs(10), 4, 2, 10, false},
+                             OpensRow{"CopiesOnOneThread", Copies(4), 0, 2, 4, false},
+                             OpensRow{"CopiesWithReaders", Copies(4), 4, 2, 4, false},
+                             // One group of every empty file, none of them read.
+                             OpensRow{"EmptyFilesOnOneThread", Empties(7), 0, 1, 1, true},
+                             OpensRow{"EmptyFilesWithReaders", Empties(7), 4, 1, 1, true}),
+                         RowName<OpensRow>);
 
 // A reference that cannot be opened: tried once, and each of its pairs still reports it.
 class UnopenableReferenceTest : public EngineTest {
@@ -147,7 +146,8 @@ protected:
 TEST_F(UnopenableReferenceTest, IsTriedOnceForItsPass) {
     // The first file found of a size is the first reference of its chain.
     m_tree.MakeFile("a/ref", std::string(100, 'r'));
-    for (int i = 0; i < 5; ++i) m_tree.MakeFile("b/c" + std::to_string(i), std::string(100, static_cast<char>('0' + i)));
+    for (int i = 0; i < 5; ++i)
+        m_tree.MakeFile("b/c" + std::to_string(i), std::string(100, static_cast<char>('0' + i)));
     m_refPath = m_tree.Path("a/ref");
     SetFileFaultHook(&Fault, this);
     Search({"a", "b"});

@@ -145,7 +145,8 @@ TEST_F(InFolderTest, EachFolderOpensOnceWhateverItsSpelling) {
     for (const InFolderRow& row : rows) {
         SCOPED_TRACE(row.name);
         CKeptFolders folders;
-        const std::string folder = row.folder == "/" ? "/" : m_tree.Path(row.folder) + (row.folder.back() == '/' ? "/" : "");
+        const std::string folder =
+            row.folder == "/" ? "/" : m_tree.Path(row.folder) + (row.folder.back() == '/' ? "/" : "");
         const std::string path = (folder.back() == '/' ? folder : folder + "/") + row.file;
         for (const int nCalls : {row.nFirstCalls, row.nSecondCalls}) {
             m_nCalls = 0;

@@ -43,7 +43,8 @@ BOOL CReadFile::Open(const char* path, std::uint64_t nExpectedSize, const CFileI
     Close();
     if (FileFault(path)) return FALSE;
     // A remote file is opened a name at a time below a kept folder (keptfolders.h).
-    m_nFd = expectedId.bRemote ? OpenUnderKeptFolder(path, kReadFlags) : Blocking([&] { return ::open(path, kReadFlags); });
+    m_nFd =
+        expectedId.bRemote ? OpenUnderKeptFolder(path, kReadFlags) : Blocking([&] { return ::open(path, kReadFlags); });
     return Opened(nExpectedSize, expectedId);
 }
 

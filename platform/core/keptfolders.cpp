@@ -61,7 +61,10 @@ std::size_t CKeptFolders::DefaultKeep() {
 }
 
 CKeptFolders::CKeptFolders(std::size_t nKeep)
-    : m_nKeep(nKeep == 0 ? DefaultKeep() : nKeep < 2 ? 2 : nKeep), m_pPrevious(g_pCurrent) {
+    : m_nKeep(nKeep == 0  ? DefaultKeep()
+              : nKeep < 2 ? 2
+                          : nKeep),
+      m_pPrevious(g_pCurrent) {
     g_pCurrent = this;
 }
 
