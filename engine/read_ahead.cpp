@@ -1,7 +1,8 @@
 // Read ahead. In: the entries of the chains still to be grouped, in the order the
 // comparison will ask for them (CGrouper::NextToRead). Out: for each file asked for, what
-// an open and a read of its first block gave on a reader thread: its digest and stamp, or
-// why it could not be opened. Dropped: files passed by before they were asked for, one
+// an open and a read of its first block gave on a reader thread: its digest and stamp,
+// the file itself still open (and its bytes when that block is all of it), or why it
+// could not be opened. Dropped: files passed by before they were asked for, one
 // whose read failed part-way (the comparison reads it itself), every result after an
 // abort and when the run ends.
 //
@@ -17,7 +18,10 @@
 // The readers take planned files in plan order from a queue of at most nAhead: on a warm
 // cache a file's open, examination, read and close cost the kernel more than the
 // comparison's own work, and on a network share the calls wait in parallel. Each reader
-// has one block buffer; results hold no file data. A file the comparison asks for before
+// has one block buffer and opens files relative to folders it keeps (keptfolders.h); a
+// result hands the open file over, so that the comparison does not open it again, and
+// the bytes of a file no longer than a first block (at most nAhead such results wait,
+// 4 KiB each). A file the comparison asks for before
 // a reader took it is left to the comparison, so the window's thread never waits behind
 // a queue; one being read is waited for, pumping between waits. The readers' file calls
 // go through the file layer with a blocking-call hook of their own thread (blocking.h)

@@ -2,7 +2,7 @@
 // the path itself, a name at a time and the last one found before it is opened (each
 // step a call of its own, followed by the blocking-call hook), keeping the folders on the
 // way; a path below none is opened by its path; and nothing stays open once the keeper
-// is gone.
+// is gone. A file opened in its folder opens that folder once, whatever its spelling.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-// Reading a file from front to back, for the content comparison, and the stamp of a
-// file (its size and times), by which a reader tells whether what it learnt from an
-// earlier read still holds. No call here raises a notification or shows anything.
+// Reading a file for the content comparison, front to back or again from any offset
+// (each read names its offset: no seek), and the stamp of a file (its size and times), by
+// which a reader tells whether what it learnt from an earlier read still holds. No call here raises a notification or shows anything.
 #pragma once
 #include <cstddef>
 #include <cstdint>
