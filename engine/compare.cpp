@@ -92,6 +92,7 @@ struct CComparer::CPair {
           bAbortedBefore(rCtx.Aborted()),
           bRefKept(rFileA.IsOpen()),
           nStartedAt(CRunContext::Generation()),
+          nOpenedAtB(nStartedAt),
           fileA(rFileA) {}
 
     // On slow storage an open is long, and the front pumps inside it: an abort that came
@@ -108,6 +109,8 @@ struct CComparer::CPair {
     bool bAbortedBefore;
     bool bRefKept;             // the reference was open before the pair
     std::uint32_t nStartedAt;  // the handler generation when the pair began
+    std::uint32_t nOpenedAtB;  // and when the candidate was opened
+    bool bKeptB = false;       // the candidate was kept open from an earlier pass
     CReadFile& fileA;          // the comparer's, kept for the pass
     CReadFile fileB;
     CContentMemo* pLearnA = nullptr;
@@ -226,13 +229,8 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
         m_pRef = pA;
         // What is learnt of it (its file, or why it cannot be opened) holds from now on.
         m_nRefOpenedAt = CRunContext::Generation();
-        // The next pass's reference, opened as a candidate of the pass before, goes on.
-        if (bNewPass && pA == m_pNext && m_next.IsOpen() && CRunContext::HoldsSince(m_nNextOpenedAt)) {
-            m_ref = std::move(m_next);
-            m_nRefOpenedAt = m_nNextOpenedAt;
-        }
-        m_next.Close();
-        m_pNext = nullptr;
+        // A reference opened as a candidate of an earlier pass goes on open.
+        if (bNewPass) TakeKept(pA, m_ref, &m_nRefOpenedAt);
     }
 
     m_ctx.front.SetStatus1(ComparingText(pA, pB));
@@ -240,12 +238,30 @@ bool CComparer::CompareFiles(CFileEntry* pA, CFileEntry* pB) {
     // lets the pair be read to its end; only one that comes in a pump between blocks stops it.
     CPair pair(pA, pB, m_ctx, m_ref);
     const bool bSame = ComparePair(pair);
-    if (!bSame && pB == m_pWantNext && pair.fileB.IsOpen() && !m_ctx.Aborted()) {
-        m_next = std::move(pair.fileB);
-        m_pNext = pB;
-        m_nNextOpenedAt = pair.nStartedAt;
+    // A candidate that stays in the chain stays open for its later passes, while there is room.
+    if (!bSame && pair.fileB.IsOpen() && !m_ctx.Aborted() && m_kept.size() < m_nKeepFiles) {
+        m_kept.emplace(pB, CKeptFile{std::move(pair.fileB), pair.nOpenedAtB});
     }
     return bSame;
+}
+
+bool CComparer::TakeKept(const CFileEntry* pEntry, CReadFile& rInto, std::uint32_t* pnOpenedAt) {
+    const auto it = m_kept.find(pEntry);
+    if (it == m_kept.end()) return false;
+    // After a handler touched files, it is opened again, as if for the first time.
+    const bool bHolds = CRunContext::HoldsSince(it->second.nOpenedAt);
+    if (bHolds) {
+        rInto = std::move(it->second.file);
+        rInto.Rewind();
+        *pnOpenedAt = it->second.nOpenedAt;
+    }
+    m_kept.erase(it);
+    return bHolds;
+}
+
+void CComparer::EndChain() {
+    EndPass();
+    m_kept.clear();
 }
 
 bool CComparer::ComparePair(CPair& pair) {
@@ -270,7 +286,8 @@ bool CComparer::ComparePair(CPair& pair) {
     if (pair.AbortedInside()) return false;
     std::uint32_t nAgreeing = 0;  // the candidate's blocks that a reader found agreeing
     m_aheadBytes.clear();
-    const CContentMemo* pAheadB = TakeReadAhead(pair, pB, dwFailed, &pair.fileB, &m_aheadBytes);
+    pair.bKeptB = TakeKept(pB, pair.fileB, &pair.nOpenedAtB);
+    const CContentMemo* pAheadB = pair.bKeptB ? nullptr : TakeReadAhead(pair, pB, dwFailed, &pair.fileB, &m_aheadBytes);
     if (dwFailed) return false;
     if (!m_aheadBytes.empty()) {
         // The whole candidate is in its buffer, its digest known: nothing of it to read.
@@ -461,6 +478,16 @@ bool CComparer::CompareBytes(CPair& rPair) {
             }
         }
         m_seenB = rPair.fileB.GetSeen();
+        if (rPair.bKeptB) {
+            // Likewise for a candidate kept open from an earlier pass.
+            const CString& folder = rPair.pB->m_strDirectory;
+            CFileSeen now;
+            if (!rPair.fileB.NamedBy(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
+                                     rPair.pB->m_strName.GetString(), &now)) {
+                return Unreadable(rPair, rPair.pB, GetLastError());
+            }
+            m_seenB = now;
+        }
     }
     return bEqual;
 }

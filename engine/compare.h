@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/block.h"
@@ -13,6 +14,7 @@
 #include "engine/file_entry.h"
 #include "engine/run_context.h"
 #include "platform/core/fileread.h"
+#include "platform/core/keptfolders.h"
 #include "platform/core/wintypes.h"
 
 class CReadAhead;
@@ -32,10 +34,8 @@ public:
     bool CompareFiles(CFileEntry* pA, CFileEntry* pB);
     // The reference's pass is over: its file is closed, and what was learnt of it let go.
     void EndPass();
-    // The entry that will be the next pass's reference (the first entry after this
-    // pass's reference still in the chain): when it is compared and differs, its file
-    // stays open for that pass.
-    void WantNext(const CFileEntry* pNext) { m_pWantNext = pNext; }
+    // The chain is done: the files kept open for its later passes are closed.
+    void EndChain();
     // After CompareFiles said identical: each file as it was opened for that comparison.
     const CFileSeen& SeenA() const { return m_seenA; }
     const CFileSeen& SeenB() const { return m_seenB; }
@@ -81,6 +81,9 @@ private:
     bool OpenReference(CPair& rPair);
     // CompareFiles once the pair is made.
     bool ComparePair(CPair& rPair);
+    // The entry's file when it was kept open (and still holds): moved to rInto, from its
+    // first byte, with the generation it was opened at; false when it must be opened.
+    bool TakeKept(const CFileEntry* pEntry, CReadFile& rInto, std::uint32_t* pnOpenedAt);
     // Reads the candidate against the digests known of the reference, which is not open,
     // as long as they hold: false when a block differs (or a read failed and was
     // reported), true when the bytes must be compared, the candidate's block rPair.nBlock
@@ -129,11 +132,15 @@ private:
     std::vector<unsigned char> m_refBytes;    // a small reference's blocks read so far
     std::uint32_t m_nRefKeptBlocks = 0;       // blocks in m_refBytes
     std::vector<unsigned char> m_aheadBytes;  // a candidate's bytes from a reader
-    // The next pass's reference, kept open from its comparison in this pass.
-    const CFileEntry* m_pWantNext = nullptr;
-    const CFileEntry* m_pNext = nullptr;
-    CReadFile m_next;
-    std::uint32_t m_nNextOpenedAt = 0;
+    // Candidates that stayed in the chain, kept open for their later passes (as a
+    // reference, or as a candidate again), so that a file is opened once for its chain;
+    // at most m_nKeepFiles, the first met, a share of the descriptors.
+    struct CKeptFile {
+        CReadFile file;
+        std::uint32_t nOpenedAt;  // the handler generation when it was opened
+    };
+    std::unordered_map<const CFileEntry*, CKeptFile> m_kept;
+    std::size_t m_nKeepFiles = CKeptFolders::DefaultKeep() / 4;
     std::string m_path;  // the full path of the file being opened or examined
     CFileSeen m_seenA;
     CFileSeen m_seenB;

@@ -144,9 +144,6 @@ void CGrouper::GroupChain(CFileEntry* pNode) {
         --m_nLive;
         m_comparer.Tick();  // one pass
         if (m_ctx.Aborted()) break;
-        std::size_t nNext = r + 1;
-        while (nNext < m_chain.size() && !m_chain[nNext]) ++nNext;
-        m_comparer.WantNext(nNext < m_chain.size() ? m_chain[nNext] : nullptr);
         PassOfReference(r);
         m_comparer.EndPass();
         if (!m_members.Empty()) DropOtherNames(r);
@@ -155,6 +152,7 @@ void CGrouper::GroupChain(CFileEntry* pNode) {
             m_chain[r] = nullptr;
         }
     }
+    m_comparer.EndChain();
     // After an abort: what is left, but the node, which the caller releases.
     for (std::size_t i = 1; i < m_chain.size(); ++i) delete m_chain[i];
     m_chain.clear();

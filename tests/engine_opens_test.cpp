@@ -4,6 +4,7 @@
 // files lie on the tests' own FUSE view, which logs every open and read it is asked for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -112,18 +113,62 @@ TEST_P(OpensTest, EachFileOpensOncePerPass) {
 }
 
 // Before: a reference was opened again for every candidate, the first of a chain of n as
-// often as n - 1 times; empty files were each read.
+// often as n - 1 times, and every file again in its own pass; empty files were each read.
 INSTANTIATE_TEST_SUITE_P(Search, OpensTest,
                          ::testing::Values(
-                             // Once as a candidate of the first pass, once more in the pass that finds its twin.
-                             OpensRow{"PairsOnOneThread", Pairs(10), 0, 2, 10, false},
-                             OpensRow{"PairsWithReaders", Pairs(10), 4, 2, 10, false},
-                             OpensRow{"CopiesOnOneThread", Copies(4), 0, 2, 4, false},
-                             OpensRow{"CopiesWithReaders", Copies(4), 4, 2, 4, false},
+                             // Opened as a candidate of the first pass, kept open for the pass that finds its twin.
+                             OpensRow{"PairsOnOneThread", Pairs(10), 0, 1, 10, false},
+                             OpensRow{"PairsWithReaders", Pairs(10), 4, 1, 10, false},
+                             OpensRow{"CopiesOnOneThread", Copies(4), 0, 1, 4, false},
+                             OpensRow{"CopiesWithReaders", Copies(4), 4, 1, 4, false},
                              // One group of every empty file, none of them read.
                              OpensRow{"EmptyFilesOnOneThread", Empties(7), 0, 1, 1, true},
                              OpensRow{"EmptyFilesWithReaders", Empties(7), 4, 1, 1, true}),
                          RowName<OpensRow>);
+
+// Files kept open from an earlier pass are what was opened: before a pair of them forms a
+// row, each must still be there under its name, else it is reported as an open that
+// failed would have been. The files go behind the memos' back (the handler declares
+// nothing), so nothing is opened again.
+struct KeptGoneRow {
+    std::string name;
+    std::string taken;  // removed at "Comparing y , z"; empty: nothing
+    Groups groups;
+    Strings unreadable;
+};
+void PrintTo(const KeptGoneRow& row, std::ostream* os) { *os << row.name; }
+
+class KeptGoneTest : public EngineTest, public ::testing::WithParamInterface<KeptGoneRow> {};
+
+TEST_P(KeptGoneTest, IsCheckedUnderItsNameBeforeItsRow) {
+    const KeptGoneRow& row = GetParam();
+    // A later file goes right after the first of its size: x, then y, then z. The first
+    // pass opens y and z as candidates of x and keeps them for the second.
+    m_tree.MakeFile("a/x", "X" + std::string(299, 't'));
+    m_tree.MakeFile("b/y", std::string(300, 't'));
+    m_tree.MakeFile("c/z", std::string(300, 't'));
+    for (const char* rel : {"a", "c", "b"}) AddPath(rel);
+    m_front.SetStatusHook(
+        [&](int, const CString& text) {
+            if (!row.taken.empty() && std::string(text.GetString()) == "Comparing y , z") {
+                ASSERT_EQ(unlink(m_tree.Path(row.taken).c_str()), 0);
+            }
+        },
+        CHeadlessFront::Touches::Declared);
+    Search();
+    EXPECT_EQ(RowGroups(), row.groups);
+    Strings unreadable;
+    for (const CHeadlessFront::CUnreadable& report : m_front.GetUnreadable()) {
+        unreadable.push_back(Relative(report.strPath));
+    }
+    EXPECT_EQ(unreadable, row.unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, KeptGoneTest,
+                         ::testing::Values(KeptGoneRow{"BothThere", "", {{"b/y", "c/z"}}, {}},
+                                           KeptGoneRow{"ReferenceGone", "b/y", {}, {"b/y"}},
+                                           KeptGoneRow{"CandidateGone", "c/z", {}, {"c/z"}}),
+                         RowName<KeptGoneRow>);
 
 // A reference that cannot be opened: tried once, and each of its pairs still reports it.
 class UnopenableReferenceTest : public EngineTest {
