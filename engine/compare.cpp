@@ -20,11 +20,13 @@
 //      candidate again from its start when it was read ahead past its first block.
 //      Files are called identical only after this.
 // Each file is opened once for its decisions: the reference is opened when first needed
-// and stays open for its pass (EndPass), read by offset; a one-block reference's bytes
-// stay in the buffer. One that cannot be opened is not tried again in its pass (each
-// pair still reports it). A kept reference is what was opened: after a handler touched
-// files it is opened again, and before it forms a row it must still be named by its path
-// (else it is reported as gone); one written since its open is opened again.
+// and stays open for its pass (EndPass), read by offset, a small one's bytes kept in
+// memory; a candidate that stays in the chain stays open for its later passes (EndChain),
+// as many as a share of the descriptors allows; a file a reader opened is handed over.
+// A reference that cannot be opened is not tried again in its pass (each pair still
+// reports it). A file kept open is what was opened: after a handler touched files it is
+// opened again, and before it forms a row it must still be named by its path (else it is
+// reported as gone); a reference written since its open is opened again.
 // A memo holds as long as no handler touched files since it was checked (touchedfiles.h);
 // after one, it is looked at once: dropped when its path was named, or, when files were
 // touched unnamed, when its file's stamp changed. Handlers that touch nothing (keys,
