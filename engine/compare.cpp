@@ -60,6 +60,9 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 
 namespace {
 
+// First blocks read on the window's thread that missed the page cache before readers start.
+constexpr unsigned kCacheMissesToStartReaders = 8;
+
 // A reference up to this size is kept in memory for its pass once read.
 constexpr std::uint64_t kKeptReferenceBytes = 256 * 1024;
 
@@ -353,7 +356,7 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
         if (!rPair.fileB.SeekTo(BlockOffset(nFrom))) return Unreadable(rPair, rPair.pB);
     }
     for (rPair.nBlock = nFrom;; ++rPair.nBlock) {
-        rPair.nLenB = rPair.fileB.Read(s_bufferB, BlockLength(rPair.nBlock));
+        rPair.nLenB = ReadBlock(rPair.fileB, s_bufferB, rPair.nBlock);
         if (rPair.fileB.HadError()) {
             Unreadable(rPair, rPair.pB);
             rPair.pLearnB = nullptr;  // a short block is no digest of the file
@@ -370,6 +373,20 @@ bool CComparer::ReadAheadAgainstDigests(CPair& rPair, const CContentMemo* pKnown
     }
 }
 
+std::size_t CComparer::ReadBlock(CReadFile& rFile, unsigned char* pBuffer, std::uint32_t nBlock) {
+    if (nBlock != 0 || !m_pReadAhead || m_pReadAhead->ReadersRunning()) {
+        return rFile.Read(pBuffer, BlockLength(nBlock));
+    }
+    // A first block read here while no reader runs: reads that miss the page cache say
+    // the disk is cold, and readers then keep reads in flight.
+    bool bMissed = false;
+    const std::size_t nLength = rFile.ReadTellingMiss(pBuffer, BlockLength(nBlock), &bMissed);
+    if (bMissed && ++m_nCacheMisses >= kCacheMissesToStartReaders) {
+        m_pReadAhead->StartReaders(m_ctx.options.nColdReaders);
+    }
+    return nLength;
+}
+
 const unsigned char* CComparer::ReadReferenceBlock(CPair& rPair, std::size_t* pnLength) {
     const std::uint32_t nBlock = rPair.nBlock;
     const std::uint64_t nOffset = BlockOffset(nBlock);
@@ -378,7 +395,7 @@ const unsigned char* CComparer::ReadReferenceBlock(CPair& rPair, std::size_t* pn
         return m_refBytes.data() + nOffset;
     }
     rPair.fileA.SeekTo(nOffset);
-    const std::size_t nLength = rPair.fileA.Read(s_bufferA, BlockLength(nBlock));
+    const std::size_t nLength = ReadBlock(rPair.fileA, s_bufferA, nBlock);
     *pnLength = nLength;
     if (rPair.fileA.HadError()) {
         Unreadable(rPair, rPair.pA);
@@ -419,7 +436,7 @@ bool CComparer::CompareBytes(CPair& rPair) {
         if (!rPair.fileA.Rewind()) return Unreadable(rPair, rPair.pA);
         for (;; ++rPair.nBlock) {
             if (!bBlockB) {
-                rPair.nLenB = rPair.fileB.Read(s_bufferB, BlockLength(rPair.nBlock));
+                rPair.nLenB = ReadBlock(rPair.fileB, s_bufferB, rPair.nBlock);
                 if (rPair.fileB.HadError()) {
                     Unreadable(rPair, rPair.pB);
                     rPair.pLearnB = nullptr;

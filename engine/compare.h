@@ -111,6 +111,9 @@ private:
     // The reference's block rPair.nBlock and its length: from memory when kept there
     // (a small reference is kept for its pass once read), else read into s_bufferA.
     const unsigned char* ReadReferenceBlock(CPair& rPair, std::size_t* pnLength);
+    // Reads block nBlock of the file into pBuffer; a first block read while no reader
+    // runs counts towards starting them (CRunOptions::nColdReaders).
+    std::size_t ReadBlock(CReadFile& rFile, unsigned char* pBuffer, std::uint32_t nBlock);
     // The entry's memo when its digests may be used now, else nullptr.
     CContentMemo* UsableMemo(CFileEntry* pEntry);
     // The memo of a file just opened, to learn its blocks into; nullptr when nothing
@@ -132,6 +135,7 @@ private:
     std::vector<unsigned char> m_refBytes;    // a small reference's blocks read so far
     std::uint32_t m_nRefKeptBlocks = 0;       // blocks in m_refBytes
     std::vector<unsigned char> m_aheadBytes;  // a candidate's bytes from a reader
+    unsigned m_nCacheMisses = 0;              // first blocks that were not in the page cache
     // Candidates that stayed in the chain, kept open for their later passes (as a
     // reference, or as a candidate again), so that a file is opened once for its chain;
     // at most m_nKeepFiles, the first met, a share of the descriptors.

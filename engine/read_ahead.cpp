@@ -61,8 +61,17 @@ CReadAhead::CReadAhead(CRunContext& ctx, Source source, unsigned nReaders, std::
     : m_ctx(ctx),
       m_source(std::move(source)),
       m_nAhead(nAhead ? nAhead : 1),
-      m_shared(std::make_shared<CShared>(ctx.calledOff, nReaders ? nReaders : 1)) {
-    for (std::size_t i = 0; i < m_shared->busy.size(); ++i) {
+      m_shared(std::make_shared<CShared>(ctx.calledOff, 0)) {
+    StartReaders(nReaders);
+}
+
+void CReadAhead::StartReaders(unsigned nReaders) {
+    if (!m_readers.empty() || nReaders == 0) return;
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->lock);
+        m_shared->busy.assign(nReaders, false);
+    }
+    for (std::size_t i = 0; i < nReaders; ++i) {
         m_readers.emplace_back([shared = m_shared, i] { ReaderLoop(shared, i); });
     }
 }
@@ -125,7 +134,7 @@ void CReadAhead::TopUp() {
 }
 
 bool CReadAhead::Take(const CFileEntry* pEntry, CResult* pResult) {
-    if (m_ctx.Aborted()) return false;
+    if (m_readers.empty() || m_ctx.Aborted()) return false;
     TopUp();
     CShared& shared = *m_shared;
     std::unique_lock<std::mutex> lock(shared.lock);

@@ -59,6 +59,12 @@ public:
     // Files the readers have opened so far (for tests).
     std::size_t FilesRead() const;
 
+    // Starts nReaders threads when none run yet (a read-ahead made with none waits for
+    // this: on a local disk readers pay only when reads miss the page cache). Until then
+    // Take plans nothing and answers no.
+    void StartReaders(unsigned nReaders);
+    bool ReadersRunning() const { return !m_readers.empty(); }
+
 private:
     enum class EState { Planned, Reading, Done };
     struct CItem {

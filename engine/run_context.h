@@ -51,6 +51,10 @@ struct CRunOptions {
     // answers many calls at once: when any file found lies on one, this many (a share
     // that answers each call 2 ms late: 63 s with eight, 125 s with one, jdupes 347 s).
     unsigned nRemoteReaders = 8;
+    // Readers started on a local disk once the comparison's own first-block reads miss the
+    // page cache (kCacheMissesToStartReaders of them): cold, reads in flight pay; warm,
+    // no reader runs.
+    unsigned nColdReaders = 2;
 };
 
 class CRunContext {

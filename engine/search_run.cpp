@@ -52,7 +52,7 @@ void CSearchRun::OnSearch() {
         CGrouper grouper(ctx, comparer);
         std::optional<CReadAhead> ahead;
         const unsigned nReaders = bFoundRemote ? ctx.options.nRemoteReaders : ctx.options.nReaders;
-        if (ctx.options.bReadAhead && nReaders > 0) {
+        if (ctx.options.bReadAhead && (nReaders > 0 || ctx.options.nColdReaders > 0)) {
             grouper.PlanReads();
             ahead.emplace(
                 ctx, [&grouper] { return grouper.NextToRead(); }, nReaders);

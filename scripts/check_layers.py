@@ -91,10 +91,11 @@ QT = re.compile(r"Q[A-Za-z0-9_]*|Qt[A-Za-z0-9]+/(Q[A-Za-z0-9_]*|q[a-z0-9_]*\.h)"
 SYSTEM = {
     # Listing, reading, file identity, and the trash folders under the home folder; the
     # network headers tell whether a share's server is this machine (storagetrust.cpp);
-    # xxhash.h digests blocks (blockdigest.cpp), sys/resource.h raises the descriptor limit.
+    # xxhash.h digests blocks (blockdigest.cpp), sys/resource.h raises the descriptor limit,
+    # sys/uio.h asks whether a read would wait for the disk (fileread.cpp).
     CORE: {"dirent.h", "fcntl.h", "fnmatch.h", "pwd.h", "unistd.h", "sys/stat.h",
            "sys/sysmacros.h", "sys/vfs.h", "arpa/inet.h", "ifaddrs.h", "netdb.h",
-           "netinet/in.h", "sys/socket.h", "xxhash.h", "sys/resource.h"},
+           "netinet/in.h", "sys/socket.h", "xxhash.h", "sys/resource.h", "sys/uio.h"},
     # glib.h: file URIs for drops; xcb/xcb.h: whether an X server answers before Qt starts.
     WINDOW: {QT, "glib.h", "xcb/xcb.h"},
     GLUE: {QT},

@@ -3,9 +3,11 @@
 // never read, and a reference that cannot be opened is tried once for its whole pass. The
 // files lie on the tests' own FUSE view, which logs every open and read it is asked for.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -169,6 +171,63 @@ INSTANTIATE_TEST_SUITE_P(Search, KeptGoneTest,
                                            KeptGoneRow{"ReferenceGone", "b/y", {}, {"b/y"}},
                                            KeptGoneRow{"CandidateGone", "c/z", {}, {"c/z"}}),
                          RowName<KeptGoneRow>);
+
+// Readers on a local disk: none while the files are in the page cache; started once the
+// comparison's own first-block reads miss it, and the groups are the same either way.
+int ThreadsNow() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+
+struct ColdRow {
+    std::string name;
+    bool bCold;  // the files are dropped from the page cache before the search
+};
+void PrintTo(const ColdRow& row, std::ostream* os) { *os << row.name; }
+
+class ColdDiskTest : public EngineTest, public ::testing::WithParamInterface<ColdRow> {};
+
+TEST_P(ColdDiskTest, ReadersStartOnlyWhenReadsMissTheCache) {
+    const ColdRow& row = GetParam();
+    Groups expected;
+    for (int i = 0; i < 30; ++i) {
+        std::string content(6000, 'c');
+        content[0] = static_cast<char>('A' + i % 26);
+        content[1] = static_cast<char>('A' + i / 26);
+        const std::string a = "a" + std::to_string(i % 3) + "/f" + std::to_string(i);
+        const std::string b = "b" + std::to_string(i % 2) + "/g" + std::to_string(i);
+        m_tree.MakeFile(a, content);
+        m_tree.MakeFile(b, content);
+        for (const std::string& rel : {a, b}) {
+            if (!row.bCold) continue;
+            const int fd = open(m_tree.Path(rel).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(fdatasync(fd), 0);
+            ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+            close(fd);
+        }
+    }
+    const int nBefore = ThreadsNow();
+    int nMost = nBefore;
+    m_front.SetStatusHook([&](int, const CString&) { nMost = std::max(nMost, ThreadsNow()); },
+                          CHeadlessFront::Touches::Declared);
+    AddPath("");
+    Search();
+    EXPECT_EQ(RowGroups().size(), 30u);
+    EXPECT_TRUE(m_front.GetUnreadable().empty());
+    if (row.bCold) {
+        EXPECT_GE(nMost, nBefore + 2) << "no reader started on a cold disk";
+    } else {
+        EXPECT_EQ(nMost, nBefore) << "a reader started on a warm disk";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, ColdDiskTest, ::testing::Values(ColdRow{"Warm", false}, ColdRow{"Cold", true}),
+                         RowName<ColdRow>);
 
 // A reference that cannot be opened: tried once, and each of its pairs still reports it.
 class UnopenableReferenceTest : public EngineTest {

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -107,6 +108,24 @@ std::size_t CReadFile::Read(void* pBuffer, std::size_t nBytes) {
         }
     }
     return nDone;
+}
+
+std::size_t CReadFile::ReadTellingMiss(void* pBuffer, std::size_t nBytes, bool* pbMissed) {
+    *pbMissed = false;
+    if (m_nFd < 0 || m_bError || nBytes == 0) return Read(pBuffer, nBytes);
+    struct iovec part = {pBuffer, nBytes};
+    const auto nAt = static_cast<off_t>(m_nOffset);
+    // RWF_NOWAIT: only what the page cache holds, EAGAIN when the storage must be asked.
+    const ssize_t n = Blocking([&] { return preadv2(m_nFd, &part, 1, nAt, RWF_NOWAIT); });
+    if (n < 0) {
+        *pbMissed = errno == EAGAIN;
+        return Read(pBuffer, nBytes);
+    }
+    const auto nDone = static_cast<std::size_t>(n);
+    m_nOffset += nDone;
+    // Whole, or short at the end of the file: as Read would have returned.
+    if (nDone == nBytes || nDone == 0 || m_nOffset >= m_nExpectedSize) return nDone;
+    return nDone + Read(static_cast<unsigned char*>(pBuffer) + nDone, nBytes - nDone);
 }
 
 BOOL CReadFile::SeekTo(std::uint64_t nOffset) {

@@ -68,6 +68,10 @@ public:
     // then tells why.
     std::size_t Read(void* pBuffer, std::size_t nBytes);
     bool HadError() const noexcept { return m_bError; }
+    // As Read, and *pbMissed tells whether the first bytes were not in the page cache
+    // (the storage had to be asked); on file systems that cannot tell, false. No extra
+    // call when they were there.
+    std::size_t ReadTellingMiss(void* pBuffer, std::size_t nBytes, bool* pbMissed);
     // Back to the first byte, to read the file again (no call: reads give their offset);
     // FALSE (GetLastError) when the file is not open.
     BOOL Rewind() { return SeekTo(0); }
