@@ -60,7 +60,8 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 
 namespace {
 
-// First blocks read on the window's thread that missed the page cache before readers start.
+// First blocks read on the window's thread that missed the page cache before readers start,
+// at least, and at least a quarter of those read.
 constexpr unsigned kCacheMissesToStartReaders = 8;
 
 // A reference up to this size is kept in memory for its pass once read.
@@ -379,9 +380,11 @@ std::size_t CComparer::ReadBlock(CReadFile& rFile, unsigned char* pBuffer, std::
     }
     // A first block read here while no reader runs: reads that miss the page cache say
     // the disk is cold, and readers then keep reads in flight.
+    // A few files out of the cache in a warm tree are not worth the readers' cost.
     bool bMissed = false;
     const std::size_t nLength = rFile.ReadTellingMiss(pBuffer, BlockLength(nBlock), &bMissed);
-    if (bMissed && ++m_nCacheMisses >= kCacheMissesToStartReaders) {
+    ++m_nFirstReads;
+    if (bMissed && ++m_nCacheMisses >= kCacheMissesToStartReaders && m_nCacheMisses * 4 >= m_nFirstReads) {
         m_pReadAhead->StartReaders(m_ctx.options.nColdReaders);
     }
     return nLength;

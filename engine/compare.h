@@ -136,6 +136,7 @@ private:
     std::uint32_t m_nRefKeptBlocks = 0;       // blocks in m_refBytes
     std::vector<unsigned char> m_aheadBytes;  // a candidate's bytes from a reader
     unsigned m_nCacheMisses = 0;              // first blocks that were not in the page cache
+    unsigned m_nFirstReads = 0;               // of first blocks read here while no reader ran
     // Candidates that stayed in the chain, kept open for their later passes (as a
     // reference, or as a candidate again), so that a file is opened once for its chain;
     // at most m_nKeepFiles, the first met, a share of the descriptors.
