@@ -61,8 +61,9 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 namespace {
 
 // First blocks read on the window's thread that missed the page cache before readers start,
-// at least, and at least a quarter of those read.
-constexpr unsigned kCacheMissesToStartReaders = 8;
+// at least, and at least half of those read: a few files out of the cache at the start of
+// a warm run do not start them.
+constexpr unsigned kCacheMissesToStartReaders = 24;
 
 // A reference up to this size is kept in memory for its pass once read.
 constexpr std::uint64_t kKeptReferenceBytes = 256 * 1024;
@@ -384,7 +385,7 @@ std::size_t CComparer::ReadBlock(CReadFile& rFile, unsigned char* pBuffer, std::
     bool bMissed = false;
     const std::size_t nLength = rFile.ReadTellingMiss(pBuffer, BlockLength(nBlock), &bMissed);
     ++m_nFirstReads;
-    if (bMissed && ++m_nCacheMisses >= kCacheMissesToStartReaders && m_nCacheMisses * 4 >= m_nFirstReads) {
+    if (bMissed && ++m_nCacheMisses >= kCacheMissesToStartReaders && m_nCacheMisses * 2 >= m_nFirstReads) {
         m_pReadAhead->StartReaders(m_ctx.options.nColdReaders);
     }
     return nLength;

@@ -52,8 +52,8 @@ struct CRunOptions {
     // that answers each call 2 ms late: 63 s with eight, 125 s with one, jdupes 347 s).
     unsigned nRemoteReaders = 8;
     // Readers started on a local disk once the comparison's own first-block reads miss the
-    // page cache (eight of them, and a quarter of those read): cold, reads in flight pay;
-    // warm, no reader runs.
+    // page cache (24 of them, and half of those read): cold, reads in flight pay; warm,
+    // no reader runs.
     unsigned nColdReaders = 2;
 };
 
