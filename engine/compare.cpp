@@ -60,6 +60,12 @@ const char* FullPathInto(const CFileEntry* pEntry, std::string& rBuffer) {
 
 namespace {
 
+// The entry's folder, as the file layer takes it.
+std::string_view FolderOf(const CFileEntry* pEntry) {
+    const CString& folder = pEntry->m_strDirectory;
+    return {folder.GetString(), static_cast<std::size_t>(folder.GetLength())};
+}
+
 // First blocks read on the window's thread that missed the page cache before readers start,
 // at least, and at least half of those read: a few files out of the cache at the start of
 // a warm run do not start them.
@@ -181,9 +187,7 @@ bool CComparer::KnownToDifferAfterCheck(CFileEntry* pA, CFileEntry* pB) {
 BOOL CComparer::OpenEntry(CFileEntry* pEntry, CReadFile& rFile, std::uint64_t nSize) {
     // Relative to its folder, kept for the run; the pacer looks at the clock after each
     // call inside (the file layer's hook). The path is made only to be reported.
-    const CString& folder = pEntry->m_strDirectory;
-    if (rFile.Open(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
-                   pEntry->m_strName.GetString(), nSize, pEntry->m_id)) {
+    if (rFile.Open(FolderOf(pEntry), pEntry->m_strName.GetString(), nSize, pEntry->m_id)) {
         return TRUE;
     }
     const int nError = errno;
@@ -485,10 +489,8 @@ bool CComparer::CompareBytes(CPair& rPair) {
             // if it had been opened for this pair, one gone is reported (and its pass goes
             // on without it), and one written has its rows seen as of now and is opened
             // again for the next pair.
-            const CString& folder = rPair.pA->m_strDirectory;
             CFileSeen now;
-            if (!rPair.fileA.NamedBy(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
-                                     rPair.pA->m_strName.GetString(), &now)) {
+            if (!rPair.fileA.NamedBy(FolderOf(rPair.pA), rPair.pA->m_strName.GetString(), &now)) {
                 m_dwRefError = GetLastError();
                 m_ref.Close();
                 return Unreadable(rPair, rPair.pA, m_dwRefError);
@@ -503,10 +505,8 @@ bool CComparer::CompareBytes(CPair& rPair) {
         m_seenB = rPair.fileB.GetSeen();
         if (rPair.bKeptB) {
             // Likewise for a candidate kept open from an earlier pass.
-            const CString& folder = rPair.pB->m_strDirectory;
             CFileSeen now;
-            if (!rPair.fileB.NamedBy(std::string_view(folder.GetString(), static_cast<std::size_t>(folder.GetLength())),
-                                     rPair.pB->m_strName.GetString(), &now)) {
+            if (!rPair.fileB.NamedBy(FolderOf(rPair.pB), rPair.pB->m_strName.GetString(), &now)) {
                 return Unreadable(rPair, rPair.pB, GetLastError());
             }
             m_seenB = now;

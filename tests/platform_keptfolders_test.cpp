@@ -41,7 +41,9 @@ struct KeptRow {
 };
 void PrintTo(const KeptRow& row, std::ostream* os) { *os << row.name; }
 
-class KeptFoldersTest : public ::testing::TestWithParam<KeptRow> {
+// A small tree (a deep file, a file at the top, a link to a folder) and a count of the
+// calls made, by the blocking-call hook.
+class KeptTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_tree.MakeFile("m/a/b/c/file", "deep");
@@ -56,6 +58,8 @@ protected:
     int m_nCalls = 0;
     CBlockingCallHook m_previous;
 };
+
+class KeptFoldersTest : public KeptTreeTest, public ::testing::WithParamInterface<KeptRow> {};
 
 TEST_P(KeptFoldersTest, OpensTheObjectThePathNames) {
     const KeptRow& row = GetParam();
@@ -113,21 +117,7 @@ struct InFolderRow {
     std::size_t nKeptAfter;
 };
 
-class InFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_tree.MakeFile("m/a/b/c/file", "deep");
-        m_tree.MakeFile("m/top", "top");
-        m_tree.MakeSymlink("a/b", "m/link");
-        m_previous = SetBlockingCallHook({&Count, nullptr, &m_nCalls});
-    }
-    void TearDown() override { SetBlockingCallHook(m_previous); }
-    static void Count(void* p) { ++*static_cast<int*>(p); }
-
-    CTempTree m_tree;
-    int m_nCalls = 0;
-    CBlockingCallHook m_previous;
-};
+class InFolderTest : public KeptTreeTest {};
 
 TEST_F(InFolderTest, EachFolderOpensOnceWhateverItsSpelling) {
     const InFolderRow rows[] = {
